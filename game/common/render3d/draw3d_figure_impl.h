@@ -271,7 +271,11 @@ void draw3d_figure() {
     R.enter(16);
     R.push_regs(Reg::SI);
     const uint16_t vertices = R.local_addr(-16);
-    const uint16_t n = R.arg(0), arms = R.arg(1), trunk = R.arg(2), cp = R.arg(3), cq = R.arg(4), cr = R.arg(5);
+    // The arguments stay in the frame: the arm flag is read at its test,
+    // each colour at each push, the number again at the trunk's fill kind.
+    enum : int { ARMS = 1, TRUNK = 2, CP = 3, CQ = 4, CR = 5 };
+    const uint16_t n = R.arg(0);                       // CMP WORD [BP+6],0
+    const bool second = n != 0 && R.arg(0) == 1;       // CMP WORD [BP+6],1
     // The frame with SI; the number's CMP and JNE for 0, then for 1; the two
     // offsets stored and the base width copied (the third figure's loaded
     // from its pointers), and the JMP past the other cases.
@@ -281,7 +285,7 @@ void draw3d_figure() {
     if (n == 0) {
         f = arrays_of<P>(0);
         w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE));
-    } else if (n == 1) {
+    } else if (second) {
         f = arrays_of<P>(1);
         w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE + 2));
     } else {
@@ -303,57 +307,75 @@ void draw3d_figure() {
     if (detail == 2 && s16(w) > 2) w = 2;
     R.block(detail == 1 ? 2 : detail == 2 ? 4 : 6);
     R.block(2);
+    const bool arms = R.arg(ARMS) != 0;
     // A halved width: MOV, CWD, SUB, SAR.
     auto halved = [&R](uint16_t v) {
         R.block(4);
         return half(v);
     };
-    uint16_t shoulder_width;
+    // The width words of detail 4, read where each push or halving loads
+    // them.
+    const uint16_t side = n == 0 ? 0 : 2;
+    auto word = [&](uint16_t off) { return R.ds_word(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
+    // A disc at j when it is in front: its colour's and size's pushes.
+    auto front_disc = [&](uint16_t j, auto size) {
+        R.block(3);
+        if (!in_front(R, f, j)) return;
+        const uint16_t c = R.arg(CR);
+        const uint16_t at = size();
+        disc(R, f, j, at, c);
+    };
+    // A tapered edge i-j: the width at j pushed first (halved or as it is),
+    // then the width at i, then the colour.
+    auto tapered = [&](uint16_t i, uint16_t j, int c, uint16_t wi, uint16_t wj, bool halve_j) {
+        const uint16_t to = halve_j ? halved(word(wj)) : word(wj);
+        const uint16_t from = word(wi);
+        taper(R, f, i, j, R.arg(c), from, to);
+    };
+    auto halved_band = [&](uint16_t i, uint16_t j, uint16_t wk) {
+        const uint16_t h = halved(word(wk));
+        shape(R, f, i, j, R.arg(CQ), h);
+    };
     if (detail == 1) {
-        if (arms != 0) {
-            shape(R, f, 8, 9, cq, 0);
-            shape(R, f, 9, 10, cq, 0);
-            shape(R, f, 2, 1, cq, 0);
-            shape(R, f, 1, 0, cq, 0);
-            shape(R, f, 3, 2, cr, 0);
-            shape(R, f, 7, 8, cr, 0);
+        if (arms) {
+            shape(R, f, 8, 9, R.arg(CQ), 0);
+            shape(R, f, 9, 10, R.arg(CQ), 0);
+            shape(R, f, 2, 1, R.arg(CQ), 0);
+            shape(R, f, 1, 0, R.arg(CQ), 0);
+            shape(R, f, 3, 2, R.arg(CR), 0);
+            shape(R, f, 7, 8, R.arg(CR), 0);
         }
-        shape(R, f, 4, 3, cp, 0);
-        shape(R, f, 6, 7, cp, 0);
+        shape(R, f, 4, 3, R.arg(CP), 0);
+        shape(R, f, 6, 7, R.arg(CP), 0);
     } else {
-        if (detail == 2 || detail == 3) {
-            if (arms != 0) {
+        const bool wide = detail == 2 || detail == 3;
+        if (wide) {
+            if (arms) {
                 const uint16_t h = halved(w);
-                shape(R, f, 8, 9, cq, h);
-                shape(R, f, 9, 10, cq, h);
-                shape(R, f, 2, 1, cq, h);
-                shape(R, f, 1, 0, cq, h);
-                shape(R, f, 3, 2, cr, w);
-                shape(R, f, 7, 8, cr, w);
-                disc_if_front(R, f, 3, w, cr);
-                disc_if_front(R, f, 7, w, cr);
+                shape(R, f, 8, 9, R.arg(CQ), h);
+                shape(R, f, 9, 10, R.arg(CQ), h);
+                shape(R, f, 2, 1, R.arg(CQ), h);
+                shape(R, f, 1, 0, R.arg(CQ), h);
+                shape(R, f, 3, 2, R.arg(CR), w);
+                shape(R, f, 7, 8, R.arg(CR), w);
+                front_disc(3, [w] { return w; });
+                front_disc(7, [w] { return w; });
             }
-            shape(R, f, 4, 3, cq, w);
-            shape(R, f, 6, 7, cq, w);
-            shoulder_width = w;
+            shape(R, f, 4, 3, R.arg(CQ), w);
+            shape(R, f, 6, 7, R.arg(CQ), w);
         } else {
-            const uint16_t side = n == 0 ? 0 : 2;
-            auto word = [&](uint16_t off) { return R.ds_word(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
-            const uint16_t w2 = word(W_2), w8 = word(W_8), w4 = word(W_4), w6 = word(W_6);
-            const uint16_t w3 = word(W_3), w7 = word(W_7);
-            if (arms != 0) {
-                taper(R, f, 8, 9, cq, w8, halved(w8));
-                shape(R, f, 9, 10, cq, halved(w8));
-                taper(R, f, 2, 1, cq, w2, halved(w2));
-                shape(R, f, 1, 0, cq, halved(w2));
-                taper(R, f, 3, 2, cr, w3, w2);
-                taper(R, f, 7, 8, cr, w7, w8);
-                disc_if_front(R, f, 3, w3, cr);
-                disc_if_front(R, f, 7, w7, cr);
+            if (arms) {
+                tapered(8, 9, CQ, W_8, W_8, true);
+                halved_band(9, 10, W_8);
+                tapered(2, 1, CQ, W_2, W_2, true);
+                halved_band(1, 0, W_2);
+                tapered(3, 2, CR, W_3, W_2, false);
+                tapered(7, 8, CR, W_7, W_8, false);
+                front_disc(3, [&] { return word(W_3); });
+                front_disc(7, [&] { return word(W_7); });
             }
-            taper(R, f, 4, 3, cq, w4, w3);
-            taper(R, f, 6, 7, cq, w6, w7);
-            shoulder_width = w4;
+            tapered(4, 3, CQ, W_4, W_3, false);
+            tapered(6, 7, CQ, W_6, W_7, false);
         }
         R.block(8);
         // The switch first; the near depth and joint 5's depth only when it lets the step go on.
@@ -363,7 +385,10 @@ void draw3d_figure() {
         };
         if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && deep()) {
             R.block(7);  // three PUSHes, the joints as MOV and PUSH, PUSH CS; CALL
-            R.call_far(P::Rid::draw3d_shoulders, f.screen, cq, cp, shoulder_width);
+            const uint16_t width = wide ? w : word(W_4);
+            const uint16_t p = R.arg(CP);
+            const uint16_t q = R.arg(CQ);
+            R.call_far(P::Rid::draw3d_shoulders, f.screen, q, p, width);
             R.block(1);  // ADD SP,8
         }
     }
@@ -383,7 +408,7 @@ void draw3d_figure() {
     auto joint = [&](uint16_t j) { return uint16_t(f.screen + 4 * j); };
     auto poly = [&](uint16_t count) {
         R.block(6);  // LEA, PUSH; the count as MOV and PUSH; the colour's PUSH; CALL
-        R.call_far(P::Rid::poly_fill, trunk, count, vertices);
+        R.call_far(P::Rid::poly_fill, R.arg(TRUNK), count, vertices);
         R.block(1);  // ADD SP,6
     };
     const uint16_t style = R.ds_word(P::ds::draw3d_trunk_style);
@@ -392,8 +417,8 @@ void draw3d_figure() {
     case 0:
         break;
     case 2:
-        shape(R, f, 5, 11, trunk, 2);
-        shape(R, f, 11, 12, trunk, 2);
+        shape(R, f, 5, 11, R.arg(TRUNK), 2);
+        shape(R, f, 11, 12, R.arg(TRUNK), 2);
         break;
     case 3:
         if (all_front({5, 14, 18})) {
@@ -402,8 +427,10 @@ void draw3d_figure() {
             vertex(2, joint(18));
             // The vertices' LEA and PUSH, the colour's PUSH, the fill kind by
             // XOR, CMP, JGE (INC for a figure below 2) and PUSH; CALL.
-            R.block(s16(n) < 2 ? 9 : 8);
-            R.call_far(P::Rid::gfx_fill_triangle, uint16_t(s16(n) < 2 ? 1 : 0), trunk, vertices);
+            const uint16_t trunk = R.arg(TRUNK);
+            const bool own = s16(R.arg(0)) < 2;
+            R.block(own ? 9 : 8);
+            R.call_far(P::Rid::gfx_fill_triangle, uint16_t(own ? 1 : 0), trunk, vertices);
             R.block(1);  // ADD SP,6
         }
         break;
@@ -442,8 +469,8 @@ void draw3d_figure() {
         }
         break;
     default:
-        shape(R, f, 5, 11, trunk, 0);
-        shape(R, f, 11, 12, trunk, 0);
+        shape(R, f, 5, 11, R.arg(TRUNK), 0);
+        shape(R, f, 11, 12, R.arg(TRUNK), 0);
         break;
     }
     R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF

@@ -14,6 +14,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -426,6 +427,49 @@ TYPED_TEST(FigureFrames, TheFifthStyleCopiesJointFiveOnce) {
     ASSERT_TRUE(m.call(Rid::draw3d_figure, {0, 0, 1, 2, 3, 4}).returned);
     const std::vector<std::pair<uint16_t, uint16_t>> want = {{55, 56}, {0x7777, 0x7778}, {0x7777, 0x7778}};
     EXPECT_EQ(first, want);
+}
+
+// The figure's arguments stay in its frame: the number is tested for 0 and
+// then for 1, the arm flag at its test, each colour at each push and the
+// number again for the triangle's fill kind. At detail 4 each width word is
+// read where its push or its halving loads it, the width at j first; the
+// arm widths not at all without arms. N, A, T the number, arm flag and
+// trunk colour, p, q, r the colours; 2 to 8 the widths of those joints.
+TYPED_TEST(FigureFrames, TheFigureReadsItsArgumentsAndWidthsAtEachPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint16_t figure, arms, detail, style;
+        std::string want;
+    } cases[] = {
+        {0, 1, 4, 3, "NA" "88q" "8q" "22q" "2q" "23r" "87r" "r3" "r7" "34q" "76q" "4pq" "TN"},
+        {0, 0, 4, 0, "NA" "34q" "76q" "4pq"},
+        {1, 0, 1, 0, "NNApp"},
+        {2, 1, 2, 4, "NNA" "qqqqrr" "rr" "qq" "pq" "TT"},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_trunk_style, c.style);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);  // every joint in front, the shoulders deep enough
+        m.set_ds_word(P::ds::draw3d_shoulders_off, 0);
+        m.set_ds_word(P::ds::draw3d_extra_view_joints, P::ds::draw3d_player_view_joints);
+        m.set_ds_word(P::ds::draw3d_extra_screen_joints, P::ds::player_screen_points);
+        for (Rid id : {Rid::surf_dirty_add_point, Rid::draw3d_model_shape, Rid::draw3d_tapered_edge, Rid::draw3d_disc,
+                       Rid::draw3d_shoulders, Rid::gfx_fill_triangle, Rid::poly_fill, Rid::m3d_vec_midpoint2})
+            m.fake(id);
+        const uint16_t args = RoutineMachine::STACK_TOP - 12, widths = P::ds::draw3d_joint_widths;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::draw3d_figure, {c.figure, c.arms, 1, 2, 3, 4}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{args, 'N'}, {args + 2, 'A'}, {args + 4, 'T'}, {args + 6, 'p'}, {args + 8, 'q'},
+                                {args + 10, 'r'}, {widths + 0x00, '2'}, {widths + 0x04, '8'}, {widths + 0x08, '4'},
+                                {widths + 0x10, '6'}, {widths + 0x40, '3'}, {widths + 0x44, '7'}});
+        }
+        EXPECT_EQ(got, c.want) << c.figure << " " << c.arms << " " << c.detail << " " << c.style;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
