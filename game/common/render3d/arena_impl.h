@@ -377,7 +377,12 @@ void arena_draw_crowd() {
     const uint16_t joints = R.local_addr(-138), screen = R.local_addr(-230), seat = R.local_addr(-236);
     const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
     const uint16_t far_head = R.local_addr(-254);
-    const uint16_t rows = R.arg(0), pass = R.arg(1), first = R.arg(2), detail = R.arg(3);
+    // The arguments stay in the frame and are read at each use: the row
+    // count at each product and row test, the pass at each side's test, the
+    // first thinned row at each row's tests and quotient, the detail at each
+    // model's choice.
+    const auto rows = [&R] { return R.arg(0); };
+    const auto first = [&R] { return R.arg(2); };
     R.block(12);  // the frame; two LEAs and stores; MOV AX,100; PUSH AX; CALL
     R.set_ds_word(P::ds::draw3d_extra_view_joints, joints);
     R.set_ds_word(P::ds::draw3d_extra_screen_joints, screen);
@@ -411,7 +416,7 @@ void arena_draw_crowd() {
         const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
         const uint16_t zone = far_side(R, s);
         R.block(2);  // CMP AX,pass; JNE to the loop step
-        if (zone != pass) {
+        if (zone != R.arg(1)) {
             R.block(3);  // INC k; CMP; JL
             if (k + 1 < 4) R.poll();
             continue;
@@ -426,8 +431,10 @@ void arena_draw_crowd() {
             // three products of rows (MOV AX,k; IMUL; ADD; store), m's MOV
             // and store, and the three steps' and dm's stores
             R.block(3 * 4 + 2 + 4);
-            r = uint16_t(500 * rows + 1500), dr = uint16_t(-500), h = uint16_t(120 * rows - 600), dh = uint16_t(-120);
-            l = uint16_t(500 * rows + 1000), dl = uint16_t(-500), m = rows, dm = uint16_t(-1);
+            r = uint16_t(500 * rows() + 1500), dr = uint16_t(-500);
+            h = uint16_t(120 * rows() - 600), dh = uint16_t(-120);
+            l = uint16_t(500 * rows() + 1000), dl = uint16_t(-500);
+            m = rows(), dm = uint16_t(-1);
         }
         R.block(2);  // the sweep's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_sweep + 2 * s)) == 0) {
@@ -440,17 +447,18 @@ void arena_draw_crowd() {
             dx = 500;
         }
         R.block(4);  // j := 0; JMP to the test; CMP j,rows; JL
-        if (s16(rows) > 0) R.poll();  // the JL back into the first row
-        for (uint16_t j = 0; s16(j) < s16(rows); j++) {
+        bool more = s16(rows()) > 0;
+        if (more) R.poll();  // the JL back into the first row
+        for (uint16_t j = 0; more; j++) {
             R.block(6);
             m = uint16_t(m + dm);
-            if (s16(m) <= s16(uint16_t(first + 6))) {
+            if (s16(m) <= s16(uint16_t(first() + 6))) {
                 R.block(3);  // MOV AX,m; CMP AX,first; JL
-                const bool thinned = s16(m) >= s16(first);
+                const bool thinned = s16(m) >= s16(first());
                 uint16_t q = 0;
                 if (thinned) {
                     R.block(7);  // MOV AX,6; PUSH AX; MOV, ADD, SUB, PUSH; CALL
-                    R.call_far(P::Rid::m3d_div_q14, uint16_t(first + 6 - m), uint16_t(6));
+                    R.call_far(P::Rid::m3d_div_q14, uint16_t(first() + 6 - m), uint16_t(6));
                     R.block(2);  // ADD SP,4; the store
                     q = cpu_regs.AX;
                 }
@@ -491,7 +499,8 @@ void arena_draw_crowd() {
                                   sy < s16(R.ds_word(P::ds::view_y)));
                     }
                     if (drawn) {
-                        const uint16_t v = uint16_t(remainder(R, rand(R), 3) + detail);
+                        const uint16_t pick = remainder(R, rand(R), 3);
+                        const uint16_t v = uint16_t(pick + R.arg(3));
                         const Far model = R.ds_far(model_slot<P>(v));
                         // The detail's ADD, the model's index (MOV BX,DX; two SHLs) and its
                         // far pointer's two loads and stores; LEA, PUSH; the camera as MOV
@@ -594,7 +603,8 @@ void arena_draw_crowd() {
             r = uint16_t(r + dr);
             h = uint16_t(h + dh);
             l = uint16_t(l + dl);
-            if (s16(uint16_t(j + 1)) < s16(rows)) R.poll();
+            more = s16(uint16_t(j + 1)) < s16(rows());
+            if (more) R.poll();
         }
         R.block(3);  // INC k; CMP; JL
         if (k + 1 < 4) R.poll();

@@ -789,6 +789,59 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
     }
 }
 
+// The crowd's arguments stay in its frame: the row count is read at each of
+// the back-to-front walk's three products and m's load and at each row's
+// test, the pass at each side's test, the first thinned row at each row's
+// skip and thinning tests and at each thinned row's quotient, the detail at
+// each seat's model choice. Five rows from the first thinned row 3: walked
+// from the back, m runs 4 down to 0 (two rows thinned); from the front,
+// 1 to 5 (three thinned).
+TYPED_TEST(ArenaCrowd, TheArgumentsAreReadAtEachUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    const struct {
+        uint16_t from_back;
+        size_t rows, firsts;
+    } cases[] = {{1, 4 + 6, 5 + 5 + 2}, {0, 6, 5 + 5 + 3}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+        }
+        m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
+        m.set_ds_word(ds::arena_side_from_back, c.from_back);
+        m.set_ds_word(ds::arena_side_sweep, 0);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        with_rand(m);
+        m.fake(Rid::ai_random).action = [] { cpu_regs.AX = 0; };  // every thinned seat taken
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        Fake& seats = m.fake(Rid::m3d_distance);
+        seats.action = [] { cpu_regs.AX = 1000; };
+        for (Rid r : {Rid::m3d_rotate_points_y, Rid::m3d_rotate_y_neg, Rid::m3d_vec_add, Rid::draw3d_figure,
+                      Rid::draw3d_model_shape, Rid::poly_fill_circle})
+            m.fake(r);
+        m.budget = 200'000'000;
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 8;
+        size_t reads[4] = {};
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(5), uint16_t(1), uint16_t(3), uint16_t(1)}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear >= args && r.linear < args + 8 && (r.linear - args) % 2 == 0) reads[(r.linear - args) / 2]++;
+        }
+        ASSERT_GT(seats.count(), 0u);
+        EXPECT_EQ(reads[0], c.rows) << c.from_back;
+        EXPECT_EQ(reads[1], 4u) << c.from_back;
+        EXPECT_EQ(reads[2], c.firsts) << c.from_back;
+        EXPECT_EQ(reads[3], seats.count()) << c.from_back;
+    }
+}
+
 // Seats on a tier 15000 or more from the ring's centre line get a head
 // alone: the model's head point turned by the side's heading and moved to
 // the seat, one model draw and no colours; nearer tiers the whole figure.
