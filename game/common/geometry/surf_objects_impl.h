@@ -303,26 +303,32 @@ void surf_dirty_add_box() {
     constexpr int POINT = -4;
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t n = R.arg(0), x = R.arg(1), y = R.arg(2), size = R.arg(3);
     // PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, PUSH DI; the size's CMP and JNE.
+    // No register holds an argument: each step reads its words from the
+    // frame.
+    constexpr int N = 0, X = 1, Y = 2, SIZE = 3;
     R.block(7);
-    if (size == 0) {
+    if (R.arg(SIZE) == 0) {
         // x and y loaded and put in the frame's words (four); LEA and PUSH
         // of their address, n pushed; PUSH CS and the near call.
         R.block(9);
-        R.set_local(POINT, x);
-        R.set_local(POINT + 2, y);
-        R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
+        R.set_local(POINT, R.arg(X));
+        R.set_local(POINT + 2, R.arg(Y));
+        R.call_far(P::Rid::surf_dirty_add_point, R.arg(N), R.local_addr(POINT));
         R.block(3);  // ADD SP,4; the jump to the exit; MOV SP,BP
         return done(R);
     }
-    // t = size - (size SAR 2) into BX (five); y + t - 1, x + size,
-    // y - t + 1 and x - size each formed in AX and pushed (4, 3, 4, 3); n
-    // pushed; PUSH CS and the near call.
+    // q = size SAR 2 in AX, then t = size - q into BX (five); y + t - 1,
+    // x + size, y - t + 1 and x - size each formed in AX and pushed (4, 3,
+    // 4, 3); n pushed; PUSH CS and the near call.
     R.block(22);
-    const uint16_t s = uint16_t(size - uint16_t(int16_t(size) >> 2));
-    R.call_far(P::Rid::surf_dirty_add_rect, n, uint16_t(x - size), uint16_t(y - s + 1), uint16_t(x + size),
-               uint16_t(y + s - 1));
+    const uint16_t q = uint16_t(int16_t(R.arg(SIZE)) >> 2);
+    const uint16_t t = uint16_t(R.arg(SIZE) - q);
+    const uint16_t y1 = uint16_t(R.arg(Y) + t - 1);
+    const uint16_t x1 = uint16_t(R.arg(X) + R.arg(SIZE));
+    const uint16_t y0 = uint16_t(R.arg(Y) - t + 1);
+    const uint16_t x0 = uint16_t(R.arg(X) - R.arg(SIZE));
+    R.call_far(P::Rid::surf_dirty_add_rect, R.arg(N), x0, y0, x1, y1);
     R.block(2);  // ADD SP,10; MOV SP,BP
     done(R);
 }

@@ -676,3 +676,26 @@ TYPED_TEST(SurfObjects, TheGrowersReadTheirWordsWhereTheirStepsUseThem) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The box reads each argument from the frame where its step takes it: the
+// size for its test; x and y for the point's words and the number for its
+// push; or the size for the quarter and again for the row half-size, then
+// each corner's words as it is formed and pushed, last first, and the
+// number. Letters: n, x, y, s the four arguments.
+TYPED_TEST(SurfObjects, TheBoxReadsItsArgumentsAtEachStep) {
+    using P = TypeParam;
+    for (const auto& [size, want] : {std::pair{uint16_t(0), "sxyn"}, std::pair{uint16_t(4), "sssyxsyxsn"}}) {
+        GameMachine<P> m;
+        track(m, 1);
+        m.fake(P::Rid::surf_dirty_add_point);
+        m.fake(P::Rid::surf_dirty_add_rect);
+        const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_dirty_add_box, {0, 100, 50, size}).returned);
+        EXPECT_EQ(read_letters(log.all(), top, {{-8, 'n'}, {-6, 'x'}, {-4, 'y'}, {-2, 's'}}), want) << "size " << size;
+    }
+}
+
+}  // namespace
