@@ -333,23 +333,36 @@ void surf_dirty_add_box() {
     done(R);
 }
 
-// The call both bitmap entries make: ES:BX the header, y1 pushed, AX := x
-// + width shifted by CL := align_shift's low byte and pushed, then y, x and
-// n, PUSH CS and the near call; ADD SP,10 (its flags left), POP BP, RETF.
+// The call both bitmap entries make: ES:BX the header, y1 (MOV, ADD)
+// pushed, AX := x + width (MOV, ADD) shifted by CL := align_shift's low
+// byte and pushed, then y, x and n pushed from memory, PUSH CS and the near
+// call; ADD SP,10 (its flags left), POP BP, RETF.
 // With PUSH BP, MOV BP,SP and LES before it: 19 instructions, the sizes
 // of both routines (49 and 45 bytes, each padded to an even end). So the
 // near call returns five bytes before each end: 2Ch in, and 28h in the
 // entry that takes x and y as arguments.
 namespace surf_objects_detail {
 
+// x and y are the header's (through ES:BX) or, for the placed entry, the
+// frame's words [BP+12] and [BP+14], each read where a step takes it: for
+// y1's MOV and again for its push, for the right edge's MOV and again for
+// its push.
 template <class P>
-void grow_by_bitmap(Here<P>& R, uint16_t n, Far b, uint16_t x, uint16_t y, Ip grown) {
+void grow_by_bitmap(Here<P>& R, bool placed, Ip grown) {
     R.block(16);
+    const Far b = R.arg_far(1);  // LES BX
     cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
+    const Far x_at = placed ? Far{R.arg_off(3), cpu_regs.SS} : Far{uint16_t(b.off + BM_X), b.seg};
+    const Far y_at = placed ? Far{R.arg_off(4), cpu_regs.SS} : Far{uint16_t(b.off + BM_Y), b.seg};
+    const uint16_t y = R.word_at(y_at.seg, y_at.off);
     const uint16_t y1 = uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT)));
+    const uint16_t x = R.word_at(x_at.seg, x_at.off);
+    cpu_regs.AX = uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH)));
     set_lo(cpu_regs.CX, uint8_t(R.ds_word(P::ds::align_shift)));
-    cpu_regs.AX = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), lo(cpu_regs.CX)));
-    R.call_far(grown, P::Rid::surf_dirty_add_rect, n, x, y, cpu_regs.AX, y1);
+    cpu_regs.AX = uint16_t(kit_shl16(cpu_regs.AX, lo(cpu_regs.CX)));
+    const uint16_t y0 = R.word_at(y_at.seg, y_at.off);
+    const uint16_t x0 = R.word_at(x_at.seg, x_at.off);
+    R.call_far(grown, P::Rid::surf_dirty_add_rect, R.arg(0), x0, y0, cpu_regs.AX, y1);
     R.block(3, grown);
     kit_add16(uint16_t(cpu_regs.SP - 10), 10);
     R.leave_ret_far();
@@ -364,9 +377,7 @@ void surf_dirty_add_bitmap() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap};
     R.enter(0);
-    const Far b = R.arg_far(1);
-    grow_by_bitmap(R, R.arg(0), b, R.word_at(b.seg, uint16_t(b.off + BM_X)), R.word_at(b.seg, uint16_t(b.off + BM_Y)),
-                   Ip{uint16_t(R.entry + 0x2C)});
+    grow_by_bitmap(R, false, Ip{uint16_t(R.entry + 0x2C)});
 }
 
 // The same with the bitmap placed at (x, y).
@@ -375,7 +386,7 @@ void surf_dirty_add_bitmap_at() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap_at};
     R.enter(0);
-    grow_by_bitmap(R, R.arg(0), R.arg_far(1), R.arg(3), R.arg(4), Ip{uint16_t(R.entry + 0x28)});
+    grow_by_bitmap(R, true, Ip{uint16_t(R.entry + 0x28)});
 }
 
 // Marks object n static; n is not checked. Its 16 bytes are seven

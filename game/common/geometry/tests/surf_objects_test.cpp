@@ -699,3 +699,40 @@ TYPED_TEST(SurfObjects, TheBoxReadsItsArgumentsAtEachStep) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// Both bitmap entries load the pointer (LES: offset word, then segment
+// word), then read y for the bottom and the height, x for the right edge
+// and the width, the shift, and y, x and the number again as they are
+// pushed; the placed entry takes x and y from its frame, never from the
+// header. Letters: o g the pointer's words, X Y W H the header's x, y,
+// width, height, x y the frame's, S the shift, n the number.
+TYPED_TEST(SurfObjects, TheBitmapGrowersReadXAndYForEachStepThatTakesThem) {
+    using P = TypeParam;
+    constexpr uint16_t SEG = 0x6000, OFF = 0x0010;  // the test's own bitmap
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "at its header position");
+        GameMachine<P> m;
+        track(m, 1);
+        m.fake(P::Rid::surf_dirty_add_rect);
+        for (const auto& [d, v] : {std::pair{0, 30}, {2, 20}, {8, 100}, {10, 50}}) m.poke_word(SEG, uint16_t(OFF + d), uint16_t(v));
+        const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP), bm = cpu_linear(SEG, OFF);
+        const int args = placed ? 5 : 3;
+        std::vector<std::pair<uint32_t, char>> names = {
+            {bm, 'W'}, {bm + 2, 'H'}, {bm + 8, 'X'}, {bm + 10, 'Y'}, {cpu_linear(P::dgroup, P::ds::align_shift), 'S'},
+            {top - 2 * args, 'n'}, {top - 2 * args + 2, 'o'}, {top - 2 * args + 4, 'g'}};
+        if (placed) names.insert(names.end(), {{top - 4, 'x'}, {top - 2, 'y'}});
+        ReadLog log;
+        const CallResult r = placed ? m.call(P::Rid::surf_dirty_add_bitmap_at, {0, Far{OFF, SEG}, 7, 9})
+                                    : m.call(P::Rid::surf_dirty_add_bitmap, {0, Far{OFF, SEG}});
+        ASSERT_TRUE(r.returned);
+        std::string letters;
+        for (const ReadSeen& s : log.all())
+            for (const auto& [l, k] : names)
+                if (s.linear == l) letters += k;
+        EXPECT_EQ(letters, placed ? "ogyHxWSyxn" : "ogYHXWSYXn");
+    }
+}
+
+}  // namespace
