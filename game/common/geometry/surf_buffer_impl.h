@@ -407,13 +407,18 @@ void surf_restore_bitmap_area() {
     // MOV AX and a store; the right edge's sum (MOV, ADD), MOV CL, SHL and
     // store, the bottom's sum and store, one of the two read again (the
     // 66 bytes to 29B5:0350 hold that form); 3 (MOV, PUSH) and the Rect
-    // (LEA, PUSH) pushed; PUSH CS and the near CALL.
+    // (LEA, PUSH) pushed; PUSH CS and the near CALL. With 21 the bottom's
+    // sum is an ADD to the y still in AX: the right edge loads x from the
+    // header again into another register, then the width, then the shift.
     R.block(21);
-    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
-    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X));
     R.set_local(-8 + X0, x);
+    const uint16_t y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
     R.set_local(-8 + Y0, y);
-    R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
+    const uint16_t x_again = R.word_at(b.seg, uint16_t(b.off + BM_X));
+    const uint16_t right = uint16_t(x_again + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH)));
+    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    R.set_local(-8 + X1, uint16_t(kit_shl16(right, shift)));
     R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
     R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF

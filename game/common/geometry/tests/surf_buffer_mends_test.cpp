@@ -214,4 +214,26 @@ TYPED_TEST(SurfBufferMends, TheBuffersArePushedSegmentFirst) {
     }
 }
 
+// The bitmap's restore reads its header's x and y for the Rect's near
+// corner, then x again with the width for the right edge, the shift after
+// them, and the height added to the y it kept. Letters: W H X Y the
+// header's width, height, x, y; S the shift.
+TYPED_TEST(SurfBufferMends, TheBitmapsRestoreReadsXAgainForItsRightEdge) {
+    using P = TypeParam;
+    constexpr uint16_t SEG = 0x5000, OFF = 0x0010;  // the test's own bitmap
+    GameMachine<P> m;
+    m.fake(P::Rid::surf_restore_rect);
+    m.set_ds_word(P::ds::align_shift, 1);
+    m.poke_word(SEG, OFF, 16), m.poke_word(SEG, OFF + 2, 8), m.poke_word(SEG, OFF + 8, 20), m.poke_word(SEG, OFF + 10, 30);
+    const uint32_t bm = cpu_linear(SEG, OFF);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{OFF, SEG}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, letter] : {std::pair{bm, 'W'}, {bm + 2, 'H'}, {bm + 8, 'X'}, {bm + 10, 'Y'},
+                                         {cpu_linear(P::dgroup, P::ds::align_shift), 'S'}})
+            if (r.linear == at) letters += letter;
+    EXPECT_EQ(letters, "XYXWSH");
+}
+
 }  // namespace JABWELL_TEST_ID
