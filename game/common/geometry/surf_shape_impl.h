@@ -69,13 +69,15 @@ void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
 
 // Every entry from entry 0, the count decremented after each while it stays
 // above 0 (DEC and JG: a count of 0 or less, 8000h among them, takes entry 0
-// alone); `each` answers false to stop the walk.
+// alone); `each` answers false to stop the walk. The index and the count
+// are in registers; each look-up pushes the table's two words from the
+// routine's first argument, segment first.
 template <class P, class F>
 bool for_entries(Here<P>& R, Far table, F each) {
     R.block(3);
     uint16_t left = R.word_at(table.seg, uint16_t(table.off + COUNT));
     for (uint16_t i = 0;; i++) {
-        if (!each(entry(R, table, i))) return false;
+        if (!each(entry(R, pushed_arg_far(R, 0), i))) return false;
         R.block(3);
         if (!dec_jg(left)) return true;
         R.poll();
@@ -494,17 +496,22 @@ void surf_shape_table_convert() {
     // PUSH BP; MOV BP,SP; SUB SP,20; the three PUSHes; the table's pointer
     // loaded, its count read and stored at BP-2, BP-4 cleared.
     R.block(10);
-    Far t = R.arg_far(0), scratch = R.arg_far(2);
+    Far t = R.arg_far(0);
     cpu_regs.DS = t.seg, cpu_regs.SI = t.off;  // SI is the table's offset at the first look-up
     R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
     R.set_local(I_AT, 0);
+    // The scratch pointer is loaded at each block it takes (LES DI); the
+    // host's room checks look at it through the peek.
+    const Far scratch{Here<P>::peek_word(cpu_regs.SS, R.arg_off(2)), Here<P>::peek_word(cpu_regs.SS, R.arg_off(3))};
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
     for (;;) {
-        // DS loaded with DGROUP, then the index and the table pushed and the CALL
+        // DS loaded with DGROUP, then the index and the table's two words
+        // pushed from the frame and the CALL
         cpu_regs.DS = P::dgroup;
-        const Far e = entry(R, t, R.local(I_AT), 2 + 4, convert_loop(R, false));
-        if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
+        const uint16_t i = R.local(I_AT);
+        const Far e = entry(R, pushed_arg_far(R, 0), i, 2 + 4, convert_loop(R, false));
+        if (!surf_shape_room::blocks_inside<P>(tb, sb, t, i, scratch)) {
             R.block(4);  // PUSH CS with the call
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
             break;
@@ -532,14 +539,22 @@ void surf_shape_table_convert() {
                 const uint8_t m = R.local_byte(MASK);
                 R.set_local_byte(MASK, uint8_t(m >> 1));
                 if (m & 1u) {
-                    R.block(4);  // ES:DI = the scratch, DS = the entry's segment, DX = 0, BX = H
-                    const Far block{R.local(BLOCK), e.seg};
-                    transpose_block(R, block, scratch, w, h);
-                    cpu_regs.BX = h, cpu_regs.DX = h;
-                    copy_back_bytes(R, scratch, block, p);
+                    // ES:DI = the scratch (LES), DS = the entry's segment,
+                    // DX = 0, BX = H, each from the frame
+                    R.block(4);
+                    const Far s = R.arg_far(2);
+                    const uint16_t seg = R.local(E_SEG);
+                    const uint16_t rows = R.local(H_AT);
+                    const Far block{R.local(BLOCK), seg};
+                    transpose_block(R, block, s, w, rows);
+                    cpu_regs.BX = rows, cpu_regs.DX = rows;
+                    copy_back_bytes(R, s, block, p);
                 }
-                R.block(4);  // the block's offset stepped by P; the passes left decremented; JNZ
-                R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
+                // the block's offset stepped in place by P loaded from the
+                // frame; the passes left decremented; JNZ
+                R.block(4);
+                const uint16_t pixels = R.local(PIXELS);
+                R.set_local(BLOCK, uint16_t(R.local(BLOCK) + pixels));
                 R.set_local_byte(BLOCKS_LEFT, uint8_t(R.local_byte(BLOCKS_LEFT) - 1));
                 if (R.local_byte(BLOCKS_LEFT) == 0) break;
                 R.poll(convert_loop(R, true));

@@ -417,6 +417,48 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
     EXPECT_EQ(r.regs.DI, 0xD1D1);
 }
 
+// The conversions push the table's two words from the frame at each
+// look-up (the index first, from the frame where it lives there); the
+// block conversion loads the scratch pointer (LES), the entry's segment and
+// H from the frame at each block it turns, and P before stepping the
+// block's offset in place at every pass; the scratch is not read before
+// its first block. Letters: o s the table's offset and segment words, O S
+// the scratch's; I [BP-4], L [BP-2], E [BP-8], H [BP-12], X [BP-14], B
+// [BP-16] of the block conversion's frame.
+TYPED_TEST(SurfShapeReadings, TheConversionsPushTheTableFromTheFrameAtEachLookUp) {
+    using P = TypeParam;
+    const std::pair<int, char> names[] = {{6, 'o'}, {8, 's'}, {10, 'O'}, {12, 'S'}, {-4, 'I'}, {-2, 'L'},
+                                          {-8, 'E'}, {-12, 'H'}, {-14, 'X'}, {-16, 'B'}};
+    auto letters_of = [&](const ReadLog& log, uint16_t bp) {
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (const auto& [d, k] : names)
+                if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(bp + d))) letters += k;
+        return letters;
+    };
+    {
+        SCOPED_TRACE("the block conversion, blocks 0 and 2 of four");
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        GameMachine<P> m;
+        m.poke_word(0x5000, 4, 1);
+        m.poke_word(0x5000, 10, 0), m.poke_word(0x5000, 12, 0);
+        m.poke_word(0x5000, 14, 3), m.poke_word(0x5000, 16, 2);
+        m.poke(0x5000, 14 + 14, {0x50, 0x00});
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}}).returned);
+        EXPECT_EQ(letters_of(log, BP), "os" "Iso" "OSEHBXB" "XB" "OSEHBXB" "XB" "IL");
+    }
+    if constexpr (requires { P::Rid::surf_shape_table_to_rows; }) {
+        SCOPED_TRACE("the row reordering, two entries left as they are");
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        GameMachine<P> m;
+        two_entry_table(m);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x5000}, Far{0, 0x7000}}).returned);
+        EXPECT_EQ(letters_of(log, BP).substr(0, 2 + 2 + 2), "osOS" "so");
+    }
+}
+
 // The room checks before a table's conversions are the host's look at
 // the table: none of their reads is the program's.
 TYPED_TEST(SurfShapeReadings, TheTablesRoomChecksReadThroughTheHostPeek) {
