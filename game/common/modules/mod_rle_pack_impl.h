@@ -5,6 +5,7 @@
 #include "game/common/modules/mod_rle_pack.h"
 #include "game/common/modules/rle_pack_frame.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace mod_rle_pack_detail {
@@ -76,14 +77,19 @@ void mod_rle_pack_archive() {
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(8);
-    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    // The host's measure of the packed form looks at the two pointers
+    // through the peek; the steps read them where they push or load them.
+    auto peeked = [&R](int i) {
+        return Far{Here<P>::peek_word(cpu_regs.SS, R.arg_off(i)), Here<P>::peek_word(cpu_regs.SS, R.arg_off(i + 1))};
+    };
+    const Far src = peeked(0), dst = peeked(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_skip_entry<P>);
     auto stop = [&] {
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
-    R.call_far(P::Rid::surf_shape_table_count, src);
+    R.call_far(P::Rid::surf_shape_table_count, pushed_arg_far(R, 0));
     const uint16_t n = cpu_regs.AX;
     R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
@@ -91,34 +97,52 @@ void mod_rle_pack_archive() {
     // copy's two pointers (LES and two MOVs each), its counter cleared, the
     // jump to its test at the loop's foot and that first test (CMP, JL).
     R.block(5 + 10);
-    copy_head(R, src, dst, n);
+    {
+        const Far to = R.arg_far(2);  // LES, then the source's LES
+        copy_head(R, R.arg_far(0), to, n);
+    }
     // The slot's offset from the head's bound (ADD, MOV) and its segment
     // (MOV, MOV); the data start, dst + 6 + 8n (MOV, MOV CL, SHL, ADD,
     // ADD), stored with the write pointer (two MOVs, the segment's MOV and
     // two stores); the index cleared.
+    // Each takes the destination's words from the frame.
     R.block(4 + 11);
-    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
-    R.set_local_far(SLOT, slot);
-    Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    {
+        const uint16_t off = uint16_t(R.arg(2) + HEAD + 4 * n);
+        R.set_local_far(SLOT, Far{off, R.arg(3)});
+    }
+    const uint16_t base_off = uint16_t(R.arg(2) + HEAD + 8 * n);
+    const Far base{base_off, R.arg(3)};
     R.set_local_far(DATA_START, base);
     Far d = base;
     R.set_local_far(WRITE, d);
     R.set_local(INDEX, 0);
-    for (int16_t i = 0; i < int16_t(n); i = int16_t(i + 1), R.set_local(INDEX, uint16_t(i))) {
-        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
+    // Each entry's steps take the index, the count, the source's and the
+    // pointers' words from the frame where they use them: no register
+    // holds one across the calls.
+    for (;;) {
         // The index's compare with the count (MOV, CMP: both in the frame)
         // and its jump; the index and the source's two words pushed; the
         // CALL.
+        const int16_t i = int16_t(R.local(INDEX));
+        if (i >= int16_t(R.local(COUNT))) break;
         R.block(7);
-        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
+        {
+            const uint16_t k = R.local(INDEX);
+            R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), k);
+        }
         Far e{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(ENTRY, e);
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
-        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        {
+            const uint16_t k = R.local(INDEX);
+            R.call_far(P::Rid::surf_shape_table_name, pushed_arg_far(R, 0), k, R.local_addr(NAME));
+        }
         R.block(4);  // ADD SP,8; the write pointer's two words pushed; CALL
-        const uint32_t write_at = linear(R, d);
+        const uint32_t write_at = linear(R, pushed_local_far(R, WRITE));
         R.block(4);  // ADD SP,4; DX and AX pushed; CALL
         R.call_far(P::Rid::surf_linear_to_far, write_at);
         R.block(6);  // ADD SP,4; the two stores; DX and AX pushed; CALL
@@ -127,32 +151,40 @@ void mod_rle_pack_archive() {
         uint32_t at = linear(R, d);
         R.block(6);  // ADD SP,4; the two stores; the data start's two words pushed; CALL
         R.set_local_dword(WRITE_LINEAR, at);
-        uint32_t offset = at - linear(R, base);
+        const uint32_t data_at = linear(R, pushed_local_far(R, DATA_START));
+        // The kept address (two MOVs) less DX:AX (SUB, SBB), stored through
+        // the slot pointer (LES, two MOVs), the slot's offset word stepped
+        // in place (ADD).
         R.block(8);
-        R.set_dword_at(slot.seg, slot.off, offset);
-        slot.off = uint16_t(slot.off + 4);
-        R.set_local_far(SLOT, slot);
+        const uint16_t kept_lo = R.local(WRITE_LINEAR);
+        const uint16_t kept_hi = R.local(WRITE_LINEAR + 2);
+        const uint32_t offset = ((uint32_t(kept_hi) << 16) | kept_lo) - data_at;
+        const Far slot_at = R.local_far(SLOT);
+        R.set_dword_at(slot_at.seg, slot_at.off, offset);
+        R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
         Far p = e;
         R.set_local_far(SCAN, p);
         copy(R, p, SCAN, d, HEADER);
-        Far l = p;
-        R.set_local_far(LITERAL_START, l);
-        uint16_t pending = 0;
-        R.set_local(PENDING, pending);
-        // The pixel count from the entry's header: the height word, then the width.
-        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
-        const int16_t w = int16_t(R.word_at(e.seg, e.off));
-        uint16_t left = uint16_t(int32_t(h) * int32_t(w));
-        R.set_local(REMAINING, left);
         // The literal start from the scan pointer (LES, two MOVs), the
         // pending count cleared, the pixels left from the header (LES, MOV,
         // IMUL, MOV), the name's first byte compared and the jump.
         R.block(10);
+        Far l = R.local_far(SCAN);
+        R.set_local_far(LITERAL_START, l);
+        uint16_t pending = 0;
+        R.set_local(PENDING, pending);
+        // The pixel count from the entry's header: the height word, then the width.
+        const Far eh = R.local_far(ENTRY);
+        const int16_t h = int16_t(R.word_at(eh.seg, uint16_t(eh.off + 2)));
+        const int16_t w = int16_t(R.word_at(eh.seg, eh.off));
+        uint16_t left = uint16_t(int32_t(h) * int32_t(w));
+        R.set_local(REMAINING, left);
         if (R.local_byte(NAME) == RAW_MARK) {
             copy(R, l, LITERAL_START, d, left);
             // The JMP past the packing to the index's step; its INC in the
             // frame and the JMP back to its test.
             R.block(1 + 2);
+            R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
             R.poll();
             continue;
         }
@@ -275,17 +307,23 @@ void mod_rle_pack_archive() {
         if (!flushed_out) R.block(2);  // the loop's test finding no pixels left (CMP, JE)
         put(R, d, END);
         R.block(2);  // the index's INC in the frame and the JMP back to its test
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
         R.poll();
     }
     // The size in paragraphs, a remainder counting as one more.
+    // The index's last test (MOV, CMP, the jump out); the write pointer's
+    // two words pushed from the frame; CALL.
     R.block(6);
-    const uint32_t d_at = linear(R, d);  // the output's address first
+    const uint32_t d_at = linear(R, pushed_local_far(R, WRITE));  // the output's address first
     R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; CALL
     R.set_local_dword(WRITE_LINEAR, d_at);
-    uint32_t total = d_at - linear(R, dst);
+    const uint32_t dst_at = linear(R, pushed_arg_far(R, 2));
     // ADD SP,4; the kept address loaded (two MOVs) less DX:AX (SUB, SBB)
     // and stored (two MOVs); the low nibble's TEST and jump.
     R.block(9);
+    const uint16_t kept_lo = R.local(WRITE_LINEAR);
+    const uint16_t kept_hi = R.local(WRITE_LINEAR + 2);
+    uint32_t total = ((uint32_t(kept_hi) << 16) | kept_lo) - dst_at;
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
         // Four SAR/RCR pairs, the ADD/ADC increment, its two stores and the
@@ -298,8 +336,12 @@ void mod_rle_pack_archive() {
         R.block(5);
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
-    R.block(5);
-    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.block(5);  // the paragraphs' low word and the block's two words pushed from the frame; CALL
+    {
+        const uint16_t paragraphs = R.local(TOTAL);
+        const uint16_t seg = R.arg(3);
+        R.call_far(P::Rid::mem_shrink, R.arg(2), seg, paragraphs);
+    }
     R.block(6);  // ADD SP,6; POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

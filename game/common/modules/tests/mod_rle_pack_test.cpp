@@ -754,3 +754,41 @@ TYPED_TEST(ModRlePack, AnEntryThatEndsOnARunTestsItsPixelsLeftOnceMore) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The packer keeps its work in its frame and reads each word where a step
+// pushes or loads it: the source's and the destination's words at each
+// push and load (the host's measure looks through the peek), the index and
+// the count at each entry's test, the index at each look-up's push and its
+// INC, the write pointer and the data start at their pushes, the kept
+// address and the slot pointer for the offset's store (the slot stepped in
+// place), the scan and entry pointers for the literal start and the pixel
+// count, the paragraphs at the shrink's push. One raw entry of 3 pixels.
+// Letters: o s O S the source's and destination's offset and segment
+// words; I C the index and count; w W, d D, k K, l L, n N, e E the low and
+// high words of the write pointer, the data start, the kept address, the
+// slot, the scan and the entry pointers; t the size's low word.
+TYPED_TEST(ModRlePack, EachStepReadsItsFrameWordsWhereItPushesOrLoadsThem) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.budget = 2'000'000'000;
+    write_archive(m, {{"!RAW", 3, 1, Bytes{1, 2, 3}}});
+    m.fake(P::Rid::mem_shrink);
+    const std::pair<int, char> names[] = {{6, 'o'},   {8, 's'},   {10, 'O'},  {12, 'S'},  {-38, 'I'}, {-36, 'C'},
+                                          {-8, 'w'},  {-6, 'W'},  {-34, 'd'}, {-32, 'D'}, {-20, 'k'}, {-18, 'K'},
+                                          {-24, 'l'}, {-22, 'L'}, {-42, 'n'}, {-40, 'N'}, {-12, 'e'}, {-10, 'E'},
+                                          {-48, 't'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [d, k] : names)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    EXPECT_EQ(letters, "so" "OSos" "OSOS"
+                       "IC" "Iso" "Iso" "Ww" "Dd" "kK" "lLl" "nN" "eE" "I"
+                       "IC" "Ww" "SO" "kK" "tSO");
+}
+
+}  // namespace
