@@ -191,12 +191,15 @@ void mod_rle_pack_archive() {
         // The pixel loop tests the pixels left at its head (CMP, JE out) and
         // each pass ends in a jump back to that test; a flush that leaves no
         // pixels jumps out of the loop on its own test.
+        // Its tests take the pixels left, the pending count, the run and
+        // the scan pointer from the frame, and its INCs and SUBs step them
+        // there; the host's copies follow them.
         bool flushed_out = false;
-        while (left != 0) {
+        while (R.local(REMAINING) != 0) {
             // The pixels left tested and the jump; P's two words pushed; PUSH
             // CS and the CALL into this segment.
             R.block(6);
-            R.call_far(P::Rid::mod_run_length, p);
+            R.call_far(P::Rid::mod_run_length, pushed_local_far(R, SCAN));
             int16_t r = int16_t(cpu_regs.AX);
             R.set_local(RUN, uint16_t(r));
             // ADD SP,4 and the run's store; its compare with 3 and the jump;
@@ -205,14 +208,22 @@ void mod_rle_pack_archive() {
             // back. Each test that fails goes on to the flush.
             R.block(2 + 2);
             bool literal = r <= SHORT_RUN;
-            if (literal) R.block(3), literal = pending < left;
-            if (literal) R.block(3), literal = R.byte_at(p.seg, p.off) != SKIP;
+            if (literal) {
+                R.block(3);
+                const uint16_t n = R.local(PENDING);
+                literal = n < R.local(REMAINING);
+            }
+            if (literal) {
+                R.block(3);
+                const Far at = R.local_far(SCAN);
+                literal = R.byte_at(at.seg, at.off) != SKIP;
+            }
             if (literal) {
                 R.block(3);
                 p.off = uint16_t(p.off + 1);
-                R.set_local_far(SCAN, p);
+                R.set_local(SCAN, uint16_t(R.local(SCAN) + 1));
                 pending = uint16_t(pending + 1);
-                R.set_local(PENDING, pending);
+                R.set_local(PENDING, uint16_t(R.local(PENDING) + 1));
                 R.poll();
                 continue;
             }
@@ -221,19 +232,19 @@ void mod_rle_pack_archive() {
             // jump out, n and the pixels left less 127 (two SUBs) and the
             // JMP back to the test, within its 6; the 81h and the copy
             // charge their own.
-            while (int16_t(pending) > MAX_PACKET) {
+            while (int16_t(R.local(PENDING)) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
-                R.set_local(PENDING, pending);
+                R.set_local(PENDING, uint16_t(R.local(PENDING) - MAX_PACKET));
                 left = uint16_t(left - MAX_PACKET);
-                R.set_local(REMAINING, left);
+                R.set_local(REMAINING, uint16_t(R.local(REMAINING) - MAX_PACKET));
                 put(R, d, uint8_t(0x100 - MAX_PACKET));
                 copy(R, l, LITERAL_START, d, uint16_t(MAX_PACKET));
                 R.poll();
             }
             // The loop's last test (CMP, JLE); the count tested (CMP, JE).
             R.block(2 + 2);
-            if (pending != 0) {
+            if (R.local(PENDING) != 0) {
                 R.block(6);
                 put(R, d, uint8_t(0u - pending));
                 left = uint16_t(left - pending);
@@ -241,12 +252,13 @@ void mod_rle_pack_archive() {
                 copy(R, l, LITERAL_START, d, pending);
             }
             R.block(2);  // the pixels left tested (CMP, JE out)
-            if (left == 0) {
+            if (R.local(REMAINING) == 0) {
                 flushed_out = true;
                 break;
             }
             R.block(3);  // the pixels left against the run (MOV, CMP, JAE)
-            if (left < uint16_t(r)) {
+            const uint16_t left_now = R.local(REMAINING);
+            if (left_now < R.local(RUN)) {
                 R.block(1);  // the run cut to them
                 r = int16_t(left);
                 R.set_local(RUN, uint16_t(r));
@@ -255,24 +267,29 @@ void mod_rle_pack_archive() {
             // less 127 (two SUBs), the byte at P read (LES, MOV), P's ADD
             // and the JMP back to the test; the two bytes put charge their
             // own.
-            while (r > MAX_PACKET) {
+            while (int16_t(R.local(RUN)) > MAX_PACKET) {
                 R.block(8);
                 r = int16_t(r - MAX_PACKET);
-                R.set_local(RUN, uint16_t(r));
+                R.set_local(RUN, uint16_t(R.local(RUN) - MAX_PACKET));
                 left = uint16_t(left - MAX_PACKET);
-                R.set_local(REMAINING, left);
+                R.set_local(REMAINING, uint16_t(R.local(REMAINING) - MAX_PACKET));
                 put(R, d, uint8_t(MAX_PACKET));
-                put(R, d, R.byte_at(p.seg, p.off));
+                const Far at = R.local_far(SCAN);
+                put(R, d, R.byte_at(at.seg, at.off));
                 p.off = uint16_t(p.off + MAX_PACKET);
-                R.set_local_far(SCAN, p);
+                R.set_local(SCAN, uint16_t(R.local(SCAN) + MAX_PACKET));
                 R.poll();
             }
             // The loop's last test (CMP, JLE); the run's compare with 3 and
             // the jump to the run's write when it is longer. A shorter one
             // tests the byte at P against FFh (LES, CMP, JNE over the write).
             R.block(4);
-            bool write = r > SHORT_RUN;
-            if (!write) R.block(3), write = R.byte_at(p.seg, p.off) == SKIP;
+            bool write = int16_t(R.local(RUN)) > SHORT_RUN;
+            if (!write) {
+                R.block(3);
+                const Far at = R.local_far(SCAN);
+                write = R.byte_at(at.seg, at.off) == SKIP;
+            }
             if (write) {
                 R.block(6);
                 put(R, d, uint8_t(r));
@@ -284,7 +301,7 @@ void mod_rle_pack_archive() {
             }
             // L from P (LES, two MOVs); n cleared.
             R.block(4);
-            l = p;
+            l = R.local_far(SCAN);
             R.set_local_far(LITERAL_START, l);
             pending = 0;
             R.set_local(PENDING, pending);

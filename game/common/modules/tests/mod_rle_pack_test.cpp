@@ -792,3 +792,33 @@ TYPED_TEST(ModRlePack, EachStepReadsItsFrameWordsWhereItPushesOrLoadsThem) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The pixel loop's tests and steps read its frame words as its steps give
+// them: the pixels left at the head, the scan pointer pushed (segment
+// first) for each measure, the pending count against the pixels left and
+// the scan pointer loaded (LES) for the FFh test, the INCs in place, the
+// flush's tests of the pending count, the pixels left and the run, and the
+// literal start loaded from the scan pointer. Pixels 05 05 05 05 05 07 and
+// a run of 09 after the entry: a run of five, one literal, the flush.
+// Letters: R the pixels left, n the pending count, r the run, p P the scan
+// pointer's offset and segment words.
+TYPED_TEST(ModRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.budget = 2'000'000'000;
+    write_archive(m, {{"RUNS", 6, 1, Bytes{5, 5, 5, 5, 5, 7, 9, 9, 9, 9}}});
+    m.fake(P::Rid::mem_shrink);
+    const std::pair<int, char> names[] = {{-30, 'R'}, {-14, 'n'}, {-16, 'r'}, {-42, 'p'}, {-40, 'P'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [d, k] : names)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    EXPECT_EQ(letters, "pP" "RPpnnRRrrrpP" "RPpnRpPpn" "RPpnnR");
+}
+
+}  // namespace
