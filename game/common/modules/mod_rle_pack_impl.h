@@ -36,22 +36,21 @@ void mod_run_length() {
     R.block(7);
     Far p = R.arg_far(0);
     const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
-    uint8_t c = R.byte_at(p.seg, p.off);
-    R.set_local_byte(-4, c);
+    R.set_local_byte(-4, R.byte_at(p.seg, p.off));
     R.set_local(-2, 0);
     bool inside = true;
     // Each pass reads through the argument and steps its offset word in
     // place before the test; an equal byte counts in the frame's word.
-    // LES BX, the byte loaded, the offset word's INC, the compare with the
-    // kept byte and the jump out; an equal byte's INC of the count and the
-    // jump back.
+    // LES BX, the byte loaded, the offset word's INC in place, the compare
+    // with the kept byte in the frame and the jump out; an equal byte's INC
+    // of the count and the jump back.
     for (;;) {
         R.block(5);
         p = R.arg_far(0);
         uint8_t b = R.byte_at(p.seg, p.off);
         inside = inside && cpu_linear(p.seg, p.off) < end;
-        R.set_arg(0, uint16_t(p.off + 1));
-        if (b != c) break;
+        R.set_arg(0, uint16_t(R.arg(0) + 1));
+        if (b != R.local_byte(-4)) break;
         R.block(2);
         if (inside) R.set_local(-2, uint16_t(R.local(-2) + 1));
         R.poll();

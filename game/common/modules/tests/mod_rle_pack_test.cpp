@@ -439,6 +439,23 @@ TYPED_TEST(ModRunLength, StepsItsArgumentAtEachByteAndCountsInItsFrame) {
     }
 }
 
+// Each pass loads the argument (LES: offset word, then segment word), steps
+// its offset word in place and compares the byte with the one kept in the
+// frame; an equal byte steps the count in place; the count is loaded at
+// the end. Letters: o s the argument's words, k the kept byte, c the count.
+TYPED_TEST(ModRunLength, EachPassReadsItsArgumentAndTheKeptByteFromTheFrame) {
+    using P = TypeParam;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    GameMachine<P> m;
+    m.poke(0x6000, 0x100, {9, 9, 8});
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_run_length, {Far{0x100, 0x6000}}).returned);
+    EXPECT_EQ(read_letters(log.all(), top, {{-4, 'o'}, {-2, 's'}, {bp - 4 - RoutineMachine::STACK_TOP, 'k'},
+                                            {bp - 2 - RoutineMachine::STACK_TOP, 'c'}}),
+              "os" "osokc" "osokc" "osok" "c");
+}
+
 TYPED_TEST(ModRlePack, RunLengthCountsOnlyInsideItsBlockWhileTheScanRunsOn) {
     using P = TypeParam;
     using M = GameMachine<P>;
