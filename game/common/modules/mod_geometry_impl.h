@@ -92,9 +92,14 @@ void mod_draw_rotated_quad() {
     // quarter added (MOV, two SARs, ADD); both pushed; CALL.
     R.enter(18);
     R.block(3 + 2 + 6 + 2 + 1);
-    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
-    uint16_t colour = R.arg(4), width = R.arg(5);
-    int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
+    // No register holds an argument: each step reads its words from the
+    // frame (x2 less x1, y2 less y1, the width at each product's push, each
+    // corner's end point as it is pushed, the colour last).
+    constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, COLOUR = 4, WIDTH = 5;
+    const uint16_t x2 = R.arg(X2);
+    const int16_t dx = int16_t(x2 - R.arg(X1));
+    const uint16_t y2 = R.arg(Y2);
+    const int16_t dy = int16_t(y2 - R.arg(Y1));
     int16_t dy2 = int16_t(dy + sar(dy, 2));
     // The scaled vertical is the last word worked out: AX holds it at the
     // arctangent's call, so equal end points take the angle 0.
@@ -104,11 +109,11 @@ void mod_draw_rotated_quad() {
     R.block(4);  // ADD SP,4; the angle's store; PUSH AX; CALL
     cosine(R, a);
     R.block(2);  // ADD SP,2; NEG AX
-    int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
+    int16_t px = int16_t(pushed_fixmul(R, R.arg(WIDTH), neg(cpu_regs.AX)));
     R.block(4);  // ADD SP,4; px's store; the angle pushed; CALL
     sine(R, a);
     R.block(1);  // ADD SP,2
-    int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
+    int16_t t = int16_t(pushed_fixmul(R, R.arg(WIDTH), cpu_regs.AX));
     // ADD SP,4; t less its quarter plus its sixteenth (MOV, two SARs, SUB,
     // two SARs, ADD); the four halves (MOV, SAR; MOV, SUB; MOV, SAR; SUB);
     // the colour pushed, the count moved and pushed, each of the eight
@@ -117,8 +122,17 @@ void mod_draw_rotated_quad() {
     int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
     int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
     int16_t pyf = sar(py, 1), pyc = int16_t(py - pyf);
-    R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), int16_t(x1 + pxf), int16_t(y1 + pyf), int16_t(x2 + pxf),
-               int16_t(y2 + pyf), int16_t(x2 - pxc), int16_t(y2 - pyc), int16_t(x1 - pxc), int16_t(y1 - pyc));
+    // The corners pushed last first, then the count and the colour.
+    const int16_t y1_in = int16_t(R.arg(Y1) - pyc);
+    const int16_t x1_in = int16_t(R.arg(X1) - pxc);
+    const int16_t y2_in = int16_t(R.arg(Y2) - pyc);
+    const int16_t x2_in = int16_t(R.arg(X2) - pxc);
+    const int16_t y2_out = int16_t(R.arg(Y2) + pyf);
+    const int16_t x2_out = int16_t(R.arg(X2) + pxf);
+    const int16_t y1_out = int16_t(R.arg(Y1) + pyf);
+    const int16_t x1_out = int16_t(R.arg(X1) + pxf);
+    R.call_far(P::Rid::poly_fill_args, R.arg(COLOUR), uint16_t(4), x1_out, y1_out, x2_out, y2_out, x2_in, y2_in, x1_in,
+               y1_in);
     R.block(3);  // MOV SP,BP, POP BP, RETF: the ten words go with the frame
     R.leave_ret_far();
 }

@@ -13,6 +13,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -130,6 +131,25 @@ TYPED_TEST(ModGeometry, RotatedQuadVertices) {
         EXPECT_EQ(args[1], 4);
         for (int i = 0; i < 8; i++) EXPECT_EQ(int16_t(args[size_t(2 + i)]), q.v[size_t(i)]) << "word " << i;
     }
+}
+
+// The rotated quad reads its arguments from the frame at each step: x2
+// and x1 for dx, y2 and y1 for dy, the width at each product's push, each
+// corner's end point as the corners are pushed last first, the colour
+// last. Letters: a b c d the end points x1, y1, x2, y2; k the colour, w
+// the width.
+TYPED_TEST(ModGeometry, RotatedQuadReadsItsArgumentsAtEachStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Trig<P> trig(m, 0x2D41, 0x2D41);
+    m.fake(Rid::geo_atan2);
+    m.fake(Rid::poly_fill_args);
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    ReadLog log;
+    ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {3, 4, 30, 40, 0x0033, 16}).returned);
+    EXPECT_EQ(read_letters(log.all(), top, {{-12, 'a'}, {-10, 'b'}, {-8, 'c'}, {-6, 'd'}, {-4, 'k'}, {-2, 'w'}}),
+              "cadb" "ww" "badcdcba" "k");
 }
 
 // Equal end points have no direction: the arctangent leaves AX as it
