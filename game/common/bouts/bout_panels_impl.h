@@ -94,6 +94,13 @@ uint16_t limit_speed(Here<P>& R, uint16_t value) {
     return R.ds_word(P::ds::bout_replay_speed);
 }
 
+// The stopped word's CMP / JZ, as a choice's tests reach it.
+template <class P>
+bool replay_stopped(Here<P>& R) {
+    R.block(2);
+    return R.ds_word(P::ds::bout_replay_stopped) != 0;
+}
+
 // A fight frame and the strip's figures, then the JMP back of the loop
 // they end.
 template <class P>
@@ -113,6 +120,14 @@ void frame_and_numbers(Here<P>& R) {
 constexpr int RP_LAST_STEP = -2, RP_JUMP = -6, RP_RUNNING = -8, RP_TARGET = -12, RP_CHOSEN = -14, RP_CAN = -16,
               RP_HOLD = -18;
 constexpr uint16_t RP_FRAME = 18;
+
+// The play-allowed flag's CMP [BP-16],0 / JZ, read from the frame where a
+// choice's tests reach it.
+template <class P>
+bool can_advance(Here<P>& R) {
+    R.block(2);
+    return R.local(RP_CAN) != 0;
+}
 
 // Widget 2 held: creep back 100 units a pass; after 300 ticks of holding,
 // jump to the previous multiple of 10000 every 100 ticks.
@@ -242,7 +257,6 @@ void bout_replay_panel() {
         }
         const uint16_t chosen = R.local(RP_CHOSEN);  // MOV BX,[choice] once
         bout_calls::jump_table(R, chosen, R_CLOSE);
-        const uint16_t can_advance = R.local(RP_CAN);
         switch (chosen) {
         case R_START:
             R.block(1);
@@ -261,8 +275,7 @@ void bout_replay_panel() {
         case R_PLAY:
             // Then the stopped word's and the flag's CMP / JZ each, as far as
             // the tests go.
-            if (time_left(R) > 0 && (R.block(2), R.ds_word(P::ds::bout_replay_stopped) != 0) &&
-                (R.block(2), can_advance != 0)) {
+            if (time_left(R) > 0 && replay_stopped(R) && can_advance(R)) {
                 R.block(3);
                 if (R.ds_dword(P::ds::fight_clock) == 0) {
                     R.block(6);
@@ -276,7 +289,7 @@ void bout_replay_panel() {
             }
             break;
         case R_STEP:
-            if (time_left(R) > 0 && (R.block(2), can_advance != 0)) {  // the flag's CMP / JZ
+            if (time_left(R) > 0 && can_advance(R)) {
                 R.block(6);  // the store, the 32-bit count's two MOV / PUSH pairs, CALL
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
                 R.call_far(P::Rid::timer_set_deadline, STEP_TICKS);
@@ -295,8 +308,7 @@ void bout_replay_panel() {
         case R_PAUSE: {
             // The stopped word's and the flag's CMP / JZ as far as the tests
             // go; MOV [stopped],0 / JMP or MOV [stopped],1; the JMP out.
-            const bool stop = time_left(R) <= 0 || (R.block(2), R.ds_word(P::ds::bout_replay_stopped) == 0) ||
-                              (R.block(2), can_advance == 0);
+            const bool stop = time_left(R) <= 0 || !replay_stopped(R) || !can_advance(R);
             R.block(stop ? 2 : 3);
             R.set_ds_word(P::ds::bout_replay_stopped, stop ? 1 : 0);
             break;
@@ -316,7 +328,7 @@ void bout_replay_panel() {
             break;
         }
         case R_FORWARD:
-            if (time_left(R) > 0 && (R.block(2), can_advance != 0)) {  // the flag's CMP / JZ
+            if (time_left(R) > 0 && can_advance(R)) {
                 R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
                 R.block(3);

@@ -353,6 +353,38 @@ TYPED_TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
     }
 }
 
+// The play-allowed flag (BP-16) is read only by the choices that test it,
+// where their tests reach it: after the time left, and for play and pause
+// after the stopped word.
+TYPED_TEST(ReplayPanel, ThePlayAllowedFlagIsReadWhereAChoicesTestsReachIt) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice;
+        int32_t clock;
+        uint16_t stopped;
+        size_t reads;
+    };
+    const Case cases[] = {
+        {1, 1000, 1, 0},   {3, 180000, 1, 0}, {3, 1000, 0, 0}, {3, 1000, 1, 1}, {4, 180000, 1, 0},
+        {4, 1000, 1, 1},   {5, 1000, 0, 0},   {5, 1000, 1, 1}, {6, 1000, 1, 0}, {7, 1000, 1, 1},
+        {8, 1000, 1, 0},   {9, 1000, 1, 0},
+    };
+    const uint32_t flag = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 16));
+    for (const Case& c : cases) {
+        Replay<P> w(c.clock, 200000, 180000);
+        w.m.set_ds_word(P::ds::bout_replay_stopped, c.stopped);
+        if (c.choice == 9)
+            w.choices({9});
+        else
+            w.choices({c.choice, 0, 9});
+        w.log.answers["timer_deadline_passed"] = {1};  // the step's deadline passed at its first test
+        ReadLog reads;
+        w.run();
+        EXPECT_EQ(std::count(reads.all().begin(), reads.all().end(), ReadSeen{flag, 2}), ptrdiff_t(c.reads))
+            << c.choice << " at " << c.clock << ", stopped " << c.stopped;
+    }
+}
+
 // From the choice's ui_take_choice to the button's first call: the choice's
 // store and test (3), the jump table (6), the time left (MOV / MOV / SUB /
 // SBB) and its signed test against 0 (the high word's CMP / JG, with JL and
