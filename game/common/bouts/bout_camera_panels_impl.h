@@ -21,12 +21,12 @@ constexpr uint16_t STRIP_X = 5, STRIP_Y = 165;
 constexpr int16_t LAST_NUMBERED_CAMERA = 8, FIRST_CAMERA = 1;
 constexpr uint16_t OVERVIEW_CAMERA = 10, PLAYER_EYE = 16, OPPONENT_EYE = 17;
 
-// One pass after another until one yields a choice into the choice word:
-// `close` when Esc is held, else the toolkit's choice (0 from a pass that
-// took none). A camera key that changed the camera ends the passes and
-// leaves the word alone.
+// One pass after another until one yields a choice into the choice word at
+// BP+`chosen`: `close` when Esc is held, else the toolkit's choice, stored
+// by every pass that asks (0 from one that took none). A camera key that
+// changed the camera ends the passes and leaves the word alone.
 template <class P>
-void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
+void run_passes(Here<P>& R, int chosen, uint16_t close) {
     for (;;) {
         R.block(2);
         R.call_far(P::Rid::bout_camera_keys);
@@ -48,14 +48,14 @@ void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
         R.block(3);  // ADD SP, OR AX,AX / JZ
         if (cpu_regs.AX != 0) {
             R.block(2);  // the choice's MOV, the JMP out
-            choice = close;
+            R.set_local(chosen, close);
             return;
         }
         R.block(1);
         R.call_far(P::Rid::ui_take_choice);
         R.block(3);  // the choice kept, OR AX,AX / JNZ
-        choice = cpu_regs.AX;
-        if (choice != 0) return;
+        R.set_local(chosen, cpu_regs.AX);
+        if (cpu_regs.AX != 0) return;
         R.poll();
     }
 }
@@ -183,9 +183,7 @@ void bout_camera_options_panel() {
             R.block(1);
         }
 
-        uint16_t choice = R.local(CHOSEN);
-        run_passes(R, choice, O_CLOSE);
-        R.set_local(CHOSEN, choice);
+        run_passes(R, CHOSEN, O_CLOSE);
         const uint16_t chosen = R.local(CHOSEN);  // MOV BX,[choice] once
         bout_calls::jump_table(R, chosen, O_CLOSE);
         switch (chosen) {
@@ -329,9 +327,7 @@ void bout_camera_editor() {
         }
         R.block(1);  // ADD SP,4
 
-        uint16_t choice = R.local(E_CHOSEN);
-        run_passes(R, choice, E_CLOSE);
-        R.set_local(E_CHOSEN, choice);
+        run_passes(R, E_CHOSEN, E_CLOSE);
         const uint16_t chosen = R.local(E_CHOSEN);  // MOV BX,[choice] once
         bout_calls::jump_table(R, chosen, E_CLOSE);
         switch (chosen) {

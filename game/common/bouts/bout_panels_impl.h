@@ -505,16 +505,16 @@ void scene_refresh(Here<P>& R) {
     R.block(1);  // ADD SP,4
 }
 
-// One pass of the polling loop: the camera keys (true when they changed the
+// One pass of the polling loop, true when it ends the passes: the camera
+// keys (ending them, the choice word left alone when they changed the
 // camera), else the toolkit, a fight frame, the strip, then Esc or the
-// toolkit's choice into `choice` (true once there is one).
+// toolkit's choice stored in the choice word (ending them once there is one).
 template <class P>
-bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
+bool scene_poll(Here<P>& R) {
     R.block(2);
     R.call_far(P::Rid::bout_camera_keys);
     R.block(2);
-    camera = cpu_regs.AX != 0;
-    if (camera) return true;
+    if (cpu_regs.AX != 0) return true;
     R.block(1);
     R.call_far(P::Rid::ui_event_loop);
     R.block(4);
@@ -525,11 +525,12 @@ bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
     numbers(R, 0);
     if (esc_held(R)) {
         R.block(2);  // the choice's MOV, the JMP out
-        choice = SC_CLOSE;
+        R.set_local(SC_CHOSEN, SC_CLOSE);
         return true;
     }
-    choice = take_choice(R);
-    return choice != 0;
+    const uint16_t taken = take_choice(R);
+    R.set_local(SC_CHOSEN, taken);
+    return taken != 0;
 }
 
 // Carries out a choice; false when it closes the panel.
@@ -590,14 +591,7 @@ void scene_from_screen(Here<P>& R) {
         if (R.local(SC_RUNNING) == 0) break;
         R.poll();
         scene_refresh(R);
-        for (;;) {
-            bool camera = false;
-            uint16_t choice = R.local(SC_CHOSEN);
-            const bool done = scene_poll(R, camera, choice);
-            if (!camera) R.set_local(SC_CHOSEN, choice);
-            if (done) break;
-            R.poll();
-        }
+        while (!scene_poll(R)) R.poll();
         if (!scene_act(R, R.local(SC_CHOSEN))) {
             R.block(2);  // MOV [BP-2],0 and the JMP to the loop's test
             R.set_local(SC_RUNNING, 0);

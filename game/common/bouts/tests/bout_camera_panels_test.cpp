@@ -556,8 +556,9 @@ TYPED_TEST(CameraEditor, ChoicesGoThroughTheJumpTable) {
 
 // Esc makes the close choice, which the jump table takes from the frame
 // word once (MOV BX,[choice]), in both panels: the reads of the word from
-// Esc's answer to the screen's end, after two passes that took no choice.
-TYPED_TEST(CameraEditor, TheJumpTableReadsTheChoiceWordOnce) {
+// Esc's answer to the screen's end, after two passes that took no choice;
+// the passes store the word and never read it.
+TYPED_TEST(CameraEditor, OnlyTheJumpTableReadsTheChoiceWord) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     for (auto [panel, at] : {std::pair{Rid::bout_camera_options_panel, -4}, std::pair{Rid::bout_camera_editor, -8}}) {
@@ -575,9 +576,14 @@ TYPED_TEST(CameraEditor, TheJumpTableReadsTheChoiceWordOnce) {
         watch(w.m, w.log, Rid::ui_end_screen, "", [&] { ended_at = reads.all().size(); });
         w.run(panel);
         ASSERT_GT(esc_at, 0u);
-        size_t n = 0;
-        for (size_t i = esc_at; i < ended_at; i++) n += reads.all()[i] == ReadSeen{word, 2};
-        EXPECT_EQ(n, 1u) << int(panel);
+        size_t after_esc = 0, all = 0;
+        for (size_t i = 0; i < reads.all().size(); i++)
+            if (reads.all()[i] == ReadSeen{word, 2}) {
+                all++;
+                after_esc += i >= esc_at && i < ended_at;
+            }
+        EXPECT_EQ(after_esc, 1u) << int(panel);
+        EXPECT_EQ(all, 1u) << int(panel);
     }
 }
 

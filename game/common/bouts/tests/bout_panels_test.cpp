@@ -1089,11 +1089,15 @@ TYPED_TEST(PanelLoops, TheCloseChoiceGoesThroughTheJumpTable) {
     }
 }
 
-// The reads of a panel's choice word (BP+at) from Esc's answer to the
-// screen's end, in a run whose first two passes take no choice and whose
-// third holds Esc.
+// The reads of a panel's choice word (BP+at) in a run whose first two
+// passes take no choice and whose third holds Esc: from Esc's answer to the
+// screen's end, and in the whole run.
+struct ChoiceReads {
+    size_t after_esc, all;
+};
+
 template <class P, class W>
-size_t choice_reads_after_esc(W& w, int at, const std::function<void()>& run) {
+ChoiceReads choice_reads(W& w, int at, const std::function<void()>& run) {
     const uint32_t word = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 + at));
     ReadLog reads;
     size_t asked = 0, esc_at = 0, ended_at = 0;
@@ -1104,8 +1108,12 @@ size_t choice_reads_after_esc(W& w, int at, const std::function<void()>& run) {
     w.m.fake(P::Rid::ui_end_screen).action = [&] { ended_at = reads.all().size(); };
     run();
     EXPECT_EQ(asked, 3u);
-    size_t n = 0;
-    for (size_t i = esc_at; i < ended_at; i++) n += reads.all()[i] == ReadSeen{word, 2};
+    ChoiceReads n{0, 0};
+    for (size_t i = 0; i < reads.all().size(); i++)
+        if (reads.all()[i] == ReadSeen{word, 2}) {
+            n.all++;
+            n.after_esc += i >= esc_at && i < ended_at;
+        }
     return n;
 }
 
@@ -1116,21 +1124,29 @@ TYPED_TEST(PanelLoops, TheJumpTableReadsTheChoiceWordOnce) {
     {
         Replay<P> w(5000, 9000, 180000);
         w.choices({0, 0});
-        EXPECT_EQ(choice_reads_after_esc<P>(w, -14, [&w] { w.run(); }), 1u) << "replay";
+        EXPECT_EQ(choice_reads<P>(w, -14, [&w] { w.run(); }).after_esc, 1u) << "replay";
     }
     {
         Views<P> w;
-        EXPECT_EQ(choice_reads_after_esc<P>(w, -4, [&w] { w.run({0, 0}); }), 1u) << "camera views";
+        EXPECT_EQ(choice_reads<P>(w, -4, [&w] { w.run({0, 0}); }).after_esc, 1u) << "camera views";
     }
     {
         Scene<P> w(3, 0, 0, 3);
-        EXPECT_EQ(choice_reads_after_esc<P>(w, -4, [&w] { w.run({0, 0}); }), 1u) << "scene";
+        EXPECT_EQ(choice_reads<P>(w, -4, [&w] { w.run({0, 0}); }).after_esc, 1u) << "scene";
     }
     {
         Settings<P> w;
         w.choices({0, 0});
-        EXPECT_EQ(choice_reads_after_esc<P>(w, -8, [&w] { w.run(); }), 1u) << "settings";
+        EXPECT_EQ(choice_reads<P>(w, -8, [&w] { w.run(); }).after_esc, 1u) << "settings";
     }
+}
+
+// The scene panel's passes store the choice word and never read it: the
+// run reads it twice, pushed as the first focus and at the jump table.
+TYPED_TEST(ScenePanel, ThePassesNeverReadTheChoiceWord) {
+    using P = TypeParam;
+    Scene<P> w(3, 0, 0, 3);
+    EXPECT_EQ(choice_reads<P>(w, -4, [&w] { w.run({0, 0}); }).all, 2u);
 }
 
 // The panels' outer loops are entered at their test, which comes after the
