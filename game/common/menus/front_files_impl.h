@@ -38,14 +38,17 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
     // the slot's offset word loaded and ORed with its segment word; JZ.
     R.block(8);
     uint16_t at = far_slot(P::ds::picture_slots, R.arg(0));
-    Far p = R.ds_far(at);
-    if (p.off != 0 || p.seg != 0) {
+    const uint16_t off = R.ds_word(at);
+    const uint16_t seg = R.ds_word(uint16_t(at + 2));
+    if (off != 0 || seg != 0) {
         // n read and scaled again for the pushes (the 64 bytes to the next
         // entry hold this read as well as the one after the call), the two
-        // words pushed, CALL FAR.
+        // words pushed from the slot, CALL FAR.
         R.block(6);
-        R.call_far(released, release, p);
+        const uint16_t pushed = far_slot(P::ds::picture_slots, R.arg(0));
+        R.call_far(released, release, pushed_ds_far(R, pushed));
         R.block(4, released);  // ADD SP; n read and scaled again, the call having taken BX
+        at = far_slot(P::ds::picture_slots, R.arg(0));
     }
     R.block(4, emptied);  // the two zero stores, POP BP, RETF
     R.set_ds_far(at, Far{0, 0});

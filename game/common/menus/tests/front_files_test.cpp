@@ -18,6 +18,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -321,6 +322,28 @@ TYPED_TEST(FrontFiles, ReleaseAndFreeEmptyTheSlot) {
         // An empty slot hands nothing back.
         ASSERT_TRUE(s.m.call(id, {7}).returned);
         EXPECT_EQ(give.count(), 1u);
+    }
+}
+
+// The release and the free read n (n) and scale it for the slot's test
+// (its offset word o, ORed with its segment word s), again for the pushes
+// (segment word first) and again for the stores after the call; an empty
+// slot's JZ lands on the stores with the index still in BX.
+TYPED_TEST(FrontFiles, ReleaseAndFreeReadTheIndexAndTheSlotAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t ARG = RoutineMachine::STACK_TOP - 2, SLOT = P::ds::picture_slots + 4 * 7;
+    for (typename P::Rid id : {P::Rid::front_release_picture_slot, P::Rid::front_free_picture_slot}) {
+        for (const bool held : {true, false}) {
+            Slots<P> s;
+            s.m.fake(id == P::Rid::front_free_picture_slot ? P::Rid::mem_free : P::Rid::mem_resize);
+            put_far(s.m, SLOT, held ? Far{0x0004, 0x5123} : Far{0, 0});
+            ReadLog log;
+            ASSERT_TRUE(s.m.call(id, {7}).returned);
+            EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{ARG, 'n'}, {SLOT, 'o'}, {SLOT + 2, 's'}}),
+                      held ? "nosnson" : "nos")
+                << held;
+            EXPECT_EQ(s.slot(7), (Far{0, 0}));
+        }
     }
 }
 
