@@ -191,8 +191,7 @@ void front_load_file_or_prompt() {
     R.enter(PROMPT_LOCALS);
     R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; the count's store; the name pushed; CALL FAR
     R.set_local(L_COUNT, 0);
-    uint16_t name = R.arg(0);
-    R.call_far(P::Rid::sys_file_paragraphs_opt, name);
+    R.call_far(P::Rid::sys_file_paragraphs_opt, R.arg(0));
     R.block(3);
     if (cpu_regs.AX != 0) {
         R.block(3);
@@ -236,16 +235,17 @@ void front_load_file_or_prompt() {
     R.call_far(P::Rid::game_print_centered, P::ds::prompt_line_2, uint16_t(170),
                R.ds_word(P::ds::colour_frame));
 
+    // The name is pushed from the frame at each call.
     for (;;) {
         R.block(3);
-        R.call_far(P::Rid::sys_file_paragraphs_opt, name);
+        R.call_far(P::Rid::sys_file_paragraphs_opt, R.arg(0));
         R.block(3);  // ADD SP, the answer's test and jump
         if (cpu_regs.AX != 0) break;
         R.block(4);
         R.set_local(L_COUNT, uint16_t(R.local(L_COUNT) + 1));
         if (int16_t(R.local(L_COUNT)) > 5) {
             R.block(4);  // the name pushed, the format's offset moved and pushed, CALL
-            R.call_far(P::Rid::sys_mono_printf, P::ds::prompt_debug_format, name);
+            R.call_far(P::Rid::sys_mono_printf, P::ds::prompt_debug_format, R.arg(0));
             R.block(1);  // ADD SP
         }
         R.block(1);

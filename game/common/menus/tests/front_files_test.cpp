@@ -103,6 +103,26 @@ TYPED_TEST(FrontFiles, PromptAsksForTheDiskUntilTheFileIsThere) {
     EXPECT_EQ(p.log.count("sys_mono_printf(" + hex(P::ds::prompt_debug_format) + ",3000)"), 3u);
 }
 
+// The prompt pushes the name from its frame at each call: the first test,
+// each test of the wait and each debug line after the fifth key.
+TYPED_TEST(FrontFiles, ThePromptPushesTheNameFromTheFrameAtEachCall) {
+    using P = TypeParam;
+    constexpr uint16_t NAME_ARG = RoutineMachine::STACK_TOP - 4;  // (name, disk)
+    struct Case {
+        int appear_after;
+        size_t reads;
+    };
+    for (const Case c : {Case{2, 1 + 3}, Case{7, 1 + 8 + 2}}) {
+        Prompt<P> t;
+        t.appear_after = c.appear_after;
+        ReadLog log;
+        ASSERT_TRUE(t.run(1).returned);
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, NAME_ARG), 2}),
+                  ptrdiff_t(c.reads))
+            << c.appear_after;
+    }
+}
+
 TYPED_TEST(FrontFiles, PromptBoxWidth) {
     using P = TypeParam;
     struct Case {
