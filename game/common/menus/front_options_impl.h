@@ -234,14 +234,17 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
     }
 }
 
-// The chosen stick's two buttons, brought to bits 4 and 5.
+// The chosen stick's two buttons, brought to bits 4 and 5: the stick's
+// number (the calibration's argument) read from the frame for the shift
+// count's index after the call.
 template <class P>
-uint16_t stick_buttons(Here<P>& R, uint16_t n) {
+uint16_t stick_buttons(Here<P>& R) {
     R.block(2);
     R.call_far(P::Rid::input_joystick_read);
     R.block(6);
     // SAR by CL: the count's low five bits, as the kit's shifts take it;
     // from 16 on the sign fills the word.
+    const uint16_t n = R.arg(0);
     const uint8_t count = R.ds_byte(uint16_t(P::ds::stick_button_shifts + 2 * n)) & 0x1F;
     auto w = int16_t(cpu_regs.AX);
     w = count >= 16 ? int16_t(w < 0 ? -1 : 0) : int16_t(w >> count);
@@ -249,9 +252,9 @@ uint16_t stick_buttons(Here<P>& R, uint16_t n) {
 }
 
 template <class P>
-void wait_buttons_released(Here<P>& R, uint16_t n) {
+void wait_buttons_released(Here<P>& R) {
     for (;;) {
-        R.set_local(L_BUTTONS, stick_buttons(R, n));
+        R.set_local(L_BUTTONS, stick_buttons(R));
         if (R.local(L_BUTTONS) == 0) break;
         R.poll();
     }
@@ -402,15 +405,15 @@ void front_joystick_calibration() {
     R.enter(CALIBRATION_LOCALS);
     // PUSH BP, MOV BP,SP, SUB SP; the three word stores; the music byte
     // loaded and stored; CALL.
+    // The stick's number stays in the frame: each compare and index reads it.
     R.block(9);
-    uint16_t n = R.arg(0);
     R.set_local(L_CELL_X, 0xFFFF);
     R.set_local(L_CELL_Y, 0xFFFF);
     R.set_local(L_RESULT, 0);
     R.set_local_byte(L_MUSIC, R.ds_byte(P::ds::snd_music_on));
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(4);  // the stick's compare and jump, the CALL, the jump past the other
-    R.call_far(n == 1 ? P::Rid::input_joystick_button1 : P::Rid::input_joystick_button2);
+    R.call_far(R.arg(0) == 1 ? P::Rid::input_joystick_button1 : P::Rid::input_joystick_button2);
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(6);  // ADD SP; the two words moved and pushed; CALL
@@ -418,30 +421,31 @@ void front_joystick_calibration() {
     R.block(6);
     R.call_far(P::Rid::mod_draw_text_centred, P::ds::calibration_line_2, uint16_t(191));
     draw_grid(R);
-    wait_buttons_released(R, n);
+    wait_buttons_released(R);
     for (;;) {
         R.block(2);
         if (R.ds_byte(P::ds::snd_music_on) != 0) {
             R.block(1);  // the far call
             R.call_far(P::Rid::snd_music_disable);
         }
-        R.set_local(L_BUTTONS, stick_buttons(R, n));
+        R.set_local(L_BUTTONS, stick_buttons(R));
         R.block(3);  // the buttons' test and jump, the CALL
         if (R.local(L_BUTTONS) != 0) break;
         R.call_far(P::Rid::input_call_poll_hook);
         R.block(2);
         if (cpu_regs.AX == KEY_ESC) {
-            R.block(n == 1 ? 3 : 2);  // the stick's compare and jump (and the jump past the other CALL)
-            release_joystick(R, n == 1 ? JOY_1 : JOY_2);
+            const bool first = R.arg(0) == 1;
+            R.block(first ? 3 : 2);  // the stick's compare and jump (and the jump past the other CALL)
+            release_joystick(R, first ? JOY_1 : JOY_2);
             R.block(2);
             R.set_local(L_RESULT, 1);
             break;
         }
         R.block(4);  // the stick's compare and jump, the CALL, the jump past the other
-        R.call_far(n == 1 ? P::Rid::input_joystick_x1 : P::Rid::input_joystick_x2);
+        R.call_far(R.arg(0) == 1 ? P::Rid::input_joystick_x1 : P::Rid::input_joystick_x2);
         R.set_local(L_COLUMN, cpu_regs.AX);
         R.block(5);  // the store; the same for the row
-        R.call_far(n == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
+        R.call_far(R.arg(0) == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
         R.set_local(L_ROW, cpu_regs.AX);
         const int16_t cx = grid_cell(int16_t(R.local(L_COLUMN)));
         const int16_t cy = grid_cell(int16_t(R.local(L_ROW)));
@@ -474,7 +478,7 @@ void front_joystick_calibration() {
         }
         R.poll();
     }
-    wait_buttons_released(R, n);
+    wait_buttons_released(R);
     R.block(11);  // five constants moved and pushed, CALL
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(133), uint16_t(320), uint16_t(66), uint16_t(0));
     R.block(2);  // ADD SP, CALL

@@ -4,8 +4,10 @@
 // out, and the control flags that follow from the selectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -620,6 +622,36 @@ TYPED_TEST(FrontOptions, CalibrationWaysOut) {
         EXPECT_EQ(release, k.release) << k.n;
         EXPECT_EQ(c.log.count(routine_name<P>(P::Rid::input_joystick_button2) + "()"), k.n == 1 ? 0u : 1u);
         EXPECT_EQ(c.log.count("snd_music_enable()"), k.music_back ? 1u : 0u) << k.n;
+    }
+}
+
+// The stick's number stays in the calibration's frame: the button's and
+// each axis's call are chosen by a compare of it, each button reading takes
+// its shift count by it after the call, and Esc compares it again for the
+// release. A press: the wait before (1 reading), a pass that reads both axes
+// and one that finds the press, the wait after. Esc: the wait before, a
+// pass that finds Esc, the wait after.
+TYPED_TEST(FrontOptions, CalibrationReadsTheSticksNumberAtEachCompareAndIndex) {
+    using P = TypeParam;
+    constexpr uint16_t STICK = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t n;
+        bool esc;
+        size_t reads;
+    };
+    for (const Case k : {Case{1, false, 1 + 1 + 3 + 1 + 1}, Case{2, false, 1 + 1 + 3 + 1 + 1}, Case{1, true, 1 + 1 + 2 + 1},
+                         Case{2, true, 1 + 1 + 2 + 1}}) {
+        Calibration<P> c;
+        const uint16_t press = k.n == 1 ? 0x0010 : 0x1000;
+        c.log.answers["buttons"] = k.esc ? std::deque<uint16_t>{0, 0, 0} : std::deque<uint16_t>{0, 0, press, 0};
+        c.log.answers["keys"] = k.esc ? std::deque<uint16_t>{27} : std::deque<uint16_t>{0};
+        ReadLog log;
+        CallResult r = c.m.call(P::Rid::front_joystick_calibration, {k.n});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, k.esc ? 1 : 0);
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, STICK), 2}),
+                  ptrdiff_t(k.reads))
+            << k.n << (k.esc ? " esc" : " press");
     }
 }
 
