@@ -202,8 +202,7 @@ void ui_draw_widget() {
     // loaded and added into the register that keeps it), the data word's
     // load; the record pushed; PUSH CS, CALL.
     R.block(9);
-    uint16_t n = R.arg(0);
-    uint16_t rec = record<P>(R, n);
+    const uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     R.call_far(P::Rid::ui_widget_rect, rec);
     uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
@@ -211,23 +210,24 @@ void ui_draw_widget() {
     // with 9 unsigned, the JA past the drawers; within the table SHL and the
     // jump through it.
     R.block(kind >= 1 && kind <= 10 ? 8 : 6);
-    uint16_t x0 = R.ds_word(P::ds::ui_rect_x0), y0 = R.ds_word(P::ds::ui_rect_y0);
-    // The corner's two words pushed (for the slider each loaded, 5 added and
-    // pushed), the data pushed; PUSH CS, CALL.
-    auto drawer = [&](typename P::Rid id, uint16_t x, uint16_t y) {
+    // The corner's two words pushed from memory, y first (for the slider
+    // each loaded, 5 added and pushed), the data pushed; PUSH CS, CALL.
+    auto drawer = [&](typename P::Rid id, uint16_t add) {
         R.block(id == P::Rid::ui_draw_slider_widget ? 9 : 5);
-        R.call_far(id, data, x, y);
+        const uint16_t y0 = R.ds_word(P::ds::ui_rect_y0);
+        const uint16_t x0 = R.ds_word(P::ds::ui_rect_x0);
+        R.call_far(id, data, uint16_t(x0 + add), uint16_t(y0 + add));
         R.block(1);  // ADD SP
     };
     switch (kind) {
     case KIND_FRAME:
-    case KIND_BUTTON: drawer(P::Rid::ui_draw_picture_widget, x0, y0); break;
-    case KIND_SLIDER: drawer(P::Rid::ui_draw_slider_widget, uint16_t(x0 + 5), uint16_t(y0 + 5)); break;
-    case KIND_RADIO: drawer(P::Rid::ui_draw_radio_widget, x0, y0); break;
-    case KIND_QUICK_BUTTON: drawer(P::Rid::ui_draw_picture_widget_alt, x0, y0); break;
-    case KIND_CHECK: drawer(P::Rid::ui_draw_toggle_widget, x0, y0); break;
-    case KIND_SELECT3: drawer(P::Rid::ui_draw_three_state_widget, x0, y0); break;
-    case KIND_SELECT4: drawer(P::Rid::ui_draw_four_state_widget, x0, y0); break;
+    case KIND_BUTTON: drawer(P::Rid::ui_draw_picture_widget, 0); break;
+    case KIND_SLIDER: drawer(P::Rid::ui_draw_slider_widget, 5); break;
+    case KIND_RADIO: drawer(P::Rid::ui_draw_radio_widget, 0); break;
+    case KIND_QUICK_BUTTON: drawer(P::Rid::ui_draw_picture_widget_alt, 0); break;
+    case KIND_CHECK: drawer(P::Rid::ui_draw_toggle_widget, 0); break;
+    case KIND_SELECT3: drawer(P::Rid::ui_draw_three_state_widget, 0); break;
+    case KIND_SELECT4: drawer(P::Rid::ui_draw_four_state_widget, 0); break;
     default: break;  // a spacer, a text field, no widget, a kind past the table
     }
     // The focus frame, else the slider's and the text field's own: N loaded,
@@ -236,6 +236,7 @@ void ui_draw_widget() {
     // load and the jump to the frame, or the kind's compares with 3 and 5 and
     // their jumps as far as the one that matches (the slider's colour loaded
     // and the jump, the text field's 0).
+    const uint16_t n = R.arg(0);
     const bool is_focus = n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
     const bool blinking = is_focus && int16_t(R.ds_word(P::ds::ui_blink)) > 0;
     R.block(4 + (is_focus ? 2 : 0) + (blinking ? 2 : kind == KIND_TEXT_FIELD ? 5 : 4));

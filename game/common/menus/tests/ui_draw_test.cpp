@@ -197,6 +197,32 @@ TYPED_TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
     }
 }
 
+// The widget's reads of n (n), the screen word (S) and the rectangle's near
+// corner (X, Y): n for the record, the corner pushed by the drawer only, y
+// word first, then n loaded again for the focus's compare; a frame pushes
+// the corner again after its far corner.
+TYPED_TEST(UiDraw, TheWidgetReadsItsCornerAtTheDrawersPushesAndNAgainForTheFocus) {
+    using P = TypeParam;
+    constexpr uint16_t N = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint8_t kind;
+        uint16_t focus;
+        const char* want;
+    };
+    for (const Case c : {Case{2, 1, "nSYXnSYX"}, Case{4, 2, "nSnS"}, Case{3, 2, "nSYXnSYX"}}) {
+        Drawing<P> d(c.kind, c.focus, 1, 0);
+        d.m.fake(P::Rid::ui_widget_rect);  // the rectangle as it stands
+        d.m.set_ds_word(P::ds::ui_rect_x0, 20), d.m.set_ds_word(P::ds::ui_rect_y0, 30);
+        d.m.set_ds_word(P::ds::ui_rect_x1, 60), d.m.set_ds_word(P::ds::ui_rect_y1, 50);
+        ReadLog log;
+        d.draw();
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{N, 'n'}, {P::ds::ui_screen, 'S'}, {P::ds::ui_rect_x0, 'X'}, {P::ds::ui_rect_y0, 'Y'}}),
+                  c.want)
+            << int(c.kind);
+    }
+}
+
 TYPED_TEST(UiDraw, ASpacerFramesTheRectangleLeftFromBefore) {
     using P = TypeParam;
     Drawing<P> d(4, 1, 1, 1);
