@@ -439,20 +439,23 @@ void ui_activate_focus() {
     // (the screen loaded, 14 moved in, the IMUL of the focus, the table
     // loaded and added); the data word; the mode's byte loaded and stored;
     // the mode's compare and jump and its arm's two.
+    // The mode stays in the frame: after the rectangle's call each way that
+    // uses it reads it there again.
     R.block(17);
-    uint16_t mode = R.arg(0);
-    uint16_t rec = focused_record<P>(R);
-    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
-    uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    const uint16_t mode = R.arg(0);
+    const uint16_t rec = focused_record<P>(R);
+    const uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+    const uint8_t seen = R.ds_byte(uint16_t(rec + REC_KIND));
     R.set_ds_byte(uint16_t(rec + REC_PRESSED), lo(mode));
     if (mode == 0)
         R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 0);
     else
         R.set_ds_word(P::ds::ui_choice, focus<P>(R));
     R.block(2);
-    if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
+    if (!(seen == KIND_TEXT_FIELD && mode == 0)) {
         R.block(3);  // the record pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
+        const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
         // ADD SP, the blink's store; the kind's computed jump over kinds 2 to
         // 10: the byte loaded and widened, 2 taken off, the range's compare
         // and its JA, then for a kind in the table the SHL and the JMP
@@ -460,11 +463,13 @@ void ui_activate_focus() {
         R.block(2 + (kind >= KIND_BUTTON && kind <= KIND_SELECT4 ? 7 : 5));
         R.set_ds_word(P::ds::ui_blink, 0);
         switch (kind) {
-        case KIND_BUTTON:
-            R.block(4);
-            R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), mode);
+        case KIND_BUTTON: {
+            R.block(4);  // the mode pushed, then the choice
+            const uint16_t pressed = R.arg(0);
+            R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), pressed);
             R.block(2);  // ADD SP, the jump to the end
             break;
+        }
         case KIND_SLIDER: {
             uint16_t v = slider_value(R, rec, data);
             R.block(4);  // the value and the slider's data pushed, PUSH CS, CALL
@@ -480,7 +485,7 @@ void ui_activate_focus() {
         }
         case KIND_TEXT_FIELD: start_text_entry(R, rec, data); break;
         case KIND_RADIO:
-        case KIND_QUICK_BUTTON: press_once(R, mode); break;
+        case KIND_QUICK_BUTTON: press_once(R, R.arg(0)); break;
         // The radio button and the second-look button own the press the
         // kinds after them share; the two-state selector and the two
         // selectors jump back to it.
@@ -489,7 +494,7 @@ void ui_activate_focus() {
         // press taken.
         case KIND_CHECK:
             R.block(2);
-            if (mode != 0) {
+            if (R.arg(0) != 0) {
                 // The state byte's compare, its jump, 1 or 0 into AX, the JMP.
                 R.block(4);
                 const uint16_t s = R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0);
@@ -499,7 +504,7 @@ void ui_activate_focus() {
             break;
         case KIND_SELECT3:
             R.block(2);
-            if (mode != 0) {
+            if (R.arg(0) != 0) {
                 // The byte loaded and widened, INC, the limit 2 into CX; the
                 // shared wrap test (CMP AX,CX and its jump), the XOR when it
                 // wraps, the JMP.
@@ -512,7 +517,7 @@ void ui_activate_focus() {
             break;
         case KIND_SELECT4:
             R.block(2);
-            if (mode != 0) {
+            if (R.arg(0) != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
                 // The wrap test is the three-state selector's, which comes
                 // first: the four-state one loads its state (byte, widened,

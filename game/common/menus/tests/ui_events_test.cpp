@@ -21,6 +21,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -757,6 +758,30 @@ TYPED_TEST(UiEvents, EachStretchChargesItsCallsPushesAndAddSp) {
     }
 }
 
+
+// The activation's reads of its mode word (m) and the record's kind byte
+// (k): the mode for the pressed byte, the kind for the text field's test,
+// the kind again for the jump after the rectangle's call, then the mode again
+// where a way pushes or compares it. A text field activated with mode 0
+// stops at its test.
+TYPED_TEST(UiEvents, TheActivationReadsItsModeAndKindAgainAfterTheRectanglesCall) {
+    using P = TypeParam;
+    constexpr uint16_t MODE = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t n, mode;
+        const char* want;
+    };
+    for (const Case c : {Case{BUTTON_N, 1, "mkkm"}, Case{BUTTON_N, 0, "mkkm"}, Case{CHECK_N, 1, "mkkm"},
+                         Case{CHECK_N, 0, "mkkm"}, Case{SELECT4_N, 1, "mkkm"}, Case{FIELD_N, 0, "mk"}}) {
+        Ui<P> ui;
+        log_every_callee(ui);
+        ui.focus(c.n);
+        ReadLog log;
+        ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {c.mode}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{MODE, 'm'}, {TABLE + 14 * c.n, 'k'}}), c.want)
+            << c.n << " " << c.mode;
+    }
+}
 
 // The loop's, the focus's and the activation's calls into the toolkit's own
 // segment are PUSH CS and a near CALL: the stretch before each charges the
