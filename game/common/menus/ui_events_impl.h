@@ -49,6 +49,13 @@ Ip activate_poll(const Here<P>& R, uint16_t UiActivatePolls::*at) {
         return Ip{R.entry};
 }
 
+// The screen loaded, its taken word's compare and jump.
+template <class P>
+bool choice_taken(Here<P>& R) {
+    R.block(3);
+    return R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0;
+}
+
 // The slider's new value, before the clamp.
 template <class P>
 uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
@@ -305,15 +312,15 @@ void ui_event_loop() {
             if (R.ds_word(P::ds::ui_choice_state) != 0 && pressed != 0) return;
             R.block(1);
             R.call_far(P::Rid::input_joystick_poll);
-            uint16_t w = cpu_regs.AX;
-            uint8_t kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
             // The word's TEST and jump; where a left or right bit is set, the
             // focused record's address (the screen loaded, 14 moved in, the
             // IMUL of the focus, the table loaded and added), the kind's
             // compare with 3 and its jump, and the press's store.
-            R.block((w & LEFT_RIGHT_EITHER_SET) != 0 ? 9u + (kind == KIND_SLIDER ? 1u : 0u) : 6u);
-            if ((w & LEFT_RIGHT_EITHER_SET) != 0 && kind == KIND_SLIDER) pressed = 1;
-            kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
+            const bool sideways = (cpu_regs.AX & LEFT_RIGHT_EITHER_SET) != 0;
+            const uint8_t seen = sideways ? R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND)) : uint8_t(0);
+            R.block(sideways ? 9u + (seen == KIND_SLIDER ? 1u : 0u) : 6u);
+            if (sideways && seen == KIND_SLIDER) pressed = 1;
+            const uint8_t kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
             // The key in capitals where the run-time library's class table
             // marks it lower case (bit 02h): the byte at the table plus the
             // key is read for every key, past 255 too (no key there comes
@@ -336,8 +343,7 @@ void ui_event_loop() {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
                     R.block(2);  // PUSH CS, CALL
                     R.call_far(P::Rid::ui_update_focus);
-                } else if (R.block(3), R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
-                    // (the screen loaded, its taken word's compare and jump)
+                } else if (choice_taken(R)) {
                     R.block(4);  // 0 moved and pushed, PUSH CS, CALL
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(0));
                     R.block(6);

@@ -783,6 +783,23 @@ TYPED_TEST(UiEvents, TheActivationReadsItsModeAndKindAgainAfterTheRectanglesCall
     }
 }
 
+// The loop reads the focused record's kind byte for the controls' left or
+// right only where the controls' word has such a bit; the text field's test
+// reads it in every pass.
+TYPED_TEST(UiEvents, TheLoopReadsTheKindForTheControlsOnlyWhenTheyGoSideways) {
+    using P = TypeParam;
+    for (const uint16_t controls : {uint16_t(0), uint16_t(0x0004), uint16_t(0x0800)}) {
+        Ui<P> ui;
+        log_every_callee(ui);
+        ui.controls = controls;
+        ReadLog log;
+        ui.pass();
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, TABLE + 14 * BUTTON_N), 1}),
+                  controls == 0 ? 1 : 2)
+            << controls;
+    }
+}
+
 // The loop's, the focus's and the activation's calls into the toolkit's own
 // segment are PUSH CS and a near CALL: the stretch before each charges the
 // PUSH CS with its pushes, its CALL and the ADD SP of the call before.
