@@ -141,36 +141,39 @@ void seq_effects_tick() {
 namespace seq_events_detail {
 
 // The output channel of a new instrument: its own MIDI channel below 16,
-// else one derived from the channel number.
-inline uint8_t output_channel(const auto& R, Far I, uint16_t c) {
+// else one derived from the channel number, which is read from the frame.
+inline uint8_t output_channel(const auto& R, Far I) {
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + snd::I_MIDI_CHANNEL));
     R.block(4);  // LES, the +67 byte's MOV, its CMP with 16 and the jump
     if (out < 16) return out;
     R.block(3);  // the channel's MOV AL, AND AL,0Fh, INC AL
-    return uint8_t((c & 0x0F) + 1);
+    return uint8_t((R.arg(0) & 0x0F) + 1);
 }
 
 // The end of a channel's stream: notes off, the record reset without a
-// stream, then the end callback that was set.
+// stream, then the end callback that was set. The channel is pushed from
+// the frame at each call.
 template <class P>
-void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
+void end_of_stream(const Here<P>& R, uint16_t K) {
     using namespace snd;
     // The position's two words cleared; the callback's two words loaded
     // and kept; the channel pushed twice, PUSH CS and the call.
     R.block(2 + 2 + 4);
     Far cb = R.ds_far(uint16_t(K + CH_END_CB));
     clear_position(R, uint16_t(K + CH_POS));
-    R.call_far(P::Rid::seq_channel_notes_off, c, c);
+    const uint16_t last = R.arg(0);
+    R.call_far(P::Rid::seq_channel_notes_off, R.arg(0), last);
     // ADD SP; the priority, the entry offset and the two words of 0:0 each
     // MOV and PUSH, the volume read, widened and pushed, the channel twice
     // and the far call.
     R.block(15);
-    R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
-               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
+    const uint16_t volume = R.ds_byte(P::ds::snd_music_volume);
+    const uint16_t to = R.arg(0);
+    R.call_far(P::Rid::snd_set_channel_stream, R.arg(0), to, Far{0, 0}, uint16_t(0), volume, uint16_t(0));
     R.block(1 + 3);  // ADD SP; the kept callback's MOV, OR and the jump
     if (is_null(cb)) return;
     R.block(2);  // the channel pushed, the far call through the kept pointer
-    R.call_ptr(cb, c);
+    R.call_ptr(cb, R.arg(0));
     R.block(1);  // the word removed
 }
 
@@ -178,41 +181,46 @@ void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
 // slots run on over the record's later fields, as the interpreter writes
 // them, and deeper still they would run into the next record. A store
 // whose `n` bytes from the record's offset `at` would leave the record is
-// the damaged-file stop over the song's bytes (the event just run, which
-// ends at `end`, its length in the decoded event), naming the block the
-// song lies in; false after it.
+// the damaged-file stop over the song's bytes (the event just run, its
+// length in the decoded event, which ends at the channel's position),
+// naming the block the song lies in; false after it. The look at the
+// position and the length is the host's own.
 template <class P>
-bool store_inside_record(const Here<P>& R, uint16_t at, uint16_t n, Far end) {
+bool store_inside_record(const Here<P>& R, uint16_t K, uint16_t at, uint16_t n) {
     if (at + n <= snd::CHANNEL_SIZE) return true;
-    const Far event{uint16_t(end.off - R.ds_byte(uint16_t(P::ds::seq_event + snd::E_LEN))), end.seg};
+    const uint16_t end_off = Here<P>::peek_word(cpu_regs.DS, uint16_t(K + snd::CH_POS));
+    const uint16_t end_seg = Here<P>::peek_word(cpu_regs.DS, uint16_t(K + snd::CH_POS + 2));
+    const uint8_t length = Here<P>::peek_byte(cpu_regs.DS, uint16_t(P::ds::seq_event + snd::E_LEN));
+    const Far event{uint16_t(end_off - length), end_seg};
     snd_names_detail::noted_damaged_stop(R, event, pack_room::block_of<P>(event));
     return false;
 }
 
-// One command D9h to EAh of channel c, with the decoded event in seq_event.
+// One command D9h to EAh of the channel in the frame, with the decoded
+// event in seq_event and its operand byte kept in a byte local, from
+// which each command that takes it reads it; each command reads the
+// channel word, the event's value and the channel's position where its
+// own steps take them, and none before the dispatch.
 template <class P>
-void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
+void run_command(const Here<P>& R, uint16_t K, uint8_t code) {
     using namespace snd;
     const uint16_t ev = P::ds::seq_event;
-    uint8_t op = R.ds_byte(uint16_t(ev + E_BYTE));
-    R.set_local_byte(RUN_OPERAND, op);
-    uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
-    Far pos = R.ds_far(uint16_t(K + CH_POS));
+    auto operand = [&] { return R.local_byte(RUN_OPERAND); };
     R.block(3);  // the index doubled, into BX, and the jump through the table
     switch (code) {
     case 0xD9: {  // return
         // The depth's CMP with 0 and jump; the slot's index (MOV AL, MOV
         // AH,0, two SHL, MOV SI,AX), its two words loaded and stored as the
-        // position, the depth's DEC, the jump out.
-        uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
+        // position, the depth's DEC in place, the jump out.
         R.block(2);
-        if (depth == 0) return end_of_stream(R, c, K);
+        if (R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) == 0) return end_of_stream(R, K);
         R.block(5 + 4 + 1 + 1);
+        const uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth)));
-        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), uint8_t(depth - 1));
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) - 1));
         return;
     }
-    case 0xDA: return end_of_stream(R, c, K);
+    case 0xDA: return end_of_stream(R, K);
     case 0xDB:  // restart: the two depth stores, slot 0's two words loaded and stored, the jump out
         R.block(2 + 4 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), 0);
@@ -224,21 +232,23 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // and the call. After it ADD SP, DX:AX's two stores, the driver
         // flag's CMP and jump.
         R.block(1 + 3 + 2);
-        R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
-        Far I = dx_ax_far();
-        R.set_ds_far(uint16_t(K + CH_INSTR), I);
+        R.call_far(P::Rid::seq_lookup_instrument, uint16_t(operand()), K);
+        R.set_ds_far(uint16_t(K + CH_INSTR), dx_ax_far());
         R.block(1 + 2 + 2);
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
-            uint8_t out = output_channel(R, I, c);
+            const uint8_t out = output_channel(R, R.ds_far(uint16_t(K + CH_INSTR)));
             R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
             // +71's store; the volume's byte widened and pushed; the 0 (MOV,
             // PUSH); the MIDI channel's byte widened and pushed.
             R.block(1 + 3 + 2 + 3);
-            call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
+            const uint16_t volume = R.ds_byte(uint16_t(K + CH_VOLUME));
+            call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), volume);
             // The call, ADD SP; the instrument's two words, the record, the
             // 0 (MOV, PUSH) and the MIDI channel widened, pushed.
             R.block(2 + 2 + 1 + 2 + 3);
-            call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+            const Far instrument = pushed_ds_far(R, uint16_t(K + CH_INSTR));
+            call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), K,
+                         instrument);
             R.block(2);  // the call, ADD SP
         }
         return;
@@ -248,9 +258,10 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // channel MOV AX, XOR DX,DX, the operand's byte widened into CX
         // (MOV CL, MOV CH,0), the DIV and the step's store.
         R.block(3);
-        if (int16_t(c) < int16_t(FIRST_EFFECT)) {
+        if (int16_t(R.arg(0)) < int16_t(FIRST_EFFECT)) {
             R.block(2 + 2 + 1 + 1);
             set_dx_ax(TEMPO_DIVIDEND);
+            const uint8_t op = operand();
             if constexpr (requires { P::cs::seq_tempo_divide; })
                 R.div16(op, Ip{P::cs::seq_tempo_divide});
             else
@@ -258,37 +269,42 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
         }
         return;
-    case 0xDE:  // the operand widened and pushed, the channel and CS pushed, the call; after it ADD SP and the jump out
+    case 0xDE: {  // the operand widened and pushed, the channel and CS pushed, the call; after it ADD SP and the jump out
         R.block(3 + 1 + 2);
-        R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op));
+        const uint16_t op = operand();
+        R.call_far(P::Rid::seq_set_channel_volume, R.arg(0), op);
         R.block(3);
         return;
-    case 0xDF:  // the value, the widened operand, the channel and CS pushed, the call; ADD SP, the jump out
+    }
+    case 0xDF: {  // the value, the widened operand, the channel and CS pushed, the call; ADD SP, the jump out
         R.block(1 + 3 + 1 + 2);
-        R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word);
+        const uint16_t value = R.ds_word(uint16_t(ev + E_VALUE));
+        const uint16_t op = operand();
+        R.call_far(P::Rid::seq_control_change, R.arg(0), op, value);
         R.block(3);
         return;
+    }
     case 0xE0:  // the operand read and stored, the jump out
         R.block(3);
-        R.set_ds_byte(uint16_t(K + CH_LIMIT), op);
+        R.set_ds_byte(uint16_t(K + CH_LIMIT), operand());
         return;
     case 0xE1:
         R.block(3);
-        R.set_ds_byte(uint16_t(K + CH_PRIORITY), op);
+        R.set_ds_byte(uint16_t(K + CH_PRIORITY), operand());
         return;
     case 0xE2: {  // loop start
         // The depth widened into SI (MOV AL, MOV AH,0, MOV SI,AX) and times
         // four into DI (MOV, two SHL); the position's two words loaded and
         // stored in the start slot; the operand's MOV, DEC and store in the
-        // count slot; the depth's INC; the jump out. No depth is refused:
-        // past the fourth loop the slots run on over the counts and the
-        // fields after them.
+        // count slot; the depth's INC in place; the jump out. No depth is
+        // refused: past the fourth loop the slots run on over the counts
+        // and the fields after them.
         uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
-        if (!store_inside_record(R, uint16_t(CH_LOOP_STARTS + 4 * k), 4, pos)) return;
+        if (!store_inside_record(R, K, uint16_t(CH_LOOP_STARTS + 4 * k), 4)) return;
         R.block(3 + 3 + 4 + 3 + 1 + 1);
-        R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
-        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
-        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k + 1));
+        R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), R.ds_far(uint16_t(K + CH_POS)));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(operand() - 1));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(R.ds_byte(uint16_t(K + CH_LOOP_DEPTH)) + 1));
         return;
     }
     case 0xE3: {  // loop end: jump back every time, close the loop on count 0
@@ -296,34 +312,35 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // DEC, MOV SI,AX) and times four into DI (MOV, two SHL); the start
         // slot's two words loaded and stored as the position; the count
         // read and its DEC in place; the read value's OR and JNZ out; on 0
-        // the depth's DEC and the jump out.
-        uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        // the depth's DEC in place and the jump out.
         R.block(2);
-        if (k == 0) return;
-        uint16_t slot = uint16_t(k - 1);
+        if (R.ds_byte(uint16_t(K + CH_LOOP_DEPTH)) == 0) return;
+        uint16_t slot = uint16_t(R.ds_byte(uint16_t(K + CH_LOOP_DEPTH)) - 1);
         // A depth no loop start makes (its byte written over by a call's
         // slot) takes the count from past the record: its DEC would write
         // outside it.
-        if (!store_inside_record(R, uint16_t(CH_LOOP_COUNTS + slot), 1, pos)) return;
+        if (!store_inside_record(R, K, uint16_t(CH_LOOP_COUNTS + slot), 1)) return;
         R.block(4 + 3 + 4 + 2 + 2);
         R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
-        uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
-        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(count - 1));
+        const uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot)) - 1));
         if (count == 0) {
             R.block(2);
-            R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
+            R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(R.ds_byte(uint16_t(K + CH_LOOP_DEPTH)) - 1));
         }
         return;
     }
     case 0xE4:
         R.block(3);
-        R.set_ds_byte(uint16_t(K + CH_VELOCITY), op);
+        R.set_ds_byte(uint16_t(K + CH_VELOCITY), operand());
         return;
-    case 0xE5:  // the value, the channel and CS pushed, the call; ADD SP, the jump out
+    case 0xE5: {  // the value, the channel and CS pushed, the call; ADD SP, the jump out
         R.block(4);
-        R.call_far(P::Rid::seq_pitch_bend, c, op_word);
+        const uint16_t value = R.ds_word(uint16_t(ev + E_VALUE));
+        R.call_far(P::Rid::seq_pitch_bend, R.arg(0), value);
         R.block(2);
         return;
+    }
     case 0xE6: {  // call
         // The depth's MOV, INC and store; the slot's index (MOV AH,0, two
         // SHL, MOV SI,AX); the position's two words loaded and stored in the
@@ -331,10 +348,10 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         // position; the jump out. No depth is refused: past the third call
         // the slots run on over the fields after the stack.
         uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
-        if (!store_inside_record(R, uint16_t(CH_CALL_STACK + 4 * depth), 4, pos)) return;
+        if (!store_inside_record(R, K, uint16_t(CH_CALL_STACK + 4 * depth), 4)) return;
         R.block(3 + 4 + 4 + 5 + 1);
         R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
-        R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
+        R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), R.ds_far(uint16_t(K + CH_POS)));
         Far target = R.ds_far(uint16_t(ev + E_VALUE));
         R.set_ds_far(uint16_t(K + CH_POS), Far{uint16_t(target.off + 4), target.seg});
         return;
@@ -350,12 +367,14 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         return;
     case 0xE9:
         R.block(3);
-        R.set_ds_byte(uint16_t(K + CH_OUTPUT), op);
+        R.set_ds_byte(uint16_t(K + CH_OUTPUT), operand());
         return;
-    case 0xEA:  // the operand read, the channel's index taken, the store, the jump out
+    case 0xEA: {  // the operand read, the channel's index taken, the store, the jump out
         R.block(4);
-        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op);
+        const uint8_t op = operand();
+        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + R.arg(0)), op);
         return;
+    }
     default: return;
     }
 }
@@ -398,25 +417,24 @@ void seq_run_channel() {
             K = channel<P>(c);
             const uint8_t length = R.ds_byte(uint16_t(ev + E_LEN));
             R.set_ds_word(uint16_t(K + CH_POS), uint16_t(R.ds_word(uint16_t(K + CH_POS)) + length));
-            uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
             // ADD SP; the record's offset again (MOV AX, IMUL, MOV BX,AX: the
             // call leaves BX to the callee); the length's MOV, XOR AH and ADD
             // to the position; the code's CMP and jump.
             R.block(1 + 3 + 3 + 2);
-            if (code < FIRST_COMMAND) {
+            if (R.ds_byte(uint16_t(ev + E_CODE)) < FIRST_COMMAND) {
                 // The code's CMP with 80h and JAE; below it the channel's
-                // velocity byte copied (MOV AL, MOV); bit 7's AND; the music
-                // flag's CMP with 1 and jump, with the music off the
-                // channel's CMP with 16 and JL; a note played: the channel,
-                // the record's offset (MOV, PUSH), PUSH CS and the call,
-                // ADD SP after it.
+                // velocity byte copied (MOV AL, MOV); bit 7's AND in place;
+                // the music flag's CMP with 1 and jump, with the music off
+                // the channel's CMP with 16 and JL; a note played: the
+                // channel, the record's offset (MOV, PUSH), PUSH CS and the
+                // call, ADD SP after it.
                 R.block(2);
-                if (code < 0x80) {
+                if (R.ds_byte(uint16_t(ev + E_CODE)) < 0x80) {
                     R.block(2);
                     R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));
                 }
                 R.block(1 + 2);
-                R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(code & 0x7F));
+                R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(R.ds_byte(uint16_t(ev + E_CODE)) & 0x7F));
                 const bool music = R.ds_byte(P::ds::snd_music_on) == 1;
                 if (!music) R.block(2);
                 if (music || int16_t(R.arg(0)) >= int16_t(FIRST_EFFECT)) {
@@ -428,7 +446,9 @@ void seq_run_channel() {
                 // The operand kept in the frame (MOV AL, MOV); the code
                 // loaded and widened, less D9h, its CMP with 17 and JA.
                 R.block(2 + 2 + 3);
-                if (code <= LAST_COMMAND) run_command(R, c, K, code);
+                R.set_local_byte(RUN_OPERAND, R.ds_byte(uint16_t(ev + E_BYTE)));
+                const uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
+                if (code <= LAST_COMMAND) run_command(R, K, code);
             }
             // The record's offset again (MOV AX, IMUL, MOV BX,AX); the
             // position's MOV, OR and the jump.

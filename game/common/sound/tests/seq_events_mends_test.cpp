@@ -486,4 +486,92 @@ TYPED_TEST(SeqEventsMends, AWaitingChannelLeavesItsLoopAtTheWaitsTest) {
     EXPECT_EQ(ch.m.ds_dword(uint16_t(ch.K + snd::CH_WAIT)), 0x0Fu);
 }
 
+
+// Each command reads what its own steps take, where they take it: the
+// operand byte (b) into the frame's byte local and the code (k) loaded
+// again for the table's range; then the local (l) where a command uses the
+// operand, the channel word (c) where it is compared or pushed, the
+// event's value (w, x its second word) and the position (o, s) where a
+// command loads them, the depths (d call, L loop) and the loop's count (n)
+// at each compare, load and in-place step, the instrument's pointer (i, j)
+// and the MIDI channel byte (m) of the record after an instrument's
+// look-up. Nothing is read before the dispatch for every command. The
+// decode stands in, giving one command and then a wait.
+TYPED_TEST(SeqEventsMends, EachCommandReadsWhatItsStepsTakeWhereTheyTakeIt) {
+    using P = TypeParam;
+    using namespace snd;
+    struct Case {
+        const char* what;
+        uint8_t code, call_depth, loop_depth;
+        const char* command;  // the reads between the dispatch and the step's end
+        bool ends = false;    // the stream ended: the step's tail finds no position
+    };
+    const Case cases[] = {
+        {"D9h at depth 1", 0xD9, 1, 0, "ddd"},
+        {"D9h at depth 0", 0xD9, 0, 0, "dcccc", true},
+        {"DAh", 0xDA, 0, 0, "cccc", true},
+        {"DCh", 0xDC, 0, 0, "lijcmjim"},
+        {"DDh", 0xDD, 0, 0, "cl"},
+        {"DEh", 0xDE, 0, 0, "lc"},
+        {"DFh", 0xDF, 0, 0, "wlc"},
+        {"E0h", 0xE0, 0, 0, "l"},
+        {"E2h", 0xE2, 0, 0, "Losl"
+                            "L"},
+        {"E3h, count 0", 0xE3, 0, 1, "LLnnL"},
+        {"E5h", 0xE5, 0, 0, "wc"},
+        {"E6h", 0xE6, 0, 0, "doswx"},
+        {"EAh", 0xEA, 0, 0, "lc"},
+    };
+    static uint8_t g_code;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one word, return address, BP
+    constexpr uint16_t INSTR = 0x0400;                               // the test's own instrument record
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Channel<P> ch(Bytes{});
+        ch.put_depths(c.call_depth, c.loop_depth);
+        ch.m.set_ds_word(uint16_t(ch.K + CH_CALL_STACK + 4), 0x0200);  // the return slot of depth 1
+        ch.m.set_ds_word(uint16_t(ch.K + CH_CALL_STACK + 6), DATA);
+        ch.m.set_ds_word(uint16_t(ch.K + CH_LOOP_STARTS), 0x0200);  // loop 0's start, its count 0
+        ch.m.set_ds_word(uint16_t(ch.K + CH_LOOP_STARTS + 2), DATA);
+        ch.m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+        ch.m.poke(DATA, uint16_t(INSTR + I_MIDI_CHANNEL), {20});  // no MIDI channel of its own
+        g_code = c.code;
+        ch.m.fake(P::Rid::seq_decode_event).action = [] {
+            const uint16_t rec = cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            if (rec == P::ds::seq_event) {
+                cpu_write_byte(cpu_regs.DS, uint16_t(rec + E_CODE), g_code);
+                cpu_write_byte(cpu_regs.DS, uint16_t(rec + E_BYTE), 3);
+                cpu_write_word(cpu_regs.DS, uint16_t(rec + E_VALUE), 0x0200);
+                cpu_write_word(cpu_regs.DS, uint16_t(rec + E_VALUE + 2), DATA);
+                cpu_write_byte(cpu_regs.DS, uint16_t(rec + E_LEN), 3);
+            } else {
+                cpu_write_word(cpu_regs.DS, uint16_t(rec + E_DELTA), 5);
+                cpu_write_word(cpu_regs.DS, uint16_t(rec + E_DELTA + 2), 0);
+            }
+        };
+        ch.m.fake(P::Rid::seq_lookup_instrument).action = [] { cpu_regs.AX = INSTR, cpu_regs.DX = DATA; };
+        ch.m.fake(P::Rid::seq_set_channel_volume);
+        ch.m.fake(P::Rid::seq_control_change);
+        ch.m.fake(P::Rid::seq_pitch_bend);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(ch.run().returned);
+            seen = log.all();
+        }
+        const uint32_t K = RoutineMachine::lin(P::dgroup, ch.K), ev = RoutineMachine::lin(P::dgroup, P::ds::seq_event);
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, BP), {{6, 'c'}, {-4, 'l'}});
+            got += read_letters({r}, K, {{CH_POS, 'o'}, {CH_POS + 2, 's'}, {CH_CALL_DEPTH, 'd'}, {CH_LOOP_DEPTH, 'L'},
+                                         {CH_LOOP_COUNTS, 'n'}, {CH_INSTR, 'i'}, {CH_INSTR + 2, 'j'}, {CH_OUTPUT, 'm'}});
+            got += read_letters({r}, ev, {{E_CODE, 'k'}, {E_BYTE, 'b'}, {E_VALUE, 'w'}, {E_VALUE + 2, 'x'}});
+        }
+        // The step up to the code's test: the position tested twice and
+        // pushed, the channel again, the length added to the offset word.
+        const std::string head = "c" "os" "os" "so" "c" "o" "k" "bk";
+        EXPECT_EQ(got, head + c.command + (c.ends ? "c" "os" "os" : "c" "os" "so"));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
