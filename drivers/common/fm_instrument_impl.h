@@ -160,8 +160,10 @@ void voice_update_from_p(const DrvHere<D>& R) {
     if (ib(instrument::code_b) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)));
     R.block(4);
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
-    uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
-    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)), Ip{R.entry});
+    const uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
+    const uint8_t range = ib(instrument::bend_range);
+    const uint16_t by = R.word_at(cpu_regs.DS, uint16_t(s + channel::bend));
+    p = bend(R, p, key, range, by, Ip{R.entry});
     // The fine tune added and stored (5), on into the low byte's write (3).
     R.block(5 + 3);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
@@ -175,9 +177,13 @@ void voice_update_from_p(const DrvHere<D>& R) {
     cpu_regs.BX = bx;
     // CX and DX cleared and AX = c (four) before the first effect's code and
     // value loads and CALL.
-    effect(R, ib(instrument::code_key), R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key_offset)), c, 7);
-    effect(R, ib(instrument::code_b), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)), c);
-    effect(R, ib(instrument::code_a), R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)), c);
+    // Each effect's code loaded before its value.
+    const uint8_t key_code = ib(instrument::code_key);
+    effect(R, key_code, R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key_offset)), c, 7);
+    const uint8_t b_code = ib(instrument::code_b);
+    effect(R, b_code, R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)), c);
+    const uint8_t a_code = ib(instrument::code_a);
+    effect(R, a_code, R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)), c);
     R.block(3);
     cpu_regs.DI = R.pop();
     cpu_regs.BP = R.pop();

@@ -181,4 +181,32 @@ void expect_voice_update_key_reads() {
     EXPECT_EQ(Reads(reads.begin(), reads.begin() + long(want.size())), want);
 }
 
+// A voice update in use with no effect codes reads, after the 90h tests
+// (K, B, A: the codes at I+53, I+40, I+25), the bend's range (r, I+18)
+// before the channel's bend (b, S+38), and for each effect its code
+// before its value (k V+34, m V+28, n V+20).
+template <class D, class M>
+void expect_voice_update_reads_codes_before_values() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect), write(Rid::opl_write);
+    M m;
+    m.poke(driver_test::DATA_SEG, VOICE + 1, {1});
+    m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
+    m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call_at(0x27, {uint16_t(1), VOICE, CHANNEL}).returned);
+        const std::vector<ReadSeen> seen = log.all();
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, INST),
+                                {{53, 'K'}, {40, 'B'}, {25, 'A'}, {18, 'r'}});
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, VOICE), {{34, 'k'}, {28, 'm'}, {20, 'n'}});
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, CHANNEL), {{38, 'b'}});
+        }
+    }
+    EXPECT_EQ(got, "KBA" "rb" "Kk" "Bm" "An");
+}
+
 }  // namespace fm_bend_test
