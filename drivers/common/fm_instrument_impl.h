@@ -204,14 +204,25 @@ void fm_load_operator() {
     R.push_regs(Reg::AX, Reg::CX);
     uint8_t op = uint8_t(cpu_regs.AX >> 8);
     auto P = [&](int i) { return R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + i)); };
-    uint8_t v20 = uint8_t(uint8_t(uint8_t(uint8_t(uint8_t(P(10) << 1 | P(9)) << 1 | P(8)) << 1 | P(7)) << 4) | P(6));
-    write_reg(R, uint8_t(0x20 + op), v20, 0);
+    // Each value's bytes read one by one, in the order they are shifted in.
+    uint8_t v = P(10);
+    for (int i : {9, 8, 7}) {
+        const uint8_t next = P(i);
+        v = uint8_t(v << 1 | next);
+    }
+    const uint8_t multiplier = P(6);
+    write_reg(R, uint8_t(0x20 + op), uint8_t(uint8_t(v << 4) | multiplier), 0);
     R.block(5 + 3);
-    write_reg(R, uint8_t(0x40 + op), uint8_t(uint8_t(P(5) << 6) | P(4)), 0);
+    auto pair = [&](int high, int shift, int low_byte) {
+        const uint8_t h = P(high);
+        const uint8_t l = P(low_byte);
+        return uint8_t(uint8_t(h << shift) | l);
+    };
+    write_reg(R, uint8_t(0x40 + op), pair(5, 6, 4), 0);
     R.block(5 + 3);
-    write_reg(R, uint8_t(0x60 + op), uint8_t(uint8_t(P(0) << 4) | P(1)), 0);
+    write_reg(R, uint8_t(0x60 + op), pair(0, 4, 1), 0);
     R.block(5 + 3);
-    write_reg(R, uint8_t(0x80 + op), uint8_t(uint8_t(P(2) << 4) | P(3)), 0);
+    write_reg(R, uint8_t(0x80 + op), pair(2, 4, 3), 0);
     R.block(2 + 3);
     write_reg(R, uint8_t(0xE0 + op), P(11), 0);
     R.block(3);

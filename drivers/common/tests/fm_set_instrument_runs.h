@@ -132,6 +132,28 @@ void expect_load_operator_runs() {
     EXPECT_EQ(blocks.charges_at(start), (std::vector<uint64_t>{2 + 16 + 3, 5 + 3, 5 + 3, 5 + 3, 2 + 3, 3}));
 }
 
+// fm_load_operator reads the operator's bytes one by one in the order the
+// values are formed: +10, +9, +8, +7, +6; +5, +4; +0, +1; +2, +3; +11.
+template <class D, class M>
+void expect_load_operator_reads_in_order() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t PARAMS = 0x0900;
+    driver_test::StandIn<D> write(Rid::opl_write);
+    M m;
+    cpu_regs.AX = 0x0300;
+    cpu_regs.ES = driver_test::DATA_SEG;
+    cpu_regs.BX = PARAMS;
+    std::vector<int> got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.run(fm_load_operator<D>, RoutineKind::NEAR, {}).returned);
+        const uint32_t base = cpu_linear(driver_test::DATA_SEG, PARAMS);
+        for (const ReadSeen& r : log.all())
+            if (r.linear >= base && r.linear < base + 12) got.push_back(int(r.linear - base));
+    }
+    EXPECT_EQ(got, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 0, 1, 2, 3, 11}));
+}
+
 // The voice record's in-use byte and its instrument's pointer.
 template <class M>
 void put_voice_record(M& m, uint16_t voice_rec, uint8_t in_use, Far instrument) {
