@@ -556,7 +556,6 @@ void seq_decode_event() {
     R.block(5 + 4 + 3);
     uint16_t rec = R.arg(0);
     R.set_local_far(DECODE_POSITION, R.arg_far(1));
-    uint16_t start = R.arg(1);
     R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
     read_vlq(R, uint16_t(rec + E_DELTA));
     Far p = decode_position(R);
@@ -663,10 +662,12 @@ void seq_decode_event() {
         R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
         read_vlq(R, uint16_t(rec + E_VALUE));
     }
-    // The length (the position's MOV and SUB, the byte's store); SP back to
-    // the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave).
+    // The length (the position's MOV and SUB of the argument's offset word,
+    // the byte's store); SP back to the saved DS, POP DS, POP DI, POP SI,
+    // POP BP (the RETF in the leave).
     R.block(3 + 5);
-    uint16_t len = uint16_t(R.local(DECODE_POSITION) - start);
+    const uint16_t end = R.local(DECODE_POSITION);
+    const uint16_t len = uint16_t(end - R.arg(1));
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;
     snd::seq_leave(R, Reg::DI, Reg::SI);

@@ -6,6 +6,7 @@
 // that would pass the record is the damaged song file's stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -571,6 +572,33 @@ TYPED_TEST(SeqEventsMends, EachCommandReadsWhatItsStepsTakeWhereTheyTakeIt) {
         // pushed, the channel again, the length added to the offset word.
         const std::string head = "c" "os" "os" "so" "c" "o" "k" "bk";
         EXPECT_EQ(got, head + c.command + (c.ends ? "c" "os" "os" : "c" "os" "so"));
+    }
+}
+
+
+// The decoder copies its position argument (o, s: [BP+8], [BP+0Ah]) into
+// its frame once, walks the copy (p: its offset word), and takes the length
+// at its end from the copy's offset less the argument's offset word, read
+// there again. A note, and a call whose far operand is read by a callee.
+TYPED_TEST(SeqEventsMends, TheDecoderReadsTheArgumentsOffsetAgainForTheLength) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    for (const Bytes& event : {Bytes{0x00, 0x3C, 0x01}, Bytes{0x00, 0xE6, 0x00, 0x00, 0x02, 0x00, 0x50}}) {
+        SCOPED_TRACE(event.size());
+        GameMachine<P> m;
+        for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
+        std::string got;
+        {
+            ReadLog log;
+            const CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, event.size());
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, BP), {{8, 'o'}, {10, 's'}, {-10, 'p'}});
+        }
+        ASSERT_GE(got.size(), 4u);
+        EXPECT_EQ(got.substr(0, 3), "osp") << got;
+        EXPECT_EQ(got.substr(got.size() - 2), "po") << got;
+        EXPECT_EQ(std::count(got.begin(), got.end(), 'o'), 2) << got;
     }
 }
 
