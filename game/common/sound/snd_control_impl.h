@@ -504,17 +504,19 @@ void snd_stop_effect_channel() {
     Here<P> R{P::Rid::snd_stop_effect_channel};
     R.enter(0);
     R.block(4);
-    int16_t c = int16_t(R.arg(0));
-    if (c < int16_t(FIRST_EFFECT)) return snd_control_detail::done(R);
+    if (int16_t(R.arg(0)) < int16_t(FIRST_EFFECT)) return snd_control_detail::done(R);
     R.block(2);
-    if (c > int16_t(LAST_EFFECT)) return snd_control_detail::done(R);
+    if (int16_t(R.arg(0)) > int16_t(LAST_EFFECT)) return snd_control_detail::done(R);
     R.block(10);
-    clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
-    R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
-               uint16_t(c));
+    clear_position(R, uint16_t(channel<P>(R.arg(0)) + CH_POS));  // IMUL [BP+6]
+    const uint16_t c = R.arg(0);                                  // MOV AX,[BP+6]; PUSH AX twice
+    R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, c, c);
     R.block(14);
-    R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
-               uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+    // The volume pushed before the channel's two words, each PUSH [BP+6].
+    const uint16_t volume = R.ds_byte(P::ds::snd_effects_volume);
+    const uint16_t last = R.arg(0);
+    R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, R.arg(0), last,
+               Far{0, 0}, uint16_t(0), volume, uint16_t(0));
     R.block(1);
     snd_control_detail::done(R);
 }
@@ -530,9 +532,9 @@ void snd_release_effect_channel() {
     Here<P> R{P::Rid::snd_release_effect_channel};
     R.enter(0);
     R.block(4);
-    int16_t c = int16_t(R.arg(0));
-    if (c >= 0) {
+    if (int16_t(R.arg(0)) >= 0) {
         R.block(5);
+        const uint16_t c = R.arg(0);  // MOV BX,[BP+6], then PUSH BX
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
         R.call_far(effect_return(R, &SndEffectReturns::release_stop), P::Rid::snd_stop_effect_channel, uint16_t(c));
         R.block(1);
@@ -563,8 +565,9 @@ void snd_reserve_effect_channel() {
     R.enter(4);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(7);  // the frame, DI and SI; the channel compared with -1, the jump
-    uint16_t c = R.arg(0);
-    if (c == 0xFFFF) {
+    bool reserve = true;  // a channel given, or one found
+    if (R.arg(0) == 0xFFFF) {
+        uint16_t c = 0xFFFF;
         R.block(3);
         for (uint16_t k = FIRST_EFFECT; k <= LAST_EFFECT; k++) {
             R.block(3);
@@ -582,14 +585,18 @@ void snd_reserve_effect_channel() {
         }
         R.block(4);  // the result loaded, stored over the channel word, compared with -1, the jump
         R.set_arg(0, c);
+        reserve = c != 0xFFFF;
     }
-    if (c != 0xFFFF) {
+    if (reserve) {
+        // The channel word into BX for the reservation's store; IMUL of the
+        // channel word for the record; the priority's low byte loaded.
         R.block(2 + 5);
-        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
-        R.set_ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY), uint8_t(R.arg(1)));
+        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + R.arg(0)), 1);
+        const uint16_t rec = channel<P>(R.arg(0));
+        R.set_ds_byte(uint16_t(rec + CH_PRIORITY), uint8_t(R.arg(1)));
     }
     R.block(4);
-    cpu_regs.AX = c;
+    cpu_regs.AX = R.arg(0);  // the exit's load of the channel word
     R.pop_regs(Reg::SI, Reg::DI);
     cpu_regs.SP = cpu_regs.BP;
     if constexpr (requires { P::Rid::snd_reserve_effect_channel_tail; })
@@ -615,15 +622,14 @@ void snd_effect_channel_idle() {
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; the flag's CMP and its jump
     if (R.ds_byte(P::ds::snd_effects_on) == 0) return out(1);
-    const int16_t c = int16_t(R.arg(0));
     R.block(2);  // the CMP with 16 and the JL
-    if (c < int16_t(FIRST_EFFECT)) return out(1);
+    if (int16_t(R.arg(0)) < int16_t(FIRST_EFFECT)) return out(1);
     R.block(2);  // the CMP with 23 and the JG
-    if (c > int16_t(LAST_EFFECT)) return out(1);
+    if (int16_t(R.arg(0)) > int16_t(LAST_EFFECT)) return out(1);
     // The record's address (the number times the record's size), its
     // position's offset word ORed with its segment word, the JZ.
     R.block(7);
-    if (is_null(R.ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS)))) return out(1);
+    if (is_null(R.ds_far(uint16_t(channel<P>(R.arg(0)) + CH_POS)))) return out(1);
     out(0);
 }
 

@@ -431,4 +431,55 @@ TYPED_TEST(SndControlReadings, TheFarCompareReadsItsPointersForEachByteAndStepsT
     EXPECT_EQ(got, "k" + pass + pass);
 }
 
+// The effect channel routines read the channel word (c, [BP+6]) at each of
+// its compares, loads, IMULs and pushes, as their fewest forms give: the
+// stop's two range compares, the record's IMUL, one MOV for the notes-off
+// pushes, the volume (v) and then two PUSH [BP+6] for the stream's reset;
+// the release's compare and MOV BX; the reservation's compare, MOV BX, IMUL,
+// the priority's byte (p) and the exit's MOV AX; the idle test's two
+// compares and the record's IMUL.
+TYPED_TEST(SndControlReadings, TheEffectChannelRoutinesReadTheChannelWordAtEachStep) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        std::vector<uint16_t> args;  // one or two words
+        bool all_reserved;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"stop", P::Rid::snd_stop_effect_channel, {17}, false, "cccc" "v" "cc"},
+        {"stop, past the last", P::Rid::snd_stop_effect_channel, {30}, false, "cc"},
+        {"release", P::Rid::snd_release_effect_channel, {18}, false, "cc"},
+        {"reserve a given channel", P::Rid::snd_reserve_effect_channel, {19, 7}, false, "c" "cc" "p" "c"},
+        {"reserve a free channel", P::Rid::snd_reserve_effect_channel, {0xFFFF, 7}, false, "c" "cc" "p" "c"},
+        {"reserve, none free", P::Rid::snd_reserve_effect_channel, {0xFFFF, 7}, true, "c" "c"},
+        {"idle", P::Rid::snd_effect_channel_idle, {17}, false, "ccc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        if (c.id != P::Rid::snd_stop_effect_channel) m.fake(P::Rid::snd_stop_effect_channel);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        for (uint16_t k = snd::FIRST_EFFECT; k <= snd::LAST_EFFECT; k++)
+            m.poke(P::dgroup, uint16_t(P::ds::snd_effect_reserved + k), {uint8_t(c.all_reserved ? 1 : 0)});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.args.size() - 4 - 2);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1]});
+            ASSERT_TRUE(r.returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, bp), {{6, 'c'}, {8, 'p'}});
+            if (r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_effects_volume)) got += 'v';
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
