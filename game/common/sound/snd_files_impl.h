@@ -220,50 +220,62 @@ void snd_load_data_file() {
     Here<P> R{P::Rid::snd_load_data_file};
     R.enter(4);
     R.block(6);
-    uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
-    Far dest = R.arg_far(3);
-    uint16_t packed = R.local_addr(-4);
+    constexpr int NAME = 0, EXT = 1, PREFIX = 2, DEST = 3;
+    const uint16_t packed = R.local_addr(-4);
+    // The destination's two words pushed from the frame, segment first.
+    auto dest = [&] { return pushed_arg_far(R, DEST); };
+    // The name built, its words pushed last first: the prefix (the caller's
+    // word from the frame, or a constant), the extension (the caller's, or
+    // the packed one's address), the name from the frame.
+    auto build = [&](bool frame_prefix, uint16_t pre, bool frame_ext) {
+        if (frame_prefix) pre = R.arg(PREFIX);
+        const uint16_t ext = frame_ext ? R.arg(EXT) : packed;
+        R.call_far(P::Rid::snd_build_file_name, R.arg(NAME), ext, pre);
+    };
     // Each try: the name built (the prefix, the extension or the local
     // one's address, and the name pushed, PUSH CS and the call), ADD SP,
     // the load's words pushed and its far call, then ADD SP and the result
     // tested.
-    auto unpacked = [&](uint16_t pre) {
+    auto unpacked = [&](bool frame_prefix, uint16_t pre) {
         R.block(6);
-        R.call_far(P::Rid::snd_build_file_name, name, ext, pre);
+        build(frame_prefix, pre, true);
         // ADD SP, the destination's two words and the name pushed, PUSH CS
         // and the call (the raw loader is in this segment).
         R.block(6);
-        R.call_far(P::Rid::snd_load_raw_data, cpu_regs.AX, dest);
+        const uint16_t built = cpu_regs.AX;
+        R.call_far(P::Rid::snd_load_raw_data, built, dest());
         R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
     };
     // A packed try: the prefix pushed (the caller's word, or a constant's
     // MOV and PUSH), the packed extension's LEA and PUSH, the name pushed,
     // PUSH CS and the call.
-    auto packed_try = [&](uint16_t pre, bool constant_prefix) {
-        R.block(constant_prefix ? 7 : 6);
-        R.call_far(P::Rid::snd_build_file_name, name, packed, pre);
+    auto packed_try = [&](bool frame_prefix, uint16_t pre) {
+        R.block(frame_prefix ? 6 : 7);
+        build(frame_prefix, pre, false);
         R.block(3);  // ADD SP, the name pushed, the far call
         R.call_far(P::Rid::res_load_packed_req, cpu_regs.AX);
         R.block(4);  // ADD SP, the result's two words tested, the jump
         return dx_ax_far();
     };
-    Far r = unpacked(prefix);
+    Far r = unpacked(true, 0);
     if (is_null(r)) {
         R.block(6);
         R.set_local_byte(-4, 'P');
+        const uint16_t ext = R.arg(EXT);
         R.set_local_byte(-3, R.ds_byte(ext));
         R.set_local_byte(-2, R.ds_byte(uint16_t(ext + 1)));
         R.set_local_byte(-1, 0);
-        r = packed_try(prefix, false);
+        r = packed_try(true, 0);
     }
-    if (is_null(r)) r = unpacked(P::ds::snd_prefix_3);
-    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4, true);
-    if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
-    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6, true);
+    if (is_null(r)) r = unpacked(false, P::ds::snd_prefix_3);
+    if (is_null(r)) r = packed_try(false, P::ds::snd_prefix_4);
+    if (is_null(r)) r = unpacked(false, P::ds::snd_prefix_5);
+    if (is_null(r)) r = packed_try(false, P::ds::snd_prefix_6);
     if (is_null(r)) {
         R.block(5);  // the destination's two words and the name pushed, PUSH CS and the call
-        R.call_far(P::Rid::snd_load_raw_data, name, dest);
+        const Far to = dest();
+        R.call_far(P::Rid::snd_load_raw_data, R.arg(NAME), to);
         R.block(1);  // ADD SP
         r = dx_ax_far();
     }
@@ -326,7 +338,6 @@ void snd_load_driver() {
     R.enter(12);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(8);
-    uint16_t name = R.arg(0);
     auto result = [&](uint16_t v) {
         R.block(6);  // the result into AX; POP SI, POP DI, MOV SP,BP, POP BP, RETF
         cpu_regs.AX = v;
@@ -351,7 +362,7 @@ void snd_load_driver() {
     R.set_ds_far(P::ds::snd_driver_ptr, P::cs::null_driver);
     R.set_ds_byte(P::ds::snd_music_volume, FULL_VOLUME);
     R.set_ds_byte(P::ds::snd_effects_volume, FULL_VOLUME);
-    if (name == 0) {
+    if (R.arg(0) == 0) {  // CMP [BP+6],0
         R.block(4 + 1);  // the four stores and the JMP past the driver file's load
         // No driver file: the letters of the speaker driver's file (SPK7).
         R.set_ds_byte(P::ds::snd_driver_letters, 's');
@@ -359,6 +370,7 @@ void snd_load_driver() {
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
         R.set_ds_byte(P::ds::snd_voice_count, NO_DRIVER_VOICES);
     } else {
+        const uint16_t name = R.arg(0);  // the name's pointer loaded for its scan
         uint16_t n = text_length(R, name), p = 0;
         bool found = false;
         // The length kept as the index and tested: an empty name examines
@@ -389,7 +401,7 @@ void snd_load_driver() {
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
         R.block(6);  // the prefix and the extension (MOV, PUSH each), the name pushed, CALL
-        R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
+        R.call_far(P::Rid::snd_build_file_name, R.arg(0), P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
         R.block(4);  // ADD SP, the name kept in the frame and pushed, the far call
         R.set_local(BUILT, built);
@@ -400,7 +412,7 @@ void snd_load_driver() {
             R.block(2);  // the need's word compared, the jump
             if (R.ds_word(P::ds::snd_files_required) != 0) {
                 R.block(4);  // the name pushed, the message's offset MOV and PUSH, the far call
-                R.call_far(P::Rid::sys_fatal_error, P::ds::snd_driver_error_msg, built);
+                R.call_far(P::Rid::sys_fatal_error, P::ds::snd_driver_error_msg, R.local(BUILT));
                 R.block(1);  // ADD SP
             }
             return result(RESULT_FAILED);

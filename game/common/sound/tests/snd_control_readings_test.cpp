@@ -482,4 +482,59 @@ TYPED_TEST(SndControlReadings, TheEffectChannelRoutinesReadTheChannelWordAtEachS
     }
 }
 
+// The data file's loader pushes its frame words for each of its seven
+// tries, last first: the caller's prefix (x) where it is the one used, the
+// extension (e) where the caller's is used, the name (n); the destination's
+// segment (s) and offset (o) for each unpacked load; the extension's
+// pointer loaded once for the packed extension's two letters. Every try
+// fails here.
+TYPED_TEST(SndControlReadings, TheDataFileLoaderPushesItsFrameWordsForEachTry) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five words, return address, BP
+    constexpr uint16_t NAME = 0x0100, EXT = 0x0110, PREFIX = 0x0120;  // the test's own texts
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, EXT, "SND");
+    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = 0x0130; };
+    m.fake(P::Rid::snd_load_raw_data).action = [] { set_dx_ax(0); };
+    m.fake(P::Rid::res_load_packed_req).action = [] { set_dx_ax(0); };
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_load_data_file, {NAME, EXT, PREFIX, Far{0x0000, 0x6000}}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'n'}, {8, 'e'}, {10, 'x'}, {12, 'o'}, {14, 's'}}),
+              "xen" "so" "e" "xn" "en" "so" "n" "en" "so" "n" "so" "n");
+}
+
+// The driver's load tests the start word (w) first and the name's pointer
+// (n) only after the unload's steps, with CMP [BP+6],0; it loads the
+// pointer again for the scan of the name and pushes it for the build. A
+// missing file needed stops with the built name pushed from the frame (b).
+TYPED_TEST(SndControlReadings, TheDriverLoadReadsTheNameWhereItsStepsTakeIt) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    constexpr uint16_t NAME = 0x0100;                                // the test's own text
+    for (const uint16_t required : {uint16_t(0), uint16_t(1)}) {
+        SCOPED_TRACE(required);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, NAME, "C:\\SB");
+        m.set_ds_word(P::ds::snd_files_required, required);
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = 0x0130; };
+        m.fake(P::Rid::res_load_raw2).action = [] { set_dx_ax(0); };
+        m.fake(P::Rid::sys_fatal_error);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = m.call(P::Rid::snd_load_driver, {NAME, 0, 0x473A});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, 2);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'n'}, {10, 'w'}, {-4, 'b'}}),
+                  required ? "wnnnb" : "wnnn");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
