@@ -282,34 +282,39 @@ void snd_far_strncmp() {
 // (step, count, name, table): AX = the index of the first entry name that
 // matches the name (letter case ignored), or -1. The name buffer's end is
 // zeroed once at the start, before the count is tested; a count above 0 is
-// tested again after each pass.
+// tested again after each pass. The table's pointer stays in the frame:
+// loaded for each name's copy, its offset advanced there by 4 and by the
+// step; the name is pushed from the frame for each compare.
 template <class P>
 void snd_find_name_index() {
     using namespace snd_names_detail;
+    constexpr int STEP = 0, COUNT = 1, NAME = 2, TABLE = 3;
     Here<P> R{P::Rid::snd_find_name_index};
     R.enter(6);
     R.block(7);
     R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
-    uint16_t step = R.arg(0), name = R.arg(2);
-    int16_t count = int16_t(R.arg(1));
-    Far table = R.arg_far(3);
     uint16_t result = 0xFFFF;
-    for (int16_t i = 0; i < count; i++) {
-        name_to_local(R, table, -6);
-        table.off = uint16_t(table.off + NAME_LEN);
-        // The length and the mode (each MOV and PUSH), DS and the name, SS
-        // and the buffer's address (LEA and PUSH); PUSH CS and the call.
-        R.block(11);
-        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
-                   NAME_LEN);
-        R.block(4);
-        if (cpu_regs.AX != 0) {
-            result = uint16_t(i);
-            break;
+    if (int16_t(R.arg(COUNT)) > 0) {
+        for (int16_t i = 0;;) {
+            name_to_local(R, R.arg_far(TABLE), -6);
+            R.set_arg(TABLE, uint16_t(R.arg(TABLE) + NAME_LEN));
+            // The length and the mode (each MOV and PUSH), DS and the name, SS
+            // and the buffer's address (LEA and PUSH); PUSH CS and the call.
+            R.block(11);
+            R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS},
+                       Far{R.arg(NAME), cpu_regs.DS}, NAME_LEN);
+            R.block(4);
+            if (cpu_regs.AX != 0) {
+                result = uint16_t(i);
+                break;
+            }
+            R.block(5);  // the step loaded and added to the table's offset, the count's INC, compare and jump
+            const uint16_t step = R.arg(STEP);
+            R.set_arg(TABLE, uint16_t(R.arg(TABLE) + step));
+            i = int16_t(i + 1);
+            if (i >= int16_t(R.arg(COUNT))) break;
+            R.poll();  // the count is tested after the pass
         }
-        R.block(5);  // the step loaded and added to the table's offset, the count's INC, compare and jump
-        table.off = uint16_t(table.off + step);
-        if (i + 1 < count) R.poll();  // the count is tested after the pass
     }
     R.block(4);  // the result into AX, MOV SP,BP; POP BP; RETF
     cpu_regs.AX = result;
@@ -324,29 +329,31 @@ void snd_find_name_index() {
 // the archive's offset and 6 added, the segment and the offset pushed, the
 // far call (9); ADD SP, N shifted three times, the index's L, the
 // archive's offset and 6 added, the segment into DX (9); not found: both
-// result words cleared. POP BP; RETF.
+// result words cleared. POP BP; RETF. The archive's two words and the
+// name are read from the frame at each of these steps.
 template <class P>
 void snd_find_named_entry() {
     Here<P> R{P::Rid::snd_find_named_entry};
     R.enter(0);
     R.block(21);
-    Far a = R.arg_far(0);
-    uint16_t name = R.arg(2);
     auto carried = [](Far f, uint16_t add) {
         uint16_t off = uint16_t(f.off + add);
         return Far{off, uint16_t(off < f.off ? f.seg + 0x1000 : f.seg)};
     };
-    Far count_at = carried(a, 4), table = carried(a, 6);
-    uint16_t n = R.word_at(count_at.seg, count_at.off);
-    R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, name, table);
+    const Far count_at = carried(R.arg_far(0), 4);
+    const uint16_t n = R.word_at(count_at.seg, count_at.off);
+    const Far table = carried(R.arg_far(0), 6);
+    R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.arg(2), table);
     Far result{0, 0};
     R.block(4);
     if (int16_t(cpu_regs.AX) >= 0) {
         uint16_t i = cpu_regs.AX;
         R.block(9);
-        R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
+        const uint16_t at = uint16_t(4 * n + 4 * i + R.arg(0) + 6);
+        R.call_far(P::Rid::snd_read_far_ptr, Far{at, R.arg(1)});
         R.block(9);
-        result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
+        const uint16_t off = uint16_t(8 * n + cpu_regs.AX + R.arg(0) + 6);
+        result = Far{off, R.arg(1)};
     } else {
         R.block(2);  // both result words cleared
     }

@@ -503,3 +503,65 @@ TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(NameLookupReadings, Vga, Ega, Cga, Tandy);
+
+// The name index keeps the table's pointer in its frame: the count (c) is
+// tested before the first name and after each; each pass loads the table's
+// two words (o, s) for the copy, advances its offset word by 4 there (o),
+// pushes the name (n) for the compare, then loads the step (t) and adds it
+// to the offset word (o). Two names compared, the second matching.
+TYPED_TEST(NameLookupReadings, TheNameIndexStepsTheTablesOffsetInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five words, return address, BP
+    for (const uint16_t count : {uint16_t(0), uint16_t(3)}) {
+        SCOPED_TRACE(count);
+        GameMachine<P> m;
+        int compares = 0;
+        m.fake(P::Rid::snd_far_strncmp).action = [&] { cpu_regs.AX = compares++ == 1; };
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::snd_find_name_index, {2, count, 0x0100, Far{0x0040, DATA}});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, count ? 1 : 0xFFFF);
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP),
+                               {{6, 't'}, {8, 'c'}, {10, 'n'}, {12, 'o'}, {14, 's'}}),
+                  count ? "c" "osontoc" "oson" : "c");
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP + 12)), count ? 0x0040 + 4 + 2 + 4 : 0x0040) << "the frame's offset";
+    }
+}
+
+// The named entry forms the count's and the names' addresses from the
+// archive's two frame words (o, s) each, pushes the name (n), and takes
+// the archive's offset and segment again for the offset's read and for
+// the result.
+TYPED_TEST(NameLookupReadings, TheNamedEntryReadsTheArchiveAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        GameMachine<P> m;
+        m.poke_word(DATA, 4, 2);  // two entries
+        m.fake(P::Rid::snd_find_name_index).action = [found] { cpu_regs.AX = found ? 1 : 0xFFFF; };
+        m.fake(P::Rid::snd_read_far_ptr).action = [] { set_dx_ax(0x10); };
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::snd_find_named_entry, {Far{0x0000, DATA}, 0x0100});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, found ? 8 * 2 + 0x10 + 6 : 0);
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}, {10, 'n'}}),
+                  found ? "ososn" "os" "os" : "ososn");
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
