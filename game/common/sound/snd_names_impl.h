@@ -412,8 +412,9 @@ void snd_prepare_song() {
     Here<P> R{P::Rid::snd_prepare_song};
     R.enter(4);
     R.block(7);  // the frame; the name and the file's two words pushed, the far call
-    Far file = R.arg_far(0), bank = R.arg_far(2);
-    R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
+    const uint16_t name = R.arg(4);
+    const Far file = pushed_arg_far(R, 0);
+    R.call_far(P::Rid::snd_find_named_entry, file, name);
     R.block(5);  // ADD SP, the song's two words kept, their test
     Far e = dx_ax_far();
     Far h{0, 0};
@@ -431,8 +432,8 @@ void snd_prepare_song() {
         if (unprepared && !in_file) {
             noted_damaged_stop(R, file, fb);
         } else if (unprepared) {
-            R.block(6);  // the bank and the song pushed, PUSH CS and the call
-            R.call_far(P::Rid::snd_link_instruments, e, bank);
+            R.block(6);  // the bank (from the frame) and the song pushed, PUSH CS and the call
+            R.call_far(P::Rid::snd_link_instruments, e, pushed_arg_far(R, 2));
             R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
             R.call_far(P::Rid::snd_relocate_song, e);
             R.block(3);  // ADD SP, the header loaded, the flag's store
@@ -463,7 +464,8 @@ void snd_link_instruments() {
     R.enter(10);
     R.block(9);  // the frame, the buffer's end byte; the name (MOV, PUSH) and the song's words pushed, the far call
     R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
-    Far e = R.arg_far(0), bank = R.arg_far(2);
+    // The song's and the bank's words pushed from the frame for each call.
+    const Far e = pushed_arg_far(R, 0);
     R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
     R.block(5);  // ADD SP, the table's two words kept, their test
     Far h = dx_ax_far();
@@ -481,7 +483,7 @@ void snd_link_instruments() {
             R.block(13);
             for (uint16_t b = 0; b < NAME_LEN; b++)
                 R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
-            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
+            R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 2), R.local_addr(-6));
             R.block(1 + 3);  // ADD SP; the slot's offset formed again (the counter times four, 7 added)
             store_far(R, slot, dx_ax_far(), -10);
             R.block(3);  // the count's step and its test against the table's
@@ -492,7 +494,8 @@ void snd_link_instruments() {
                                             P::ds::snd_drum_instr_7};
         for (uint16_t d = 0; d < DRUM_COUNT; d++) {
             R.block(5);  // the drum's name and the bank pushed, the call
-            R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
+            R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 2),
+                       uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
             R.block(3);
             R.set_ds_far(drums[d], dx_ax_far());
         }

@@ -564,4 +564,48 @@ TYPED_TEST(NameLookupReadings, TheNamedEntryReadsTheArchiveAtEachStep) {
     }
 }
 
+// The song's preparation pushes the name (n) and then the file's segment
+// (S) and offset (O) from the frame for the song's look-up, and the bank's
+// (B, b) only for the link; the link pushes the song's words (s, o) for the
+// table's look-up and the bank's for each name and each drum.
+TYPED_TEST(NameLookupReadings, ThePreparationAndTheLinkPushTheirPointersFromTheFrame) {
+    using P = TypeParam;
+    for (const bool song : {false, true}) {
+        SCOPED_TRACE(song);
+        constexpr uint16_t BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five words, return address, BP
+        GameMachine<P> m;
+        int finds = 0;
+        m.fake(P::Rid::snd_find_named_entry).action = [&finds, song] {
+            cpu_regs.AX = uint16_t(song ? 0x0100 * ++finds : 0);
+            cpu_regs.DX = song ? DATA : 0;
+        };
+        m.fake(P::Rid::snd_link_instruments);
+        m.fake(P::Rid::snd_relocate_song);
+        m.fake(P::Rid::snd_copy_far_ptr);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_prepare_song, {Far{0x0000, DATA}, Far{0x0000, 0x6000}, 0x0300}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP),
+                               {{6, 'O'}, {8, 'S'}, {10, 'b'}, {12, 'B'}, {14, 'n'}}),
+                  song ? "nSO" "Bb" : "nSO");
+    }
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 8 - 4 - 2;  // four words, return address, BP
+    GameMachine<P> m;
+    m.poke(DATA, 0x0100 + 6, {1});  // the table's one name
+    m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = 0x0100, cpu_regs.DX = DATA; };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0x0000, DATA}, Far{0x0000, 0x6000}}).returned);
+        seen = log.all();
+    }
+    std::string want = "so" "Bb";
+    for (int d = 0; d < 7; d++) want += "Bb";
+    EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}, {10, 'b'}, {12, 'B'}}), want);
+}
+
 }  // namespace JABWELL_TEST_ID
