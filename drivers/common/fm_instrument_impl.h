@@ -260,15 +260,16 @@ void drv_slot_set_instrument() {
     using namespace fm_instrument_detail;
     using Rid = typename D::Rid;
     DrvHere<D> R{Rid::drv_slot_set_instrument};
+    // The voice's tests compare the word in the frame (CMP word [BP+6]);
+    // the channel is loaded from it again after them.
     R.block(4);
     R.enter(0);
-    uint16_t v = R.arg(0);
-    if (drv_sample_voice(R, v)) {
+    if (drv_sample_voice_arg(R, 0)) {
         R.block(2);
         R.leave();
         return R.ret_far();
     }
-    uint16_t c = uint16_t(v - 1);
+    const uint16_t c = uint16_t(R.arg(0) - 1);
     Far i = R.arg_far(3);
     cpu_regs.ES = i.seg;
     cpu_regs.BX = i.off;
@@ -371,12 +372,12 @@ void drv_slot_channel_volume() {
     DrvHere<D> R{D::Rid::drv_slot_channel_volume};
     R.block(4);
     R.enter(0);
-    uint16_t v = R.arg(0);
-    if (!drv_sample_voice(R, v)) {
+    if (!drv_sample_voice_arg(R, 0)) {
         // MOV AX,[BP+6]; DEC AX; MOV SI,[BP+8]; LES BX,[SI+16], and on in
         // the same run the level's volume, velocity and CALL.
+        const uint16_t c = uint16_t(R.arg(0) - 1);
         instrument_of(R, R.arg(1));
-        set_level(R, uint16_t(v - 1), low(R.arg(2)), 4);
+        set_level(R, c, low(R.arg(2)), 4);
     }
     R.block(2);
     R.leave();
@@ -392,7 +393,7 @@ void drv_slot_set_frequency() {
     DrvHere<D> R{D::Rid::drv_slot_set_frequency};
     R.block(4);
     R.enter(0);
-    if (!drv_sample_voice(R, R.arg(0))) {
+    if (!drv_sample_voice_arg(R, 0)) {
         R.block(3);  // x: the word into DX, AX cleared; n: CX cleared
         uint32_t x = uint32_t(R.arg(2)) << 16;
         uint8_t n = 0;
@@ -497,9 +498,9 @@ void drv_slot_voice_update() {
     R.block(6);
     R.enter(0);
     R.push(cpu_regs.DI);
-    uint16_t v = R.arg(0);
+    // MOV DI,[BP+8]; then the voice's tests on the word in the frame.
     cpu_regs.DI = R.arg(1);
-    bool idle = drv_sample_voice(R, v);
+    bool idle = drv_sample_voice_arg(R, 0);
     if (!idle) {
         R.block(2);  // CMP byte [DI+1],0; JE to the exit
         idle = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::state)) == 0;

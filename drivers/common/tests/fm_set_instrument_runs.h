@@ -154,6 +154,50 @@ void expect_load_operator_reads_in_order() {
     EXPECT_EQ(got, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 0, 1, 2, 3, 11}));
 }
 
+// The slots whose voice test compares the word in the frame (CMP word
+// [BP+6] and, on a driver with a second sample voice, its CMP too) read it
+// at each test and load it again for the channel: set instrument (slot 11)
+// and channel volume (6) after the tests, set frequency (12) not again; the
+// voice update (13) loads the record (r, [BP+8]) first and its body the
+// channel. Voice 1, in use.
+template <class D, class M>
+void expect_voice_tests_read_the_frame_word() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
+    driver_test::StandIn<D> load(Rid::fm_load_operator), effect(Rid::fm_effect), write(Rid::opl_write),
+        pitch(Rid::fm_pitch_word), level(Rid::fm_set_level);
+    const std::string second = D::second_sample_voice ? "v" : "";
+    const struct {
+        int slot;
+        std::string want;
+    } cases[] = {
+        {11, "v" + second + "v"},
+        {6, "v" + second + "v"},
+        {12, "v" + second},
+        {13, "r" "v" + second + "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        M m;
+        m.poke(driver_test::DATA_SEG, VOICE + 1, {1});
+        m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
+        m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+        const bool five = c.slot == 11;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - (five ? 10 : 6) - 4 - 2);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = five ? m.slot(c.slot, {uint16_t(1), VOICE, CHANNEL, Far{INST, driver_test::DATA_SEG}})
+                                      : m.slot(c.slot, {uint16_t(1), VOICE, c.slot == 13 ? CHANNEL : uint16_t(0x4000)});
+            ASSERT_TRUE(r.returned);
+            seen = log.all();
+        }
+        std::string got = read_letters(seen, cpu_linear(cpu_regs.SS, bp), {{6, 'v'}, {8, 'r'}});
+        if (c.slot != 13) got.erase(std::remove(got.begin(), got.end(), 'r'), got.end());
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // The voice record's in-use byte and its instrument's pointer.
 template <class M>
 void put_voice_record(M& m, uint16_t voice_rec, uint8_t in_use, Far instrument) {

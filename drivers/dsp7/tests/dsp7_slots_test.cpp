@@ -873,6 +873,10 @@ TEST(Dsp7Slots, LoadOperatorReadsItsBytesInTheOrderTheyAreShiftedIn) {
     fm_set_instrument_test::expect_load_operator_reads_in_order<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmVoiceTestsReadTheVoiceWordInTheFrame) {
+    fm_set_instrument_test::expect_voice_tests_read_the_frame_word<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, ControlChangeReadsEachFrameWordWhereItsStepUsesIt) {
     fm_set_instrument_test::expect_control_change_reads<Dsp7, Dsp7Machine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }

@@ -261,6 +261,10 @@ TEST(Fma7Instrument, LoadOperatorReadsItsBytesInTheOrderTheyAreShiftedIn) {
     fm_set_instrument_test::expect_load_operator_reads_in_order<Fma7, InstrumentMachine>();
 }
 
+TEST(Fma7Instrument, VoiceTestsReadTheVoiceWordInTheFrame) {
+    fm_set_instrument_test::expect_voice_tests_read_the_frame_word<Fma7, InstrumentMachine>();
+}
+
 TEST(Fma7Instrument, ControlChangeReadsEachFrameWordWhereItsStepUsesIt) {
     fm_set_instrument_test::expect_control_change_reads<Fma7, InstrumentMachine>(0x0600, Far{0x0900, driver_test::DATA_SEG});
 }
