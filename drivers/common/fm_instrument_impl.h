@@ -275,7 +275,9 @@ void drv_slot_set_instrument() {
     cpu_regs.BX = i.off;
     auto ib = [&](uint16_t off) { return R.byte_at(i.seg, uint16_t(i.off + off)); };
     R.block(6 + 3);  // in one run with the feedback register's write
-    write_reg(R, uint8_t(0xC0 + c), uint8_t(uint8_t(ib(instrument::feedback) << 1) | ib(instrument::connection)), 0);
+    const uint8_t feedback = ib(instrument::feedback);
+    const uint8_t connection = ib(instrument::connection);
+    write_reg(R, uint8_t(0xC0 + c), uint8_t(uint8_t(feedback << 1) | connection), 0);
     for (auto [which, params] : {std::pair{0, instrument::modulator}, std::pair{1, instrument::carrier}}) {
         R.block(5);
         cpu_regs.ES = i.seg;
