@@ -190,11 +190,11 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     uint16_t r = uint16_t(kit_add16(cpu_regs.CX, uint16_t(int16_t(tune))));
     cpu_regs.AX = r;
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::tuned_pitch), r);
-    Far sample = R.far_at(es, uint16_t(bx + instrument::sample));
     R.push(plays);
     R.push(r);
-    R.push(sample.seg);
-    R.push(sample.off);
+    // PUSH ES:[BX+8]; PUSH ES:[BX+6]: the sample's segment word read first.
+    R.push(R.word_at(es, uint16_t(bx + instrument::sample + 2)));
+    R.push(R.word_at(es, uint16_t(bx + instrument::sample)));
     R.push(R.arg(0));
     R.push(R.cs);  // a far call inside the driver
     R.call_near(Ip{0x0156}, Rid::dsp7_sample_start);
@@ -276,10 +276,10 @@ void dsp7_slot_note_on() {
     R.block(9);
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
-    cpu_regs.DI = R.arg(1);
-    Far inst = R.arg_far(5);
+    const Far inst = R.arg_far(5);
     cpu_regs.ES = inst.seg;
     cpu_regs.BX = inst.off;
+    cpu_regs.DI = R.arg(1);
     cpu_regs.AX = R.arg(0);
     if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
     uint8_t key = low(R.arg(3));

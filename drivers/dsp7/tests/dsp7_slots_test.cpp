@@ -646,6 +646,34 @@ TEST(Dsp7Slots, NoteOnsEntryRunHoldsItsFrameAndVoiceZerosTest) {
     }
 }
 
+// Note on's head loads the instrument (LES: i, I) before the voice record
+// (d) and the voice (v); a sample voice then takes the key (k) for its
+// rate and pushes the sample's segment word (s) before its offset (o), then
+// the voice again.
+TEST(Dsp7Slots, NoteOnLoadsTheInstrumentFirstAndPushesTheSampleSegmentFirst) {
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate, note_rate_return),
+        start(Rid::dsp7_sample_start, capture_sample_start);
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 14 - 4 - 2);  // seven words, return address, BP
+    for (uint16_t voice : {0, 10}) {
+        SCOPED_TRACE(voice);
+        NoteMachine m;
+        m.poke(DATA_SEG, INST + 10, {1});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.note_on(voice, 12).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, BP), {{16, 'i'}, {18, 'I'}, {8, 'd'}, {6, 'v'}, {12, 'k'}});
+            got += read_letters({r}, cpu_linear(DATA_SEG, INST), {{8, 's'}, {6, 'o'}});
+        }
+        EXPECT_EQ(got, "iIdv" "k" "so" "v");
+    }
+}
+
 // Note on's runs by path up to its calls' return points. FM: the JMP at
 // 011Ch, then FMA7's key store and 255 test (four), AH and the CALL (two).
 // The sample path, FMA7's voice-0 path: the +10 test at 011Fh and its JE
