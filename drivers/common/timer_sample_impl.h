@@ -82,14 +82,14 @@ uint8_t timer_sample_rewind_delta(const DrvHere<D>& R) {
 // The end of a pass: another one, or `stop` when the passes are used up
 // (repeat_count 0 plays on without end). A count that is not 0 is taken
 // down in a run of its own after the test's jump: the decrement and the
-// jump on what it left.
+// jump on what it left. The count is compared and decremented in memory,
+// each reading it.
 template <class D, class Stop>
 void timer_sample_pass_over(const DrvHere<D>& R, Stop stop) {
     R.block(3);
-    uint8_t left = R.cs_byte(D::cs::repeat_count);
-    if (left == 0) return;
+    if (R.cs_byte(D::cs::repeat_count) == 0) return;
     R.block(2);
-    left = uint8_t(left - 1);
+    const uint8_t left = uint8_t(R.cs_byte(D::cs::repeat_count) - 1);
     R.set_cs_byte(D::cs::repeat_count, left);
     if (left == 0) stop();
 }

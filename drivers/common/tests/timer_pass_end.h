@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "drivers/common/tests/driver_machine.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/cpu.h"
 
 namespace driver_test {
@@ -49,6 +50,28 @@ void expect_pass_end_charges_decrement(uint16_t rec, std::initializer_list<uint1
         }
         EXPECT_EQ(cost[1] - cost[0], 2u);
     }
+}
+
+// The pass count is compared in memory and, where it is not 0, taken down
+// by DEC in memory: a pass's end reads it once for an endless sound and
+// twice with passes left, in each handler of `handlers`.
+template <class D, class M>
+void expect_pass_end_reads_count_at_test_and_decrement(uint16_t rec, std::initializer_list<uint16_t> handlers,
+                                                       void (*enter)(), uint16_t& isr_at) {
+    for (uint16_t at : handlers)
+        for (const uint8_t left : {uint8_t(0), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << at << ", " << int(left));
+            M m;
+            prime_pass_end<D>(m, rec, left);
+            isr_at = at;
+            size_t reads = 0;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.run(enter, RoutineKind::ISR, {}).returned);
+                for (const ReadSeen& r : log.all()) reads += r.linear == cpu_linear(DRV_SEG, D::cs::repeat_count);
+            }
+            EXPECT_EQ(reads, left == 0 ? 1u : 2u);
+        }
 }
 
 // The chain step's two ways out after a pass's end, in each handler of

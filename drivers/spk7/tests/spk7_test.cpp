@@ -485,6 +485,11 @@ TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
     driver_test::expect_pass_end_charges_decrement<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
 }
 
+TEST(Spk7Sample, APassEndReadsTheCountAtItsTestAndItsDecrement) {
+    driver_test::expect_pass_end_reads_count_at_test_and_decrement<Spk7, SampleMachine>(REC, {0x070C, 0x07B2},
+                                                                                        enter_spk_isr, g_isr_at);
+}
+
 TEST(Spk7Sample, TheChainStepChargesBothWaysOut) {
     driver_test::expect_chain_step_ways_out<Spk7, SampleMachine>(REC, {0x070C, 0x07B2}, enter_spk_isr, g_isr_at);
 }

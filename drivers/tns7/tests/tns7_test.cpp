@@ -848,6 +848,11 @@ TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
     driver_test::expect_pass_end_charges_decrement<Tns7, SampleMachine>(REC, {0x0A66, 0x0AE4}, enter_isr, isr_at);
 }
 
+TEST(Tns7Sample, APassEndReadsTheCountAtItsTestAndItsDecrement) {
+    driver_test::expect_pass_end_reads_count_at_test_and_decrement<Tns7, SampleMachine>(REC, {0x0A66, 0x0AE4},
+                                                                                        enter_isr, isr_at);
+}
+
 TEST(Tns7Sample, TheChainStepChargesBothWaysOut) {
     driver_test::expect_chain_step_ways_out<Tns7, SampleMachine>(REC, {0x0A66, 0x0AE4}, enter_isr, isr_at);
 }
