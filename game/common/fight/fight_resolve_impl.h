@@ -8,6 +8,7 @@
 #include "game/common/fight/fight_record.h"
 #include "game/common/fight/fight_resolve.h"
 #include "game/common/geometry/geo_fixmul.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace fight_resolve_detail {
@@ -112,16 +113,20 @@ void fight_punch_phase() {
     Here<P> R{P::Rid::fight_punch_phase};
     R.enter_saving(0, Reg::SI);
     R.block(4);  // PUSH BP, MOV BP,SP, PUSH SI; the record into SI
-    const uint16_t rec = R.arg(0), slot = R.arg(1);
+    const uint16_t rec = R.arg(0);
+    // The slot stays in its argument word: BX takes it at each pass's head,
+    // at each PUSH before a call, after each call and at the pose's test.
+    uint16_t slot = 0;
     for (;;) {
-        R.block(3);
+        R.block(3);  // MOV BX,[BP+8], the timer's CMP and JG
+        slot = R.arg(1);
         if (int16_t(R.ds_word(uint16_t(slot + s::timer))) > 0) break;
         R.block(5);
         const int8_t index = int8_t(R.ds_byte(uint16_t(slot + s::frame_index)) + 1);
         R.set_ds_byte(uint16_t(slot + s::frame_index), uint8_t(index));
         if (index >= int8_t(R.ds_byte(uint16_t(slot + s::frame_count)))) {
             R.block(4);  // the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
-            R.call_far(P::Rid::fight_boxer_state_check, rec, slot);
+            R.call_far(P::Rid::fight_boxer_state_check, rec, R.arg(1));
             R.block(2);  // ADD SP, JMP to the exit
             break;
         }
@@ -150,37 +155,43 @@ void fight_punch_phase() {
                 R.block(2);  // MOV BYTE [BX+0Eh],4, the JMP to the pose's test
                 R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
             } else {
-                R.block(2);  // the frame index's CMP with 6, JLE
-                if (index > RESOLVE_FRAME) {
+                R.block(2);  // the frame index's CMP with 6 (in memory), JLE
+                if (int8_t(R.ds_byte(uint16_t(slot + s::frame_index))) > RESOLVE_FRAME) {
                     R.block(4);  // the slot's PUSH [BP+8], PUSH SI, PUSH CS, CALL
-                    R.call_far(P::Rid::fight_resolve_punch, rec, slot);
+                    R.call_far(P::Rid::fight_resolve_punch, rec, R.arg(1));
                     R.block(3);  // ADD SP,4, CMP AX,1 / JNZ
                     const uint16_t answer = cpu_regs.AX;
-                    const uint16_t period = uint16_t(slot + s::period);
                     // The slot reloaded into BX after each call (MOV BX,[BP+8]),
                     // the kind's store; each product's constant MOV and PUSH,
                     // the word's PUSH and the CALL; ADD SP, the reload and the
                     // store, and the JMP to the pose's test.
                     if (answer == 1) {
                         R.block(2 + 4);
+                        slot = R.arg(1);
                         R.set_ds_byte(uint16_t(slot + s::kind), SLOT_RESOLVED);
-                        R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x3000));
+                        const uint16_t period = fixmul(R, R.ds_word(uint16_t(slot + s::period)), 0x3000);
                         R.block(3 + 4);
-                        const uint16_t strength = uint16_t(slot + s::strength);
-                        R.set_ds_word(strength, fixmul(R, R.ds_word(strength), 0x3800));
+                        slot = R.arg(1);
+                        R.set_ds_word(uint16_t(slot + s::period), period);
+                        const uint16_t strength = fixmul(R, R.ds_word(uint16_t(slot + s::strength)), 0x3800);
                         R.block(4);
+                        slot = R.arg(1);
+                        R.set_ds_word(uint16_t(slot + s::strength), strength);
                     } else {
                         R.block(2);  // the answer's CMP AX,2 / JNZ
                         if (answer == 2) {
                             R.block(2 + 4);
+                            slot = R.arg(1);
                             R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
-                            R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x4500));
+                            const uint16_t period = fixmul(R, R.ds_word(uint16_t(slot + s::period)), 0x4500);
                             R.block(4);
+                            slot = R.arg(1);
+                            R.set_ds_word(uint16_t(slot + s::period), period);
                         }
                     }
                 } else {
-                    R.block(2);  // the frame index's CMP with 5, JNZ
-                    if (index == SWING_FRAME) {
+                    R.block(2);  // the frame index's CMP with 5 (in memory), JNZ
+                    if (int8_t(R.ds_byte(uint16_t(slot + s::frame_index))) == SWING_FRAME) {
                         R.block(3);  // MOV BX,[SI+30h], CMP [BX+6],3000h / JLE
                         const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
                         const bool hard = int16_t(R.ds_word(uint16_t(entry + fight::punch::power))) > 0x3000;
@@ -193,15 +204,17 @@ void fight_punch_phase() {
                 }
             }
         }
+        // The pose's test at the join: MOV BX,[BP+8], TEST and JZ.
         R.block(3);
-        const uint8_t flags = R.ds_byte(uint16_t(slot + s::flags));
-        if (flags & 2) {
+        slot = R.arg(1);
+        if (R.ds_byte(uint16_t(slot + s::flags)) & 2) {
             // The flags' and the mode's MOV, CBW and PUSH, the frame's two
-            // words and the record pushed, the CALL.
+            // words (segment first) and the record pushed, the CALL.
             R.block(11);
-            R.call_far(P::Rid::fight_punch_pose, rec, R.ds_word(uint16_t(slot + s::frame)),
-                       R.ds_word(uint16_t(slot + 2)), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::mode))))),
-                       uint16_t(int16_t(int8_t(flags))));
+            const uint16_t flags = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::flags)))));
+            const uint16_t mode = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::mode)))));
+            const Far at = pushed_ds_far(R, uint16_t(slot + s::frame));
+            R.call_far(P::Rid::fight_punch_pose, rec, at.off, at.seg, mode, flags);
             R.block(2);  // ADD SP, JMP
         }
         R.poll();

@@ -739,6 +739,56 @@ TYPED_TEST(FightPunchPhase, AnArmSlotsStepIsChargedByTheWayTaken) {
     for (const Case& c : cases) EXPECT_EQ(step(2, c) - step(0, c), c.over_other_kinds) << c.what;
 }
 
+// The slot stays in its argument word [BP+8]: a pass takes it at its head,
+// for the PUSH before each call, after each call (the products' stores),
+// and at the pose's test where the ways join; the frame index is compared
+// in memory; the pose call loads the flags byte again and pushes the
+// frame's segment word before its offset.
+TYPED_TEST(FightPunchPhase, ThePassTakesTheSlotFromItsArgumentAtEachLoad) {
+    using P = TypeParam;
+    constexpr uint16_t SLOT_ARG = RoutineMachine::STACK_TOP - 2;  // the second of two arguments
+    const uint16_t slot = Slots<P>::SLOT0;
+    struct Case {
+        const char* what;
+        uint8_t index, count, flags;
+        uint16_t answer;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"landed, a pose", 6, 20, 0x02, 1, "atiptokiaRap*aw*aaffmsoPat"},
+        {"missed", 6, 20, 0x00, 2, "atiptokiaRap*aafat"},
+        {"a swing", 4, 20, 0x00, 0, "atiptokiiafat"},
+        {"the last frame", 6, 7, 0x00, 0, "atiaC"},
+    };
+    for (const Case& c : cases) {
+        Slots<P> s;
+        s.slot(0, int8_t(c.count), 5, 0, 2, c.flags);
+        s.m.poke(P::dgroup, uint16_t(slot + 0x10), {c.index});
+        s.m.set_ds_word(uint16_t(Slots<P>::PLAYER + 0x28), 1);
+        s.log.answers["fight_resolve_punch"] = {c.answer};
+        std::vector<std::pair<size_t, char>> calls;
+        ReadLog log;
+        auto mark = [&calls, &log](char k) { return [&calls, &log, k] { calls.push_back({log.all().size(), k}); }; };
+        watch(s.m, s.log, P::Rid::fight_resolve_punch, "ww", mark('R'));
+        watch(s.m, s.log, P::Rid::fight_boxer_state_check, "ww", mark('C'));
+        watch(s.m, s.log, P::Rid::fight_punch_pose, "wwwww", mark('P'));
+        watch(s.m, s.log, P::Rid::geo_fixmul, "ww", mark('*'));
+        log.clear();
+        ASSERT_TRUE(s.m.call(P::Rid::fight_punch_phase, {Slots<P>::PLAYER, slot}).returned) << c.what;
+        std::string order;
+        size_t next = 0;
+        for (size_t k = 0; k <= log.all().size(); k++) {
+            while (next < calls.size() && calls[next].first == k) order += calls[next++].second;
+            if (k == log.all().size()) break;
+            order += read_letters({log.all()[k]}, RoutineMachine::lin(P::dgroup, 0),
+                                  {{SLOT_ARG, 'a'}, {slot + 0x06, 't'}, {slot + 0x04, 'p'}, {slot + 0x00, 'o'},
+                                   {slot + 0x02, 's'}, {slot + 0x08, 'w'}, {slot + 0x0C, 'f'}, {slot + 0x0D, 'm'},
+                                   {slot + 0x0E, 'k'}, {slot + 0x10, 'i'}});
+        }
+        EXPECT_EQ(order, c.order) << c.what;
+    }
+}
+
 // The update's frame (BP, two local words, SI) and the phase's (BP, SI):
 // the update runs PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, the record's load
 // and the slot number's clear, and leaves by POP SI, MOV SP,BP, POP BP,
