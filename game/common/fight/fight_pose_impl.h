@@ -33,18 +33,19 @@ void fight_apply_action_frame() {
     R.enter(0);
     // PUSH BP, MOV BP,SP, the slot into BX, the weight's CMP and jump.
     R.block(5);
-    uint16_t s = R.arg(0), pose = R.arg(1);
-    uint16_t w = R.ds_word(uint16_t(s + slot::strength));
-    if (w == 0) {
+    const uint16_t s = R.arg(0);
+    if (R.ds_word(uint16_t(s + slot::strength)) == 0) {
         R.block(3);  // XOR AX,AX, POP BP, RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
-    R.block(3);  // PUSH the weight, PUSH the blend, CALL
-    w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
+    R.block(3);  // PUSH the weight (read again from the slot), PUSH the blend, CALL
+    const uint16_t weight = R.ds_word(uint16_t(s + slot::strength));
+    const uint16_t w = fixmul(R, R.ds_word(P::ds::blend_weight), weight);
     uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
     int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::kind)));
     Far at = R.ds_far(uint16_t(s + slot::frame));
+    const uint16_t pose = R.arg(1);  // the pose pointer, taken after the frame's LES
     bool packed = flags & 1;
     // ADD SP and the weight kept; the frame's LES; bit 1's TEST and JZ; the
     // pose pointer and the counter's 0. Skipping the first point: bit 0's

@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -69,6 +70,27 @@ TYPED_TEST(FightPose, AFullWeightFrameAddsItsPointsExactly) {
     p.slot(0, 8, 0);
     p.apply();
     EXPECT_EQ(p.m.writes(), ByteRanges{});
+}
+
+// The weight is compared and then pushed from the slot; the pose pointer is
+// taken after the frame's pointer, and not at all when the weight is 0.
+TYPED_TEST(FightPose, AFrameReadsThePosePointerOnlyAfterTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the slot at TOP-4, the pose at TOP-2
+    for (auto [weight, order] : {std::pair<uint16_t, const char*>{0, "aw"}, {0x4000, "awwbfkosp"},
+                                 {0x2000, "awwbfkosp"}}) {
+        Pose<P> p;
+        p.slot(0x01, 8, weight);
+        std::string got;
+        {
+            ReadLog log;
+            p.apply();
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{TOP - 4, 'a'}, {TOP - 2, 'p'}, {SLOT + 8, 'w'}, {P::ds::blend_weight, 'b'},
+                                {SLOT + 0x0C, 'f'}, {SLOT + 0x0E, 'k'}, {SLOT, 'o'}, {SLOT + 2, 's'}});
+        }
+        EXPECT_EQ(got, order) << weight;
+    }
 }
 
 // The frame's answer is 0 whether it added anything or not.
