@@ -56,15 +56,14 @@ void fight_choose_command() {
     };
     // PUSH BP, MOV BP,SP, SUB SP,2, PUSH SI, PUSH DI; PUSH [BP+6], CALL FAR.
     R.block(7);
-    const uint16_t i = R.arg(0);
-    const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
-    const uint16_t stats = uint16_t(P::ds::player_stats + fight::STATS * i);
-    R.call_far(P::Rid::ctl_next_command, i);
+    R.call_far(P::Rid::ctl_next_command, R.arg(0));
     // ADD SP,2, the byte's store at [BP-2]; the record (MOV AX,244, MUL
-    // [BP+6], ADD, MOV SI,AX); the status word's CMP and JZ.
+    // [BP+6], ADD, MOV SI,AX); the status word's CMP and JZ. AX is taken
+    // by the MUL: each later test or load of the command reads [BP-2].
     R.block(8);
-    const uint8_t cmd = lo(cpu_regs.AX);
-    R.set_local(-2, cmd);
+    R.set_local(-2, lo(cpu_regs.AX));
+    const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * R.arg(0));
+    auto command = [&R] { return R.local_byte(-2); };
     // Each word read where its test stands: the status first, the running
     // sequence inside each branch, the replay flag only on the way up from
     // the canvas, the mirror word after the direction is known.
@@ -74,7 +73,7 @@ void fight_choose_command() {
     // PUSH the command, CALL; its POP CX is charged by what follows.
     auto direction = [&] {
         R.block(2);
-        R.call_far(P::Rid::input_joystick_flag, uint16_t(cmd));
+        R.call_far(P::Rid::input_joystick_flag, R.local(-2));
         return cpu_regs.AX;
     };
 
@@ -84,13 +83,14 @@ void fight_choose_command() {
         // The boxer's statistics (MOV AX,116, MUL [BP+6], MOV DI,AX), the
         // count-out word's CMP and JZ; when set, the replay flag's.
         R.block(5);
+        const uint16_t stats = uint16_t(P::ds::player_stats + fight::STATS * R.arg(0));
         if (R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0) {
             R.block(2);
             if (live()) return done();
         }
         // The buttons' TEST and JZ, the posture's CMP with 7 and JNZ.
         R.block(2);
-        if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
+        if ((command() & (BUTTON_A | BUTTON_B)) == 0) return done();
         R.block(2);
         // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
         // PUSH CS, CALL; the ropes' after one more CMP and jump, which
@@ -113,8 +113,9 @@ void fight_choose_command() {
         R.call_far(P::Rid::fight_stop_countdown);
         // The replay flag's CMP and JNZ and, in live play, the knockdowns'
         // CMP with 3 and JNZ.
-        R.block(live() ? 4 : 3);
-        if (live() && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
+        const bool in_play = live();
+        R.block(in_play ? 4 : 3);
+        if (in_play && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
             R.block(3);  // the result's store, PUSH CS, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
             R.call_far(P::Rid::fight_halt_action);
@@ -123,13 +124,13 @@ void fight_choose_command() {
     }
     R.block(2);
     if (running()) {
-        R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
+        R.set_ds_byte(uint16_t(rec + r::last_command), command());
         return done(7);
     }
     // The index's word offset (MOV BX,[BP+6], SHL BX,1), the pose word's
     // CMP and JZ.
     R.block(4);
-    if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
+    if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * R.arg(0))) != 0) {
         if constexpr (pose_tests_running<P>) {
             R.block(2);  // the running sequence's CMP and JNZ
             if (running()) return done();
@@ -164,8 +165,9 @@ void fight_choose_command() {
     R.block(4);
     R.set_ds_word(uint16_t(rec + r::step_command), 0);
     R.set_ds_word(uint16_t(rec + r::motion_dir), 0);
-    if (cmd & BUTTON_B) {
+    if (command() & BUTTON_B) {
         R.block(3);  // MOV AL,[BP-2], CMP with the byte +19, JZ
+        const uint8_t cmd = command();
         if (cmd == R.ds_byte(uint16_t(rec + r::last_command))) return done();
         R.block(2);  // the punch flag's CMP and JNZ
         if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
@@ -196,7 +198,7 @@ void fight_choose_command() {
         }
     }
     R.block(2);
-    if (cmd & BUTTON_A) {
+    if (command() & BUTTON_A) {
         R.block(2);  // the running sequence's CMP and JNZ
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
         const uint16_t v = direction();
@@ -205,7 +207,7 @@ void fight_choose_command() {
         return done(7);
     }
     R.block(3);
-    R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
+    R.set_ds_byte(uint16_t(rec + r::last_command), command());  // MOV AL,[BP-2]
     R.set_ds_word(uint16_t(rec + r::motion_on), 0);
     const uint16_t v = direction();
     if constexpr (direction_range_less_one<P>) {

@@ -405,6 +405,41 @@ TYPED_TEST(FightChooseCommand, TheRisingComparesThePostureAtEachTest) {
     }
 }
 
+// After the command's call the index comes from its argument word again
+// (the record's and the statistics' MUL [BP+6], the pose word's MOV
+// BX,[BP+6]), each test or load of the command reads its frame byte, and
+// the rising reads the replay flag once.
+TYPED_TEST(FightChooseCommand, AfterTheCallTheIndexAndTheCommandComeFromTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the index at TOP-2, the command at [BP-2] = TOP-10
+    struct Case {
+        const char* name;
+        uint16_t status, running;
+        uint8_t cmd;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"rising", 1, 0, 0x10, "iiicr"},
+        {"running", 0, 1, 0x10, "iic"},
+        {"button B", 0, 0, 0x20, "iiicclc"},
+        {"button A", 0, 0, 0x10, "iiiccc"},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, k.status);
+        c.m.set_ds_word(PLAYER<P> + 0x16, 7);
+        c.m.set_ds_word(PLAYER<P> + 0x5C, k.running);
+        std::string order;
+        {
+            ReadLog log;
+            c.run(k.cmd);
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                                 {{TOP - 2, 'i'}, {TOP - 10, 'c'}, {P::ds::replay_flag, 'r'}, {PLAYER<P> + 0x19, 'l'}});
+        }
+        EXPECT_EQ(order, k.order) << k.name;
+    }
+}
+
 TYPED_TEST(FightChooseCommand, TheMirrorAndReplayWordsAreReadAtTheirTests) {
     using P = TypeParam;
     struct Case {
