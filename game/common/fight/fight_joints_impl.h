@@ -215,8 +215,10 @@ void fight_boxer_pose_step() {
     // CALL.
     R.block(8);
     uint16_t base = get(rec::profile);
-    R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
-               R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));
+    const uint16_t depth = R.ds_word(uint16_t(base + profile::depth_scale));
+    const uint16_t height = R.ds_word(uint16_t(base + profile::height_scale));
+    const uint16_t width = R.ds_word(uint16_t(base + profile::width_scale));
+    R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, width, height, depth);
     R.block(6);  // the arguments' removal, MOV AX, POP DI, POP SI, POP BP, RETF
     cpu_regs.AX = P::ds::pose_result;
     R.pop_regs(Reg::DI, Reg::SI);

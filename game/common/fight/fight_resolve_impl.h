@@ -380,8 +380,9 @@ void fight_resolve_punch() {
     R.block(9);
     const uint16_t lift = R.ds_word(uint16_t(rec + r::fist_height));  // MOV AX,[lift], then ADD [BP-0Ah],AX
     R.set_local(F_LOCAL + 2, uint16_t(R.local(F_LOCAL + 2) + lift));
-    const int16_t gap = int16_t(uint16_t(R.local(T_LOCAL + 4) + R.local(F_LOCAL + 4) + allowance -
-                                         R.ds_word(P::ds::boxer_distance)));
+    const uint16_t target_z = R.local(T_LOCAL + 4);
+    const uint16_t fist_z = R.local(F_LOCAL + 4);
+    const int16_t gap = int16_t(uint16_t(target_z + fist_z + allowance - R.ds_word(P::ds::boxer_distance)));
     const uint16_t closest = uint16_t(rec + r::closest_approach);
     if (gap < 0) {
         R.block(2);
@@ -487,7 +488,8 @@ void fight_resolve_punch() {
     // with their flags' moves and their compare; the halving CWD, SUB, SAR,
     // MOV back into h's word.
     R.block(10);
-    if ((int16_t(R.local(LEAN_LOCAL)) < 0) != (R.ds_word(uint16_t(entry + pe::aim)) == HEAD_SIDE_POINT)) {
+    const bool lean_negative = int16_t(R.local(LEAN_LOCAL)) < 0;
+    if (lean_negative != (R.ds_word(uint16_t(entry + pe::aim)) == HEAD_SIDE_POINT)) {
         R.block(4);
         R.set_local(LEAN_LOCAL, uint16_t(int16_t(R.local(LEAN_LOCAL)) / 2));
     }

@@ -117,8 +117,14 @@ void fight_tick() {
     for (int i = 0; i < 2; i++) {
         R.block(6);
         const uint16_t rec = recs[i], fig = figures[i];
-        if (R.ds_word(fig) != R.ds_word(uint16_t(rec + r::pos_x)) ||
-            R.ds_word(uint16_t(fig + 4)) != R.ds_word(uint16_t(rec + r::pos_z))) {
+        // MOV AX,[figure's]; CMP AX,[record's], for x and then z.
+        const uint16_t fx = R.ds_word(fig);
+        bool differs = fx != R.ds_word(uint16_t(rec + r::pos_x));
+        if (!differs) {
+            const uint16_t fz = R.ds_word(uint16_t(fig + 4));
+            differs = fz != R.ds_word(uint16_t(rec + r::pos_z));
+        }
+        if (differs) {
             // Three words through AX, each a MOV in and a MOV out, and the
             // flag's MOV.
             R.block(7);
@@ -153,10 +159,10 @@ void fight_tick() {
             const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
             // MOV BX, the three scales pushed, the points' MOV and PUSH, CALL.
             R.block(8);
-            R.call_far(P::Rid::fight_set_speed_factors, points,
-                       R.ds_word(uint16_t(prof + fight::profile::width_scale)),
-                       R.ds_word(uint16_t(prof + fight::profile::height_scale)),
-                       R.ds_word(uint16_t(prof + fight::profile::depth_scale)));
+            const uint16_t depth = R.ds_word(uint16_t(prof + fight::profile::depth_scale));
+            const uint16_t height = R.ds_word(uint16_t(prof + fight::profile::height_scale));
+            const uint16_t width = R.ds_word(uint16_t(prof + fight::profile::width_scale));
+            R.call_far(P::Rid::fight_set_speed_factors, points, width, height, depth);
             R.block(1);  // ADD SP
         }
         R.block(3);
@@ -188,8 +194,8 @@ void fight_tick() {
         R.block(4);
         const uint16_t rec = recs[i];
         const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
-        R.call_far(P::Rid::m3d_div_q14_sat, R.ds_word(uint16_t(rec + r::endurance)),
-                   R.ds_word(uint16_t(prof + fight::profile::endurance_base)));
+        const uint16_t base = R.ds_word(uint16_t(prof + fight::profile::endurance_base));
+        R.call_far(P::Rid::m3d_div_q14_sat, R.ds_word(uint16_t(rec + r::endurance)), base);
         R.block(2);  // ADD SP,4 and the ratio's store
         R.set_ds_word(uint16_t(P::ds::player_endurance + 2 * i), cpu_regs.AX);
     }

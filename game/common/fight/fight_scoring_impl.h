@@ -384,7 +384,8 @@ void fight_end_round() {
         R.call_far(P::Rid::fight_score_round);
     }
     R.block(3);
-    if (R.ds_word(P::ds::round_counter) == R.ds_word(P::ds::rounds_per_bout)) {
+    const uint16_t round = R.ds_word(P::ds::round_counter);  // MOV AX,[round]; CMP AX,[rounds]
+    if (round == R.ds_word(P::ds::rounds_per_bout)) {
         R.block(3);  // the store, CMP, JNZ
         R.set_ds_word(P::ds::halt_word, 1);
         if (R.ds_word(P::ds::replay_flag) == 0) {

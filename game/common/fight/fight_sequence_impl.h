@@ -357,15 +357,17 @@ void fight_boxer_guard_step() {
     R.set_ds_word(uint16_t(rec + r::frame_index), index);
     if (int16_t(index) < int16_t(R.ds_word(uint16_t(rec + r::frame_count)))) {
         R.block(8);
-        const uint16_t off = uint16_t(R.ds_word(uint16_t(rec + r::frame)) + R.ds_word(uint16_t(rec + r::frame_stride)));
+        const uint16_t frame = R.ds_word(uint16_t(rec + r::frame));
+        const uint16_t off = uint16_t(frame + R.ds_word(uint16_t(rec + r::frame_stride)));
         R.set_ds_word(uint16_t(rec + r::frame), off);
         const uint16_t entry = R.ds_word(uint16_t(rec + r::anim_entry));
         // The format's MOV, CBW and PUSH, the kind, the segment, the offset
-        // and the record pushed, the CALL.
+        // and the record pushed, the CALL: each read where it is pushed.
         R.block(10);
-        R.call_far(P::Rid::fight_punch_pose, rec, off, R.ds_word(uint16_t(rec + r::frame + 2)),
-                   R.ds_word(uint16_t(rec + r::anim_kind)),
-                   uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + fight::anim::format))))));
+        const uint16_t format = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + fight::anim::format)))));
+        const uint16_t kind = R.ds_word(uint16_t(rec + r::anim_kind));
+        const uint16_t seg = R.ds_word(uint16_t(rec + r::frame + 2));
+        R.call_far(P::Rid::fight_punch_pose, rec, off, seg, kind, format);
         R.block(1);  // ADD SP
         return done();
     }

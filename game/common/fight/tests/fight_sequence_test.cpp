@@ -366,6 +366,26 @@ TYPED_TEST(FightBoxerGuardStep, AdvancesAFrameAndRestartsAtTheCyclesEnd) {
     EXPECT_EQ(f.log.lines, std::vector<std::string>{"fight_boxer_load_frame(" + hx(PLAYER) + ")"});
 }
 
+// Inside a cycle the frame word is taken and the stride added, then the
+// entry; the pose's arguments are read as they are pushed: the format, the
+// kind, the segment.
+TYPED_TEST(FightBoxerGuardStep, TheFramesArgumentsAreReadInTheirPushOrder) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    Frames<P> f;
+    f.m.set_ds_word(PLAYER + 0x52, 4);
+    std::string order;
+    {
+        ReadLog log;
+        f.step();
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                             {{PLAYER + 0x4C, 'o'}, {PLAYER + 0x5A, 'd'}, {PLAYER + 0x4A, 'e'}, {ANIM + 7, 'f'},
+                              {PLAYER + 0x54, 'k'}, {PLAYER + 0x4E, 's'}});
+    }
+    EXPECT_EQ(order, "odefks");
+    EXPECT_EQ(f.log.lines, std::vector<std::string>{"fight_punch_pose(" + hx(PLAYER) + ",0148,7000,0002,FF83)"});
+}
+
 TYPED_TEST(FightBoxerGuardStep, Phase8DrawsItsAnimationAtTheCyclesEnd) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
