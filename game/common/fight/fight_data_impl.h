@@ -247,11 +247,14 @@ void fight_load_common_data() {
     R.block(1);  // the punch index's 1
     for (uint16_t k = FIRST_PUNCH; int16_t(k) < int16_t(PUNCHES); k++) {
         // The entry (MOV, MOV CL,4, SHL, ADD), the part's MOV and the best's
-        // 0; the base (MOV AX,6, IMUL, LES BX, ADD, MOV, store); the
-        // animation entry (MOV BX, MOV CL,3, SHL, ADD); its far pointer and
-        // the step over the frame's first two bytes (LES, ADD, store); the
-        // count's MOV AL, CBW and store, the flags' MOV and store; the frame
-        // index's 0 and its first CMP and JGE.
+        // 0; the base (MOV AX,6, IMUL, LES BX, ADD, MOV, a MOV into the
+        // register that keeps it); the animation entry (MOV BX, MOV CL,3,
+        // SHL, ADD); its far pointer and the step over the frame's first two
+        // bytes (LES, ADD, a MOV of the segment into the register that keeps
+        // it); the count's MOV AL, CBW and MOV into its register, the flags'
+        // MOV and MOV into theirs; the frame index's 0 and its first CMP and
+        // JGE. The base, the pointer, the count and the flags stay in
+        // registers: nothing places them in the frame.
         R.block(4 + 2 + 6 + 4 + 3 + 3 + 2 + 3);
         const uint16_t e = uint16_t(P::ds::punch_table + fight::PUNCH * k);
         const uint16_t part = R.ds_word(uint16_t(e + fight::punch::fist));
@@ -263,7 +266,7 @@ void fight_load_common_data() {
         const int16_t frames = int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)));
         const uint8_t flags = R.ds_byte(uint16_t(a + fight::anim::format));
         for (int16_t j = 0; j < frames; j++) {
-            // The byte's MOV AL and CBW, the pointer's ADD 69, each flag
+            // The byte's MOV AL and CBW, the pointer register's ADD 69, each flag
             // bit's TEST and JZ over its shifts, the base's ADD, the best's
             // CMP and JLE (a new best's two stores), the index's INC, CMP
             // and JL back.
