@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/fight/ctl_snapshots.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 // Sizes the recordings (a seconds, a command every b ticks, a snapshot
@@ -87,20 +88,20 @@ void ctl_alloc_snapshot_buffer() {
 template <class P>
 void ctl_free_snapshots() {
     Here<P> R{P::Rid::ctl_free_snapshots};
-    // The flag's CMP and JZ; each block's two words pushed and its CALL,
-    // the ADD SP after it; the flag's MOV 0 and RETF: 62 bytes. The frees
-    // return 14h, 24h and 34h bytes in; the flag's MOV, where the JZ lands,
-    // stands 37h in.
+    // The flag's CMP and JZ; each block's two words pushed (PUSH [p+2],
+    // PUSH [p]: the segment read first) and its CALL, the ADD SP after it;
+    // the flag's MOV 0 and RETF: 62 bytes. The frees return 14h, 24h and 34h
+    // bytes in; the flag's MOV, where the JZ lands, stands 37h in.
     const Ip ring{uint16_t(R.entry + 0x14)}, second{uint16_t(R.entry + 0x24)}, first{uint16_t(R.entry + 0x34)};
     const Ip flag{uint16_t(R.entry + 0x37)};
     R.block(2);
     if (R.ds_word(P::ds::snapshots_allocated) != 0) {
         R.block(3);
-        R.call_far(ring, P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
+        R.call_far(ring, P::Rid::mem_free, pushed_ds_far(R, P::ds::snapshot_ring));
         R.block(4, ring);
-        R.call_far(second, P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
+        R.call_far(second, P::Rid::mem_free, pushed_ds_far(R, uint16_t(P::ds::stream_bases + 4)));
         R.block(4, second);
-        R.call_far(first, P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
+        R.call_far(first, P::Rid::mem_free, pushed_ds_far(R, P::ds::stream_bases));
         R.block(1, first);
     }
     R.block(2, flag);

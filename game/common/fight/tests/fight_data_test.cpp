@@ -440,6 +440,24 @@ TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     EXPECT_EQ(cpu_cycles - before, 16u);
 }
 
+// Each block's pointer is pushed from memory, its segment word read first.
+TYPED_TEST(CtlAllocSnapshots, TheReleasePushesEachPointersSegmentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::mem_free);
+    m.set_ds_word(P::ds::snapshots_allocated, 1);
+    std::string order;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                             {{P::ds::snapshots_allocated, 'f'}, {P::ds::snapshot_ring, 'r'},
+                              {P::ds::snapshot_ring + 2, 'R'}, {P::ds::stream_bases + 4, 'b'},
+                              {P::ds::stream_bases + 6, 'B'}, {P::ds::stream_bases, 'a'}, {P::ds::stream_bases + 2, 'A'}});
+    }
+    EXPECT_EQ(order, "fRrBbAa");
+}
+
 // The store's sizing calls its allocation, and the shut-down its release,
 // by name in their own segment: the block before each ends with PUSH CS and
 // the near CALL; the timer's calls push the poll's far pointer as two
