@@ -397,6 +397,36 @@ TYPED_TEST(FightResolvePunch, EachSumLoadsTheRecordsWordBeforeItsFrameWord) {
     }
 }
 
+// The gap takes the target's z, adds the fist's and subtracts the distance
+// (MOV, ADD, ADD, SUB); the lean's sign is taken before the aim is compared.
+TYPED_TEST(FightResolvePunch, TheGapAndTheLeanReadTheirWordsInTheirSteps) {
+    using P = TypeParam;
+    namespace r = fight::rec;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 4 - 2;  // two argument words, CS:IP, BP
+    Punch<P> p(20, 7);  // gap 20, miss distance 60 after an approach of 50: it connects
+    p.m.set_ds_word(PLAYER + 0x2E, 50);
+    const auto ds = [](uint16_t off) { return ReadSeen{cpu_linear(P::dgroup, off), 2}; };
+    const auto frame = [](int d) { return ReadSeen{cpu_linear(P::dgroup, uint16_t(BP + d)), 2}; };
+    std::vector<ReadSeen> all;
+    {
+        ReadLog log;
+        p.run();
+        all = log.all();
+    }
+    const uint16_t entry = p.m.ds_word(uint16_t(PLAYER + r::punch_entry));
+    const std::vector<std::vector<ReadSeen>> runs = {
+        {frame(-0x06 + 4), frame(-0x0C + 4), ds(P::ds::boxer_distance)},
+        {frame(-0x16), ds(uint16_t(entry + fight::punch::aim))},
+    };
+    for (const std::vector<ReadSeen>& run : runs) {
+        bool found = false;
+        for (size_t i = 0; i + run.size() <= all.size() && !found; i++)
+            found = std::equal(run.begin(), run.end(), all.begin() + std::ptrdiff_t(i));
+        EXPECT_TRUE(found) << std::hex << run[0].linear << "h first";
+    }
+}
+
 TYPED_TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;

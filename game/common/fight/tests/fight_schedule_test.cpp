@@ -131,6 +131,26 @@ TYPED_TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
     EXPECT_GT(t.updates().size(), 100u);
 }
 
+// The position's tests load the figure's word and compare the record's
+// with it, x first; z only when x is the same.
+TYPED_TEST(FightTick, ThePositionsTestsLoadTheFiguresWordFirst) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t PFIG = P::ds::player_figure;
+    for (auto [x, order] : {std::pair<uint16_t, const char*>{0, "frgs"}, {5, "fr"}}) {
+        Tick<P> t(0);
+        t.m.set_ds_word(uint16_t(PLAYER + 0x06), x);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{PFIG, 'f'}, {PLAYER + 0x06, 'r'}, {PFIG + 4, 'g'}, {PLAYER + 0x0A, 's'}});
+        }
+        EXPECT_EQ(got.substr(0, std::string(order).size()), order) << x << " " << got;
+    }
+}
+
 TYPED_TEST(FightTick, CopiesPositionsOnlyWhenXOrZChangedAndHeadingsWhenChanged) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;

@@ -366,6 +366,21 @@ struct Round {
     void end() { ASSERT_TRUE(m.call(P::Rid::fight_end_round).returned); }
 };
 
+// The last round's test loads the round counter and compares the rounds
+// of the bout with it (MOV AX,[round]; CMP AX,[rounds]).
+TYPED_TEST(FightScoring, TheLastRoundsTestLoadsTheCounterFirst) {
+    using P = TypeParam;
+    Round<P> r;
+    std::string order;
+    {
+        ReadLog log;
+        r.end();
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                             {{P::ds::round_counter, 'c'}, {P::ds::rounds_per_bout, 'n'}});
+    }
+    EXPECT_EQ(order, "cn");
+}
+
 TYPED_TEST(FightScoring, EndingARound) {
     using P = TypeParam;
     constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
