@@ -141,10 +141,12 @@ void ctl_read_joystick() {
         const uint16_t i = R.local(SIDE);
         if (int16_t(i) >= 2) break;
         R.poll();
+        // The side loaded again for the flag's index (the loop's CMP took
+        // it from the frame, not into a register).
         R.block(3);
-        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) {
-            R.block(1);  // the JNZ's target: the side's INC
-            R.set_local(SIDE, uint16_t(i + 1));
+        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * R.local(SIDE))) != 0) {
+            R.block(1);  // the JNZ's target: the side's INC in place
+            R.set_local(SIDE, uint16_t(R.local(SIDE) + 1));
             continue;
         }
         uint8_t c = 0;  // a selector outside 1..4 records 0
@@ -172,8 +174,8 @@ void ctl_read_joystick() {
             break;
         default: R.block(8 + 1); break;  // four compares, the JMP
         }
-        R.block(4);  // PUSH the byte, PUSH the side, PUSH CS, CALL
-        R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
+        R.block(4);  // PUSH the byte, PUSH the side (from the frame), PUSH CS, CALL
+        R.call_far(P::Rid::ctl_record_command, R.local(SIDE), uint16_t(c));
         R.block(2);  // ADD SP, the side's INC
         R.set_local(SIDE, uint16_t(R.local(SIDE) + 1));
     }

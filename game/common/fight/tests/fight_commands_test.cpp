@@ -649,6 +649,26 @@ TYPED_TEST(FightCommands, TheSticksAndTheSideLiveInTheFrame) {
     }
 }
 
+// The side is taken from its frame word at each step: the loop's test, the
+// flag's index, the recording call's push and each INC in place.
+TYPED_TEST(FightCommands, EachPassTakesTheSideFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 4 - 2 - 4;  // [BP-4] below CS:IP and BP
+    for (auto [computer0, order] : {std::pair<uint16_t, const char*>{0, "sssssssss"}, {1, "ssssssss"}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_record_command);
+        m.set_ds_word(P::ds::control_selectors, 1), m.set_ds_word(P::ds::control_selector_1, 2);
+        m.set_ds_word(P::ds::computer_flags, computer0);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{SIDE, 's'}});
+        }
+        EXPECT_EQ(got, order) << computer0;
+    }
+}
+
 // The selector is compared with 1, 2, 3 and 4 in turn: each later source
 // runs two more instructions (CMP, JZ) before its arm, and a selector that is
 // none of them runs all four compares and the JMP past the arms.
