@@ -279,10 +279,10 @@ void ctl_next_command() {
     Here<P> R{P::Rid::ctl_next_command};
     R.enter(0);
     // PUSH BP, MOV BP,SP; the cursor's place; the period's MOV and its ADD
-    // to the budget.
+    // to the budget. The side is [BP+6], loaded at each place and push.
     R.block(2 + 3 + 2);
-    uint16_t i = R.arg(0);
-    uint16_t cur = cursor<P>(i);
+    auto side = [&R] { return R.arg(0); };
+    uint16_t cur = cursor<P>(side());
     const uint16_t period = R.ds_word(P::ds::command_period);  // MOV AX,[period], then ADD [budget],AX
     R.set_ds_word(uint16_t(cur + CUR_BUDGET), uint16_t(R.ds_word(uint16_t(cur + CUR_BUDGET)) + period));
     // The replay flag's CMP and JNZ; the computer flag's (the side's index,
@@ -291,7 +291,7 @@ void ctl_next_command() {
     bool ask = false;
     if (R.ds_word(P::ds::replay_flag) == 0) {
         R.block(4);
-        ask = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+        ask = R.ds_word(uint16_t(P::ds::computer_flags + 2 * side())) != 0;
         if (!ask) {
             R.block(2);
             ask = R.ds_word(P::ds::demo_flag) != 0;
@@ -299,9 +299,10 @@ void ctl_next_command() {
     }
     if (ask) {
         R.block(2);  // PUSH the side, CALL
-        R.call_far(P::Rid::ai_choose_command, i);
+        R.call_far(P::Rid::ai_choose_command, side());
         R.block(6);  // POP CX, the byte's MOV AH, PUSH AX, PUSH the side, PUSH CS, CALL
-        R.call_far(P::Rid::ctl_record_command, i, uint16_t(lo(cpu_regs.AX)));
+        const uint16_t c = uint16_t(lo(cpu_regs.AX));
+        R.call_far(P::Rid::ctl_record_command, side(), c);
         R.block(1);  // ADD SP
     }
     // The recording flag's CMP and JNZ, then the replay flag's.
@@ -312,26 +313,31 @@ void ctl_next_command() {
             // The side, the live byte's MOV AL and MOV AH,0, the JMP to the
             // exit; POP BP, RETF.
             R.block(4 + 2);
-            cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
+            cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + side()));  // zero-extended
             return R.leave_ret_far();
         }
     }
     // The end's place (the side's MOV, SHL, SHL) and the cursor's from it
     // (MOV SI, SHL); the offset's MOV, its CMP with the end's and JB.
     R.block(3 + 2 + 1 + 1 + 1);
-    Far at = R.ds_far(uint16_t(cur + CUR_OFF));
-    if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) {
+    uint16_t i = side();
+    cur = cursor<P>(i);
+    const uint16_t off = R.ds_word(uint16_t(cur + CUR_OFF));
+    if (off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) {
         R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::ctl_request_resync);
     }
     // The cursor's place, the count's INC; LES, the byte's MOV and CBW; the
     // place again, the offset's INC; POP BP, RETF.
     R.block(3 + 1 + 3 + 3 + 1 + 2);
+    cur = cursor<P>(side());
     R.set_ds_word(uint16_t(cur + CUR_COUNT), uint16_t(R.ds_word(uint16_t(cur + CUR_COUNT)) + 1));
     // The byte is read and the cursor moves on even at the write position
     // (the clock is held meanwhile); the byte comes back sign-extended.
-    uint8_t c = R.byte_at(at.seg, at.off);
-    R.set_ds_word(uint16_t(cur + CUR_OFF), uint16_t(at.off + 1));
+    const Far at = R.ds_far(uint16_t(cur + CUR_OFF));
+    const uint8_t c = R.byte_at(at.seg, at.off);
+    cur = cursor<P>(side());
+    R.set_ds_word(uint16_t(cur + CUR_OFF), uint16_t(R.ds_word(uint16_t(cur + CUR_OFF)) + 1));
     cpu_regs.AX = uint16_t(int16_t(int8_t(c)));
     R.leave_ret_far();
 }

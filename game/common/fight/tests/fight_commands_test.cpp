@@ -86,6 +86,47 @@ TYPED_TEST(FightCommands, TheBudgetsRaiseTakesThePeriodBeforeTheBudget) {
     EXPECT_EQ(m.ds_word(budget), 84);
 }
 
+// The side is loaded from its argument word at each place and push; the
+// stream's test loads only the cursor's offset, and the byte is taken by
+// an LES of the cursor after the resync's call, whose offset is then
+// stepped in place.
+TYPED_TEST(FightCommands, TheNextCommandTakesTheSideAndTheCursorAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 2;
+    const uint16_t cur = P::ds::command_cursors;  // boxer 0's
+    struct Case {
+        const char* name;
+        uint16_t replay, computer;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"the stream", 1, 0, "iioeinogio"},
+        {"live", 0, 0, "iii"},
+        {"the computer's", 0, 1, "iiiii"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ai_choose_command);
+        m.fake(P::Rid::ctl_record_command);
+        m.fake(P::Rid::ctl_request_resync);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(cur, 0x0100), m.set_ds_word(uint16_t(cur + 2), P::dgroup);
+        m.set_ds_word(P::ds::stream_ends, 0x0200);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::ctl_next_command, {uint16_t(0)}).returned) << c.name;
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{SIDE, 'i'}, {cur, 'o'}, {cur + 2, 'g'}, {cur + 4, 'n'}, {P::ds::stream_ends, 'e'}});
+        }
+        EXPECT_EQ(got, c.order) << c.name;
+        if (c.replay) {
+            EXPECT_EQ(m.ds_word(cur), 0x0101) << c.name;
+        }
+    }
+}
+
 TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsForItsWriter) {
     using P = TypeParam;
     GameMachine<P> m;
