@@ -421,24 +421,29 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         // The bound is tested after each pass's ADD DI,18 (CMP, JB back):
         // the walk jumps back, and polls, only while a copy is left.
         const auto next_left = [&R] { return uint16_t(cpu_regs.DI + DESC) < R.ds_word(P::ds::mem_table_last); };
-        for (cpu_regs.DI = R.ds_word(P::ds::mem_cache_first); cpu_regs.DI < R.ds_word(P::ds::mem_table_last);
-             cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
+        cpu_regs.DI = R.ds_word(P::ds::mem_cache_first);
+        // The bound's compare before the first pass; each pass ends with its
+        // own (`next_left`) and steps DI.
+        for (bool more = cpu_regs.DI < R.ds_word(P::ds::mem_table_last); more; cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
             R.block(4);  // its new segment (MOV, SUB) against the low end: CMP, JB
             uint16_t to = uint16_t(dw(cpu_regs.DI, D_SEG) - size);
             cpu_regs.BX = uint16_t(cpu_regs.DI - DESC);
             if (to < R.local(LOW)) {
                 R.block(3);
-                if (next_left()) R.poll();
+                more = next_left();
+                if (more) R.poll();
                 continue;
             }
             R.block(4);  // BX the slot below (MOV, SUB) against the last block's: CMP, JZ
             if (cpu_regs.BX == R.ds_word(P::ds::mem_last_working)) {
                 R.block(3);
-                if (next_left()) R.poll();
+                more = next_left();
+                if (more) R.poll();
                 continue;
             }
-            // The flag's CMP and jump; unset, the pointer's and the flag's stores.
-            R.block(R.local(SHIFTED) == 0 ? 4 : 2);
+            // The flag's CMP and jump; unset, the pointer's and the flag's
+            // stores. The charge looks ahead at the flag through the peek.
+            R.block(Here<P>::peek_word(cpu_regs.SS, R.local_addr(SHIFTED)) == 0 ? 4 : 2);
             if (R.local(SHIFTED) == 0) {
                 R.set_ds_word(P::ds::mem_cache_first, cpu_regs.BX);
                 R.set_local(SHIFTED, 1);
@@ -453,11 +458,12 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             R.block(5);  // the three words pushed; PUSH CS and the near CALL
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
             R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
-            if (next_left()) R.poll();
+            more = next_left();
+            if (more) R.poll();
         }
         // DI the top slot (MOV, SUB), AX the arena end (MOV BX, MOV AX), the
         // flag's CMP and jump; unset, the pointer's store.
-        R.block(R.local(SHIFTED) == 0 ? 7 : 6);
+        R.block(Here<P>::peek_word(cpu_regs.SS, R.local_addr(SHIFTED)) == 0 ? 7 : 6);
         cpu_regs.DI = uint16_t(R.ds_word(P::ds::mem_table_last) - DESC);
         cpu_regs.AX = dw(R.ds_word(P::ds::mem_table_last), D_SEG);
         if (R.local(SHIFTED) == 0) R.set_ds_word(P::ds::mem_cache_first, cpu_regs.DI);

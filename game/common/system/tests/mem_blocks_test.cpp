@@ -636,6 +636,32 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The walk over the older copies compares DI with the table's top once
+// before it and once a pass, after ADD DI,18; the flag [BP-4] is read by
+// its CMP alone, the charge looking ahead through the peek. Here X is left
+// where it is and Y moves down: the top's load and the first compare, X's
+// pass, Y's flag and compare, then the top slot, the arena end and the
+// flag. Letters: l the table's top, f the flag.
+TYPED_TEST(MemBlocks, ReleaseKeepNewestReadsTheBoundOnceAPassAndTheFlagAtItsCompare) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
+    alloc(m, "R", 0x10);
+    on_block(m, P::Rid::mem_release_keep, x);
+    on_block(m, P::Rid::mem_release_keep, y);
+    alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    const uint32_t flag = GameMachine<P>::lin(cpu_regs.SS, uint16_t(GameMachine<P>::STACK_TOP - 10 - 4));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(on_block(m, P::Rid::mem_release_keep_newest, n).returned);
+        seen = read_letters(log.all(), 0, {{int(GameMachine<P>::lin(P::dgroup, P::ds::mem_table_last)), 'l'}, {int(flag), 'f'}});
+    }
+    EXPECT_EQ(seen, "ll" "l" "fl" "llf");
+}
+
 // The stretches around the block routines' calls, by path: each one ending
 // at a call holds its pushes, PUSH CS and the near CALL, each one after a
 // call its ADD SP; the name part's call is reached by mem_alloc after the
