@@ -230,7 +230,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     // DL, DH, BX past them, AH = 8, the mode's TEST and JZ on to the plain
     // loop, which follows; the running sum's loop lies beyond a short jump's
     // reach, so its way there is a JMP besides.
-    R.block((R.local_byte(MODE) & DELTA) ? 9 : 8, at.start);
+    // The charge looks ahead at the mode through the peek; its TEST is below.
+    R.block((Here<P>::peek_byte(cpu_regs.SS, R.local_addr(MODE)) & DELTA) ? 9 : 8, at.start);
     cpu_regs.BX = R.pop();
     const uint16_t code_at = cpu_regs.BX;
     Bits bits{0, 8, &src};
@@ -251,7 +252,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         for (;;) {
             uint8_t w = uint8_t(bits.window >> 8);
             uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
-            const bool delta = R.local_byte(MODE) & DELTA;
+            const bool delta = delta_mode;  // the loop the TEST picked
             uint8_t s;
             if (length != LONG_CODE) {
                 // CMP CL,8; JA; the symbol's load (in the running sum ADD
@@ -332,8 +333,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             // DEC [BP-2] and JNZ; at 0 also DEC [BP-4] and its sign test; the
             // last byte's jump to the finish. The running sum first keeps
             // the byte as the previous one.
-            const bool done = R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0;
-            R.block((delta ? 1 : 0) + (done ? 5 : R.local(LEFT_LO) == 0 ? 4 : 2), delta ? at.delta_count : at.plain_count);
+            // The low word's result is known; the high word is read again
+            // only where the low one reached 0.
+            const bool low_zero = left == 1;
+            const bool done = low_zero && R.local(LEFT_HI) == 0;
+            R.block((delta ? 1 : 0) + (done ? 5 : low_zero ? 4 : 2), delta ? at.delta_count : at.plain_count);
             if (done) break;
             R.poll(loop);
             R.block(3, loop);

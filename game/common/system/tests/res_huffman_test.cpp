@@ -143,6 +143,26 @@ TYPED_TEST(ResHuffman, TheRoomChecksLeaveNoReads) {
                                                "stream 4", "stream 5"}));
 }
 
+// The mode byte is read by its one TEST, which picks the loop; the count
+// of bytes left by its DEC each byte, and its high word where the low one
+// reaches 0. The charges and the loop's own way look ahead at neither.
+// Letters: m the mode, o and h the count's low and high words.
+TYPED_TEST(ResHuffman, TheModeAndTheCountAreReadByTheirSteps) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const Bytes stream = {2, 8, 0, 0, 1, 2, 'A', 'B', 0x69};
+    const uint32_t bp = M::lin(cpu_regs.SS, uint16_t(M::STACK_TOP - 10 - 6));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(unpack(m, stream, PLAIN).returned);
+        seen = read_letters(log.all(), bp, {{-10, 'm'}, {-2, 'o'}, {-4, 'h'}});
+    }
+    // The set-up's own reads of the size come before the TEST.
+    EXPECT_EQ(seen.substr(seen.find('m')), "m" + std::string(9, 'o') + "h");
+}
+
 TYPED_TEST(ResHuffman, HandMadeStreams) {
     using P = TypeParam;
     using M = GameMachine<P>;
