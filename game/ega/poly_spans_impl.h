@@ -236,7 +236,8 @@ void leave_span(Here<P>& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
 template <class P>
 bool on_screen(Here<P>& R, bool charge = true) {
     if (charge) R.block(6);
-    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
+    const uint16_t first = R.arg(FIRST);
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first);
     cpu_regs.ES = gfx_cell<P>(R, PLANE0);
     return cpu_regs.ES == SCREEN;
 }

@@ -12,6 +12,8 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_surface.h"
+#include "game/common/geometry/draw_context.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -100,6 +102,36 @@ TEST(EgaSpans, PlainCountsOfZeroOrBelowDrawOneRow) {
 uint8_t pattern_byte(uint16_t word, int y) { return uint8_t(y % 2 == 0 ? word >> 8 : word); }
 bool pattern_bit(uint16_t word, int x, int y) { return (pattern_byte(word, y) >> (7 - (x & 7))) & 1; }
 uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
+
+// The first row's number is loaded, doubled and added to the row table's
+// address for SI: the number before the table's word.
+// Letters: f the first row's argument, t the row table's address.
+TEST(EgaSpans, TheFirstRowIsReadByItsTestThenBeforeTheRowTable) {
+    struct Case {
+        Rid id;
+        std::string want;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, "ft"}};
+    for (const Case& c : cases)
+        for (int first : {FIRST, FIRST - 1}) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(c.id)].name << " from row " << first);
+            Spans s(SCREEN);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xA5C3);
+            const uint32_t arg = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 10 + 4));
+            const uint32_t table = cpu_linear(M::far_to(Rid::gfx_draw_text_ega).seg, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+            std::string seen;
+            {
+                ReadLog log;
+                const int16_t n = int16_t(ROWS.size());
+                ASSERT_TRUE(s.m.call(c.id, {LEFT_TAB, RIGHT_TAB, first, n, 0x35}).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == arg) seen += 'f';
+                    if (r.linear == table && seen.find('t') == std::string::npos) seen += 't';
+                }
+            }
+            EXPECT_EQ(seen, c.want);
+        }
+}
 
 TEST(EgaSpans, PatternRowsFromAnOddAndAnEvenRow) {
     const uint16_t word = 0xA5C3;
