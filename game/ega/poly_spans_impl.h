@@ -314,7 +314,8 @@ void pattern(Here<P>& R) {
     const uint8_t colour = uint8_t(R.arg(COLOUR));
     // CLD, the first row's parity test and its jump; an even row's swap
     // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
-    R.block(4 + ((R.arg(FIRST) & 1) == 0 ? 1 : 0));
+    // The charge looks ahead at the row's parity through the peek.
+    R.block(4 + ((Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * FIRST)) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
         screen_open(R);

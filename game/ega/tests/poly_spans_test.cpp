@@ -103,15 +103,16 @@ uint8_t pattern_byte(uint16_t word, int y) { return uint8_t(y % 2 == 0 ? word >>
 bool pattern_bit(uint16_t word, int x, int y) { return (pattern_byte(word, y) >> (7 - (x & 7))) & 1; }
 uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
-// The first row's number is loaded, doubled and added to the row table's
-// address for SI: the number before the table's word.
+// The first row's number is read by the pattern's parity test alone (its
+// charge looks ahead through the peek), then loaded, doubled and added to
+// the row table's address for SI: the number before the table's word.
 // Letters: f the first row's argument, t the row table's address.
 TEST(EgaSpans, TheFirstRowIsReadByItsTestThenBeforeTheRowTable) {
     struct Case {
         Rid id;
         std::string want;
     };
-    const Case cases[] = {{Rid::gfx_fill_spans_ega, "ft"}};
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, "ft"}, {Rid::gfx_fill_spans_pattern_ega, "fft"}};
     for (const Case& c : cases)
         for (int first : {FIRST, FIRST - 1}) {
             SCOPED_TRACE(testing::Message() << Ega::addr[size_t(c.id)].name << " from row " << first);
