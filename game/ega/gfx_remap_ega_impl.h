@@ -250,7 +250,8 @@ void body(Here<P>& R) {
             // The stream position kept; BX from the value (XOR AH,AH; MOV
             // BX,AX), the two colours read and moved into BX; the phase
             // compared and its JNE (8), and XCHG BL,BH in phase 10h (9).
-            R.block(R.local(PHASE) == PHASE_BIT ? 9 : 8);
+            // The charge looks ahead at the phase through the peek.
+            R.block(Here<P>::peek_word(cpu_regs.SS, R.local_addr(PHASE)) == PHASE_BIT ? 9 : 8);
             R.set_local(STREAM, cpu_regs.SI);
             cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 |
                                    R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));

@@ -453,6 +453,27 @@ TEST(EgaRemap, TheSetUpReadsTheHeadersYBeforeXAndXAgainForTheColumn) {
     }
 }
 
+// A run code reads its two colours, then the phase by its compare alone
+// (the charge looks ahead through the peek). Letters: c a colour table's
+// byte, p the phase [BP-18].
+TEST(EgaRemap, ARunReadsItsColoursThenThePhase) {
+    Bench b;
+    put_tables(b.m);
+    put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0x03, 0x12, 0x00}});
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+    const uint32_t low = cpu_linear(Ega::dgroup, Ega::ds::dither_table_low), high = cpu_linear(Ega::dgroup, Ega::ds::dither_table_high);
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (const ReadSeen& e : log.all()) {
+            if (e.linear == bp - 18) seen += 'p';
+            if ((e.linear >= low && e.linear < low + 256) || (e.linear >= high && e.linear < high + 256)) seen += 'c';
+        }
+    }
+    EXPECT_EQ(seen, "ccp");
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
