@@ -23,7 +23,7 @@ void fight_scale_word() {
     cpu_regs.BX = R.arg(0);            // MOV BX,[BP+6]; PUSH [BX]
     const uint16_t word = R.ds_word(cpu_regs.BX);
     fixmul(R, word, factor, Ip{0x15E6});
-    R.block(5);
+    R.block(5, Ip{0x15E6});
     held_steps::args_removed_flags();
     cpu_regs.BX = R.arg(0);  // loaded again for the store
     R.set_ds_word(cpu_regs.BX, cpu_regs.AX);
@@ -31,15 +31,15 @@ void fight_scale_word() {
 }
 
 // The fight's exit handler: the control module's shutdown, then the scene's
-// models released.
+// models released; each run after a call stands at its return.
 template <class P>
 void fight_exit_cleanup() {
     Here<P> R{P::Rid::fight_exit_cleanup};
     R.block(1);
     R.call_far(Ip{0x3FF5}, P::Rid::ctl_shutdown);
-    R.block(1);
+    R.block(1, Ip{0x3FF5});
     R.call_far(Ip{0x3FFA}, P::Rid::scene_free_models);
-    R.block(1);
+    R.block(1, Ip{0x3FFA});
     R.ret_far();
 }
 
@@ -54,7 +54,7 @@ void fight_set_computer_far() {
     const uint16_t value = R.arg(1);  // pushed first
     const uint16_t i = R.arg(0);
     R.call_far(Ip{0x4872}, P::Rid::ctl_set_computer, i, value);
-    R.block(3);
+    R.block(3, Ip{0x4872});
     held_steps::args_removed_flags();
     R.leave_ret_far();
 }
@@ -106,8 +106,9 @@ void rtl_dos_error_return() {
     R.block(1);
     if (cpu_regs.CF) {
         R.block(1);
-        R.call_near(Ip{uint16_t(R.entry + 5)}, P::Rid::rtl_map_dos_error);
-        R.block(2);
+        const Ip mapped{uint16_t(R.entry + 5)};
+        R.call_near(mapped, P::Rid::rtl_map_dos_error);
+        R.block(2, mapped);
         cpu_regs.AX = cpu_regs.DX = 0xFFFF;
     }
     R.block(3);

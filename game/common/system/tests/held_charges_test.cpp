@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -101,6 +103,53 @@ TYPED_TEST(HeldScaleCharges, TheScaleReadsTheFactorThenPThenTheWordAndPAgain) {
             order.push_back(r.linear == p_at ? "p" : r.linear == factor_at ? "factor" : "word");
     EXPECT_EQ(order, (std::vector<std::string>{"factor", "p", "word", "p"}));
     EXPECT_EQ(m.ds_word(WORD), 0x0800);
+}
+
+// The run after each call starts at the call's return, where the bytes put
+// it: the exit handler's two calls, the hand-on's, the word scaler's and the
+// DOS-error return's near call to its mapper (JNC and the CALL, 5 bytes in).
+template <class P>
+void dos_error_return_in_a_frame() {
+    Routine::enter(4);
+    cpu_regs.CF = 1;
+    P::fn[size_t(P::Rid::rtl_dos_error_return)]();
+}
+
+TYPED_TEST(HeldCharges, EachRunAfterACallStartsAtItsReturn) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid rid;
+        std::vector<typename P::Rid> callees;
+        std::vector<std::pair<uint16_t, uint64_t>> runs;  // return offset, the run's charge
+    };
+    const uint16_t mapped = uint16_t(M::far_to(P::Rid::rtl_dos_error_return).off + 5);
+    const Case cases[] = {
+        {P::Rid::fight_exit_cleanup, {P::Rid::ctl_shutdown, P::Rid::scene_free_models}, {{0x3FF5, 1}, {0x3FFA, 1}}},
+        {P::Rid::fight_set_computer_far, {P::Rid::ctl_set_computer}, {{0x4872, 3}}},
+        {P::Rid::rtl_dos_error_return, {P::Rid::rtl_map_dos_error}, {{mapped, 2}}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        for (auto callee : c.callees) m.fake(callee);
+        BlockStamps blocks;
+        const CallResult r = c.rid == P::Rid::rtl_dos_error_return
+                                 ? m.run(&dos_error_return_in_a_frame<P>, RoutineKind::FAR, {})
+                                 : c.rid == P::Rid::fight_set_computer_far ? m.call(c.rid, {1, 2}) : m.call(c.rid);
+        ASSERT_TRUE(r.returned) << P::addr[size_t(c.rid)].name;
+        for (const auto& [at, charge] : c.runs)
+            EXPECT_EQ(blocks.charges_at(at), Charges{charge}) << P::addr[size_t(c.rid)].name << " at " << std::hex << at;
+    }
+}
+
+TYPED_TEST(HeldScaleCharges, TheRunAfterTheMultiplyStartsAtItsReturn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t WORD = 0x3E10;  // a free place for the scaled word
+    m.set_ds_word(WORD, 0x1000);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_word, {WORD, 0x2000}).returned);
+    EXPECT_EQ(blocks.charges_at(0x15E6), Charges{5});
 }
 
 }  // namespace JABWELL_TEST_ID
