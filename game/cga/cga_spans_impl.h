@@ -158,9 +158,10 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     if (!(y & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    // The merges take BL, DI and CX the bytes, DX the pattern: no register
-    // is left for the table pointers and the count, which stay in their
-    // argument words, read and stepped there each row.
+    // The merge takes BL, DI holds the destination, CX the whole bytes, DX
+    // the pattern: no register is left for the table pointers and the
+    // count, which stay in their argument words, read and stepped there
+    // each row.
     if (int16_t(R.arg(ROWS)) > 0) for (;;) {
         R.block(10);
         const int16_t l = int16_t(R.ds_word(R.arg(LEFT_AT)));  // l, then r
