@@ -110,8 +110,10 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     cpu_regs.SI = uint16_t(shape + SHAPE_POINTS);
     // The loop's test sits below its body: its jump back is the poll point.
     // Each test compares i with the shape's count byte, read and widened
-    // there (its five instructions: no register keeps the count).
-    const auto count = [&R, shape] { return int16_t(int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)))); };
+    // there through the shape's pointer from the frame (its five
+    // instructions, MOV BX,[BP+0Ah] first: no register keeps the count).
+    const auto count_at = [&R](uint16_t at) { return int16_t(int8_t(R.ds_byte(uint16_t(at + SHAPE_COUNT)))); };
+    const auto count = [&R, count_at] { return count_at(R.arg(2)); };
     for (int16_t i = 0;; i++) {
         R.block(5);
         if (!(i < count())) break;
@@ -135,11 +137,13 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
         R.block(3);
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
-    // The count byte compared with 1 again (no register outlives the
-    // facing call), and each way's pattern word read at its push.
-    const auto pattern = [&R, shape] { return R.ds_word(uint16_t(shape + SHAPE_PATTERN)); };
+    // The count byte compared with 1 again through the shape's pointer
+    // loaded from the frame (no register outlives the facing call), which
+    // BX keeps for each way's pattern word, read at its push.
     R.block(3);
-    if (count() == 1) {
+    const uint16_t at = R.arg(2);
+    const auto pattern = [&R, at] { return R.ds_word(uint16_t(at + SHAPE_PATTERN)); };
+    if (count_at(at) == 1) {
         // The pushes go last argument first: the pattern, the width, then y, then x.
         R.block(7);
         const uint16_t fill = pattern();
@@ -150,7 +154,7 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     } else {
         // The list, then the count read and widened again, then the pattern.
         R.block(10);
-        const uint16_t count_word = uint16_t(count());
+        const uint16_t count_word = uint16_t(count_at(at));
         R.call_far(P::Rid::poly_fill, pattern(), count_word, P::ds::shape_points);
     }
     R.block(1);  // the call's arguments released

@@ -186,19 +186,21 @@ TEST(CgaVideo, PointShapesBecomeDiscsOrPolygons) {
 }
 
 // The vertex loop's test compares with the shape's count byte each time it
-// comes: once before each point and once to leave. After the loop (and the
-// facing call, after which no register holds it) the count is compared
-// with 1 again; each way reads the pattern word at its push, last argument
-// first: a disc's before its width, y and x; a polygon's after the count,
-// read and widened again for its push.
+// comes, through the shape's pointer loaded from the frame: once before
+// each point and once to leave. After the loop (and the facing call, after
+// which no register holds either) the pointer is loaded again and the count
+// compared with 1; each way reads the pattern word at its push through it,
+// last argument first: a disc's before its width, y and x; a polygon's
+// after the count, read and widened again for its push.
 TEST(CgaVideo, PointShapesReadTheCountByteAtEachTestAndThePatternAtItsPush) {
     const struct {
         size_t points;
         uint16_t flag;
-        const char* want;  // N: the count byte, P: the pattern, W, Y, X: a disc's words, |: the facing call
+        const char* want;  // S: the shape's pointer, N: its count byte, P: its pattern, W, Y, X: a
+                           // disc's words, |: the facing call
     } cases[] = {
-        {1, 1, "NN" "N" "PWYX"},  {3, 1, "NNNN" "N" "NP"},
-        {1, 0, "NN|" "N" "PWYX"}, {3, 0, "NNNN|" "N" "NP"},
+        {1, 1, "S" "SNSN" "SN" "PWYX"},  {3, 1, "S" "SNSNSNSN" "SN" "NP"},  // the entry's SI first
+        {1, 0, "S" "SNSN|" "SN" "PWYX"}, {3, 0, "S" "SNSNSNSN|" "SN" "NP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " points, flag " + std::to_string(c.flag));
@@ -218,10 +220,11 @@ TEST(CgaVideo, PointShapesReadTheCountByteAtEachTestAndThePatternAtItsPush) {
             seen = log.all();
         }
         const uint32_t ds = cpu_linear(Cga::dgroup, 0);
+        const uint32_t shape_arg = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 8 + 4));
         std::string got;
         for (const ReadSeen& s : seen)
             for (const auto& [at, letter] :
-                 {std::pair{0xFFFFFFFFu, '|'}, {ds + SHAPE + 11, 'N'}, {ds + SHAPE + 8, 'P'},
+                 {std::pair{0xFFFFFFFFu, '|'}, {shape_arg, 'S'}, {ds + SHAPE + 11, 'N'}, {ds + SHAPE + 8, 'P'},
                   {ds + Cga::ds::point_disc_width, 'W'}, {ds + Cga::ds::shape_points + 2, 'Y'},
                   {ds + Cga::ds::shape_points, 'X'}})
                 if (s.linear == at) got += letter;
