@@ -62,16 +62,18 @@ void scene_object_reset() {
     }
     // The frame's store, the count, the destination (rec + 72Ch), the
     // frame entry's 8f by a 3-bit shift, its points offset plus the model's
-    // offset, and the model's segment.
+    // offset, and the model's segment: the words read in that order.
     R.block(11);
     R.set_ds_word(uint16_t(rec + o::frame), f);
-    const Far data = R.ds_far(uint16_t(rec + o::model_data));
-    const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
-    uint16_t src = uint16_t(data.off + R.ds_word(uint16_t(table + o::FRAME * f)));
+    const uint16_t count = R.ds_word(uint16_t(rec + o::vertex_count));
     uint16_t dst = uint16_t(rec + o::vertices);
+    const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
+    const uint16_t points = R.ds_word(uint16_t(table + o::FRAME * f));
+    uint16_t src = uint16_t(points + R.ds_word(uint16_t(rec + o::model_data)));
+    const uint16_t seg = R.ds_word(uint16_t(rec + o::model_data + 2));
     // Each point's string move sets ES := DS. The count is tested for
     // non-zero before each point: one of 8000h or more runs the copy on.
-    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count));; left--) {
+    for (uint16_t left = count;; left--) {
         R.block(3);  // the count taken, decremented and tested
         if (left == 0) break;
         // PUSH DS; POP ES; the saved source and destination into SI and DI;
@@ -80,7 +82,7 @@ void scene_object_reset() {
         cpu_regs.ES = cpu_regs.DS;
         for (uint16_t c = 0; c < o::VERTEX; c += 2) {
             R.block(1);
-            R.set_ds_word(uint16_t(dst + c), R.word_at(data.seg, uint16_t(src + c)));
+            R.set_ds_word(uint16_t(dst + c), R.word_at(seg, uint16_t(src + c)));
         }
         cpu_regs.SI = uint16_t(src + o::VERTEX);  // where the moves leave them
         cpu_regs.DI = uint16_t(dst + o::VERTEX);

@@ -366,6 +366,30 @@ TYPED_TEST(SceneObjects, ResetKeepsTheCallersSiAndDi) {
     }
 }
 
+// A reset that copies reads the record's words in its steps' order: the
+// frame word for the test, then the count, the frame table's pointer and
+// the frame's points offset, the model's offset word, then its segment word.
+TYPED_TEST(SceneObjects, TheResetReadsTheCountBeforeTheSourcesWords) {
+    using P = TypeParam;
+    namespace o = scene_object;
+    GameMachine<P> m;
+    model(m);
+    const uint16_t rec = P::ds::player_head_object;
+    m.set_ds_word(uint16_t(rec + o::vertex_count), VERTICES);
+    m.set_ds_word(uint16_t(rec + o::frame), 0xFFFF);
+    m.set_ds_dword(uint16_t(rec + o::model_data), uint32_t(FILE_SEG) << 16 | FILE_OFF);
+    m.set_ds_word(uint16_t(rec + o::frame_table), FRAMES);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::scene_object_reset, {rec, 1}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{rec + o::frame, 'F'}, {rec + o::vertex_count, 'C'}, {rec + o::frame_table, 'T'},
+                            {FRAMES + o::FRAME, 'E'}, {rec + o::model_data, 'O'}, {rec + o::model_data + 2, 'S'}});
+    }
+    EXPECT_EQ(got, "FCTEOS");
+}
+
 // The count is unsigned: 8000h points are 3 x 64 KB, so the copy runs over
 // the whole data segment (the stack with it) three times and leaves it a
 // copy of the model's segment from the frame's points on; the call need not
