@@ -26,9 +26,6 @@ bool down(Here<P>& R, uint16_t scan) {
 
 constexpr int16_t ACCEL = 20, EASE = 10, LIMIT = 500, REACH = 200;
 
-// Rule E: towards rest by 10, to 0 from within 10.
-inline int16_t ease(int16_t v) { return v > EASE ? int16_t(v - EASE) : v < -EASE ? int16_t(v + EASE) : int16_t(0); }
-inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_t(-LIMIT) : v; }
 
 // The instructions of rule E on a speed word: CMP and JLE, then SUB and JMP
 // above 10; CMP and JGE, then ADD and JMP below -10; MOV 0 between.
@@ -121,6 +118,20 @@ void cam_edit_loop() {
     for (int i = 0; i < 3; i++) R.set_local(int16_t(SPEED - 2 * i), 0);
     auto v = [&R](int i) { return int16_t(R.local(int16_t(SPEED - 2 * i))); };
     auto set_v = [&R](int i, int16_t x) { R.set_local(int16_t(SPEED - 2 * i), uint16_t(x)); };
+    // The charges look at a speed through the peek; the steps work on the
+    // word in the frame: ADD or SUB WORD [v],20 when driven; else CMP
+    // [v],10 (SUB [v],10 above), CMP [v],-10 (ADD [v],10 below), MOV [v],0.
+    auto seen = [&R](int i) { return int16_t(R.peek_word(cpu_regs.SS, R.local_addr(int16_t(SPEED - 2 * i)))); };
+    auto step_v = [&](int i, int16_t by) { set_v(i, int16_t(v(i) + by)); };
+    auto ease_v = [&](int i) {  // towards rest by 10, to 0 from within 10
+        if (v(i) > EASE) return step_v(i, int16_t(-EASE));
+        if (v(i) < -EASE) return step_v(i, EASE);
+        set_v(i, 0);
+    };
+    auto limit_v = [&](int i) {  // CMP [v],500 (MOV [v],500 above); CMP [v],-500 (MOV [v],-500 below)
+        if (v(i) > LIMIT) return set_v(i, LIMIT);
+        if (v(i) < -LIMIT) set_v(i, int16_t(-LIMIT));
+    };
     for (;;) {
         R.block(1);  // CALL
         R.call_far(P::Rid::ui_take_choice);
@@ -136,12 +147,18 @@ void cam_edit_loop() {
         R.block(2);  // AND AX,0Fh; MOV [BP-10],AX
         R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
         const uint16_t d = R.local(DIRECTION);
-        R.block(driven_cost({9, 5, 10, 6}, d, v(1)) + driven_cost({1, 2}, d, v(2)) + driven_cost({8, 4}, d, v(0)));
-        set_v(1, d == 9 || d == 5 ? int16_t(v(1) + ACCEL) : d == 10 || d == 6 ? int16_t(v(1) - ACCEL) : ease(v(1)));
-        set_v(2, d == 1 ? int16_t(v(2) + ACCEL) : d == 2 ? int16_t(v(2) - ACCEL) : ease(v(2)));
-        set_v(0, d == 8 ? int16_t(v(0) - ACCEL) : d == 4 ? int16_t(v(0) + ACCEL) : ease(v(0)));
-        R.block(limit_cost(v(0)) + limit_cost(v(1)) + limit_cost(v(2)));
-        for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
+        R.block(driven_cost({9, 5, 10, 6}, d, seen(1)) + driven_cost({1, 2}, d, seen(2)) + driven_cost({8, 4}, d, seen(0)));
+        if (d == 9 || d == 5) step_v(1, ACCEL);
+        else if (d == 10 || d == 6) step_v(1, int16_t(-ACCEL));
+        else ease_v(1);
+        if (d == 1) step_v(2, ACCEL);
+        else if (d == 2) step_v(2, int16_t(-ACCEL));
+        else ease_v(2);
+        if (d == 8) step_v(0, int16_t(-ACCEL));
+        else if (d == 4) step_v(0, ACCEL);
+        else ease_v(0);
+        R.block(limit_cost(seen(0)) + limit_cost(seen(1)) + limit_cost(seen(2)));
+        for (int i = 0; i < 3; i++) limit_v(i);
         R.block(6);
         for (int i = 0; i < 3; i++) R.set_ds_word(uint16_t(step + 2 * i), uint16_t(v(i)));
         R.block(5);  // LEA; PUSH; MOV AX,n; PUSH AX; CALL

@@ -832,6 +832,37 @@ struct FlightFakes {
     }
 };
 
+// The speeds are worked on in the frame: a driven speed read once by its
+// ADD or SUB, an easing one by each CMP that runs and its SUB or ADD (two
+// reads above 10, two to clear it, three below -10), each limit by its one
+// or two CMPs, and once more for the step's copy. The charges look through
+// the peek; a bump tests z once more. Directions 9, 0, 10, 10, 0 walk y
+// through 20, 10, -10, -30, -20; x and z stay at rest. Y, Z, X the speeds.
+TYPED_TEST(CameraKeys, FlightReadsEachSpeedByTheStepsThatRun) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t dirs[] = {9, 0, 10, 10, 0};
+    FlightFakes<P> f(m, 5);
+    uint16_t bp = 0;
+    f.events.action = [&bp] { bp = cpu_regs.BP; };
+    Fake& axis = m.fake(P::Rid::ui_read_joystick_axis);
+    axis.action = [&axis, &dirs] { cpu_regs.AX = dirs[axis.count() - 1]; };
+    m.fake(P::Rid::m3d_aim_vector).action = [] { cpu_regs.AX = 1; };  // bumped: z's test after the aims
+    std::vector<ReadSeen> reads;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::cam_edit_loop).returned);
+        reads = log.all();
+    }
+    const std::string got = read_letters(reads, cpu_linear(P::dgroup, bp), {{-4, 'X'}, {-6, 'Y'}, {-8, 'Z'}});
+    // Per pass: y's steps, z's, x's; the limits x, y, z; the copy x, y, z;
+    // the bump's test of z.
+    const std::string rest = "ZZXX", limits_copy = "XXYYZZXYZZ";
+    const std::string want = "Y" + rest + limits_copy + "YY" + rest + limits_copy + "Y" + rest + limits_copy + "Y" + rest +
+                             limits_copy + "YYY" + rest + limits_copy;
+    EXPECT_EQ(got, want);
+}
+
 // The eye's candidate is the camera's position plus the step; each boxer's
 // point is the figure's position plus its turned point 22, the position
 // pushed first.
