@@ -60,7 +60,8 @@ void scene_set_object_params() {
     // PUSH BP; MOV BP,SP; a's low byte (MOV, MOV AH,0) kept; b's likewise;
     // INC AX; MOV BX,8; CWD; IDIV BX; CMP DX,b; JNE
     R.block(13);
-    const uint16_t side = R.arg(0), a = lo(R.arg(1)), b = lo(R.arg(2));
+    const uint16_t a = R.byte_at(cpu_regs.SS, R.arg_off(1));
+    const uint16_t b = R.byte_at(cpu_regs.SS, R.arg_off(2));
     uint16_t c = uint16_t((a + 1) & 7);
     if (c == b) {
         R.block(4);  // MOV AX,DX; INC AX; CWD; IDIV BX
@@ -70,11 +71,12 @@ void scene_set_object_params() {
     // index and loaded); the side is tested (CMP, JE) and the words stored
     // after, the side 1 column's JMP past the other's; POP BP; RETF.
     R.block(8 + 2);
-    R.block(R.arg(0) != 0 ? 4 : 3);
-    R.block(2);
     const uint16_t index[3] = {a, b, c};
     uint16_t words[3];
     for (int i = 0; i < 3; i++) words[i] = R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i]));
+    const uint16_t side = R.arg(0);  // CMP WORD [BP+6],0
+    R.block(side != 0 ? 4 : 3);
+    R.block(2);
     const uint16_t* to = side != 0 ? P::ds::opponent_params : P::ds::player_params;
     for (int i = 0; i < 3; i++) R.set_ds_word(to[i], words[i]);
     R.leave_ret_far();

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/planar_reads.h"
@@ -132,6 +134,28 @@ TYPED_TEST(ScenePreview, ParameterWordsAreAllReadBeforeTheStores) {
         const std::vector<uint16_t> want = {uint16_t(t + 4),  uint16_t(t + 5),  uint16_t(t + 10), uint16_t(t + 11),
                                             uint16_t(t + 6),  uint16_t(t + 7),  0, 0, 0, 0, 0, 0};
         EXPECT_EQ(order, want) << side;
+    }
+}
+
+// The choices are read as the low bytes of their argument words, and the
+// side word only at its test, after the three look-ups: a, b (bytes), the
+// table words of a, b and c, then the side.
+TYPED_TEST(ScenePreview, TheSideIsReadAtItsTestAfterTheLookUps) {
+    using P = TypeParam;
+    for (uint16_t side : {0, 1}) {
+        GameMachine<P> m;
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 6;
+        const uint32_t table = uint32_t(P::dgroup) * 16 + P::ds::figure_param_table;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::scene_set_object_params, {side, uint16_t(2), uint16_t(5)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= args && r.linear < args + 6) got += std::string("SSAABB").substr(r.linear - args, 1) + char('0' + r.width);
+                if (r.linear >= table && r.linear < table + 16 && r.width == 2) got += char('a' + (r.linear - table) / 2);
+            }
+        }
+        EXPECT_EQ(got, "A1B1cfdS2") << side;
     }
 }
 
