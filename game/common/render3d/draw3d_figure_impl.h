@@ -98,6 +98,16 @@ inline uint32_t leg_entry(uint16_t n, uint16_t side, uint16_t detail) {
     return 4 + (n == 0 ? 5 : 4) + (side == 0 ? 4 : 3) + 2 * cases;
 }
 
+// A leg routine's detail dispatch: CMP WORD [detail],k and its jump for
+// k = 4, 3, 2, 1 down to the one met, the word read at each compare.
+template <class P>
+uint16_t leg_detail(Here<P>& R) {
+    uint16_t d = 0;
+    for (uint16_t k = 4; k >= 1; k--)
+        if ((d = R.ds_word(P::ds::draw3d_body_detail)) == k) break;
+    return d;
+}
+
 struct Pt {
     uint16_t x, y;
 };
@@ -488,8 +498,9 @@ void draw3d_thigh() {
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
-    R.block(leg_entry(n, s, R.ds_word(P::ds::draw3d_body_detail)));
-    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    const uint16_t detail = leg_detail(R);
+    R.block(leg_entry(n, s, detail));
+    switch (detail) {
     case 4: {
         const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
         const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
@@ -532,9 +543,10 @@ void draw3d_lower_leg() {
     // the colour word; in the other colour mode the MOV of the toe colour,
     // its AND with AA55h and the JMP past the colour word's.
     const bool alt = R.ds_word(P::ds::alt_colour_mode) != 0;
-    R.block(leg_entry(n, s, R.ds_word(P::ds::draw3d_body_detail)) + (alt ? 5 : 3));
     const uint16_t foot = alt ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
-    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    const uint16_t detail = leg_detail(R);
+    R.block(leg_entry(n, s, detail) + (alt ? 5 : 3));
+    switch (detail) {
     case 4: {
         const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
         const uint16_t wa = R.ds_word(side_word<P>(n, s, W_16, W_20));

@@ -429,6 +429,40 @@ TYPED_TEST(FigureFrames, TheFifthStyleCopiesJointFiveOnce) {
     EXPECT_EQ(first, want);
 }
 
+// The leg routines test the detail word in memory at each compare of their
+// dispatch, from 4 down to the case met (all four for any other value);
+// the lower leg takes its foot's colour first. D the detail word, M the
+// colour mode, F the foot colour.
+TYPED_TEST(FigureFrames, TheLegsReadTheDetailAtEachCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t D = P::ds::draw3d_body_detail, M = P::ds::alt_colour_mode, F = P::ds::draw3d_foot_colour;
+    const struct {
+        uint16_t detail;
+        const char* thigh;
+        const char* lower;
+    } cases[] = {{4, "D", "MFD"}, {3, "DD", "MFDD"}, {2, "DDD", "MFDDD"}, {1, "DDDD", "MFDDDD"}, {0, "DDDD", "MFDDDD"}};
+    for (const auto& c : cases)
+        for (Rid id : {Rid::draw3d_thigh, Rid::draw3d_lower_leg}) {
+            GameMachine<P> m;
+            m.set_ds_word(D, c.detail);
+            m.set_ds_word(P::ds::draw3d_near_depth, 0x7FFF);  // every joint behind: no discs
+            for (Rid r : {Rid::draw3d_model_shape, Rid::draw3d_tapered_edge, Rid::draw3d_disc, Rid::gfx_put_pixel_clipped})
+                m.fake(r);
+            const uint32_t ds = uint32_t(P::dgroup) * 16;
+            std::string got;
+            {
+                ReadLog log;
+                if (id == Rid::draw3d_thigh)
+                    ASSERT_TRUE(m.call(id, {uint16_t(0), uint16_t(0), uint16_t(2), uint16_t(5)}).returned);
+                else
+                    ASSERT_TRUE(m.call(id, {uint16_t(0), uint16_t(0), uint16_t(2), uint16_t(3), uint16_t(5), uint16_t(6)}).returned);
+                got = read_letters(log.all(), ds, {{D, 'D'}, {M, 'M'}, {F, 'F'}});
+            }
+            EXPECT_EQ(got, id == Rid::draw3d_thigh ? c.thigh : c.lower) << c.detail;
+        }
+}
+
 // The figure's arguments stay in its frame: the number is tested for 0 and
 // then for 1, the arm flag at its test, each colour at each push and the
 // number again for the triangle's fill kind. At detail 4 each width word is
