@@ -230,7 +230,7 @@ TYPED_TEST(ModelEdges, ClipReadsItsArraysAndEndsFromTheFrameAtEachStep) {
             std::string got;
             {
                 ReadLog log;
-                cpu_regs.AX = 1;  // a clipped-away screen line: nothing more drawn
+                cpu_regs.AX = 1;  // the screen line clipped away: its record goes unused
                 ASSERT_TRUE(run().returned);
                 got = read_letters(log.all(), at, {{0, 'V'}, {2, 'S'}, {4, 'I'}, {6, 'J'}});
             }
