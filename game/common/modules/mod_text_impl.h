@@ -9,31 +9,43 @@
 namespace mod_text_detail {
 
 // The four edges of an outline: top and bottom bars of w pixels, then the
-// two sides of h rows starting at row `side_y`. Each bar pushes its five
-// words (the constant 1 by MOV and PUSH) and calls; the ADD SP after it
-// comes with the next step. A side bar whose row is y1 + 1 pushes it by
-// MOV, INC and PUSH (`side_bar`). The entry (the frame, w and h worked out
-// and kept in the two locals, w's CMP and JLE) is the caller's.
+// two sides of h rows starting at row y1 (or y1 + 1, `side_below`). Each
+// bar pushes its five words from the frame (the colour, the constant 1 by
+// MOV and PUSH, w or h, the row, the column: no register holds one) and
+// calls; the ADD SP after it comes with the next step. A side bar whose
+// row is y1 + 1 pushes it by MOV, INC and PUSH (`side_bar`). The entry (the
+// frame, w and h worked out and kept in the two locals, w's CMP and JLE)
+// is the caller's.
 constexpr uint32_t BAR = 7;
 constexpr int W = -2, H = -4;  // the locals w and h
+constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, COLOUR = 4;
 constexpr uint16_t LOCALS = 4;
 template <class P>
-void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t side_y,
-             uint32_t side_bar, uint16_t colour) {
-    const int16_t w = int16_t(R.local(W)), h = int16_t(R.local(H));
-    if (w > 0) {
+void bar(Here<P>& R, typename P::Rid fill, int column, int row, bool row_below, bool across) {
+    const uint16_t colour = R.arg(COLOUR);
+    const uint16_t length = R.local(across ? W : H);
+    const uint16_t y = uint16_t(R.arg(row) + (row_below ? 1 : 0));
+    const uint16_t x = R.arg(column);
+    if (across)
+        R.call_far(fill, x, y, length, int16_t(1), colour);
+    else
+        R.call_far(fill, x, y, int16_t(1), length, colour);
+}
+template <class P>
+void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_bar) {
+    if (int16_t(R.local(W)) > 0) {
         R.block(BAR);
-        R.call_far(fill, x1, y1, w, int16_t(1), colour);
+        bar(R, fill, X1, Y1, false, true);
         R.block(1 + BAR);
-        R.call_far(fill, x1, y2, w, int16_t(1), colour);
+        bar(R, fill, X1, Y2, false, true);
         R.block(1);
     }
     R.block(2);  // CMP [h],0; JLE
-    if (h > 0) {
+    if (int16_t(R.local(H)) > 0) {
         R.block(side_bar);
-        R.call_far(fill, x1, side_y, int16_t(1), h, colour);
+        bar(R, fill, X1, Y1, side_below, false);
         R.block(1 + side_bar);
-        R.call_far(fill, x2, side_y, int16_t(1), h, colour);
+        bar(R, fill, X2, Y1, side_below, false);
         R.block(1);
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
@@ -77,10 +89,13 @@ void mod_draw_frame() {
     // and MOV for h; CMP [w],0 and JLE.
     R.enter(LOCALS);
     R.block(3 + 4 + 3 + 2);
-    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
-    R.set_local(W, uint16_t(x2 - x1 + 1));
-    R.set_local(H, uint16_t(y2 - y1));
-    outline(R, P::Rid::gfx_fill_rect_clipped, x1, y1, x2, y2, y1, BAR, R.arg(4));
+    {
+        const uint16_t x2 = R.arg(X2);
+        R.set_local(W, uint16_t(x2 - R.arg(X1) + 1));
+        const uint16_t y2 = R.arg(Y2);
+        R.set_local(H, uint16_t(y2 - R.arg(Y1)));
+    }
+    outline(R, P::Rid::gfx_fill_rect_clipped, false, BAR);
     R.leave_ret_far();
 }
 
@@ -93,10 +108,13 @@ void mod_draw_frame2() {
     // The frame; w as above; h with its DEC (MOV, SUB, DEC, MOV); w's test.
     R.enter(LOCALS);
     R.block(3 + 4 + 4 + 2);
-    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
-    R.set_local(W, uint16_t(x2 - x1 + 1));
-    R.set_local(H, uint16_t(y2 - y1 - 1));
-    outline(R, P::Rid::gfx_xor_rect_clipped, x1, y1, x2, y2, int16_t(y1 + 1), BAR + 2, R.arg(4));
+    {
+        const uint16_t x2 = R.arg(X2);
+        R.set_local(W, uint16_t(x2 - R.arg(X1) + 1));
+        const uint16_t y2 = R.arg(Y2);
+        R.set_local(H, uint16_t(y2 - R.arg(Y1) - 1));
+    }
+    outline(R, P::Rid::gfx_xor_rect_clipped, true, BAR + 2);
     R.leave_ret_far();
 }
 

@@ -8,6 +8,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -203,6 +204,28 @@ TYPED_TEST(ModToUpper, ChargesEachPathToItsWayOut) {
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::mod_toupper, {c.in}).returned);
         EXPECT_EQ(cpu_cycles - before, c.instructions) << std::hex << c.in;
+    }
+}
+
+// Both outlines work out w (x2 less x1) and h (y2 less y1) from the frame,
+// test each in its local, and push every bar's words from the frame: the
+// colour, w or h, the row, the column. Letters: a b c d x1, y1, x2, y2; k
+// the colour; w h the locals.
+TYPED_TEST(ModText, TheOutlinesPushEachBarsWordsFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t top = RoutineMachine::STACK_TOP, bp = uint16_t(top - 2 * 5 - 4 - 2);
+    for (Rid id : {Rid::mod_draw_frame, Rid::mod_draw_frame2}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        GameMachine<P> m;
+        m.fake(Rid::gfx_fill_rect_clipped);
+        m.fake(Rid::gfx_xor_rect_clipped);
+        ReadLog log;
+        ASSERT_TRUE(m.call(id, {10, 20, 30, 40, 7}).returned);
+        const int base = -int(top);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(cpu_regs.SS, top),
+                               {{-10, 'a'}, {-8, 'b'}, {-6, 'c'}, {-4, 'd'}, {-2, 'k'}, {base + bp - 2, 'w'}, {base + bp - 4, 'h'}}),
+                  "cadb" "w" "kwba" "kwda" "h" "khba" "khbc");
     }
 }
 
