@@ -66,12 +66,16 @@ void mod_draw_text_centred() {
     // read and the width taken off; the halving (CWD, SUB, SAR); the low
     // bound added and 1; the row, the x and the text pushed; CALL.
     R.block(14);
+    // The width stays in AX: d is formed there from the high bound, then
+    // the low bound (NEG, ADD, SUB), and the low bound is added again from
+    // memory after the halving.
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
-    int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
-    int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
+    const int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
+    const int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
     int16_t d = int16_t(int16_t(hi - w) - lo);
-    int16_t x = int16_t(lo + int16_t(d / 2) + 1);
+    const int16_t low = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
+    int16_t x = int16_t(low + int16_t(d / 2) + 1);
     const uint16_t row = R.arg(1);  // pushed first, the text last
     const uint16_t text = R.arg(0);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, row);

@@ -229,4 +229,24 @@ TYPED_TEST(ModText, TheOutlinesPushEachBarsWordsFromTheFrame) {
     }
 }
 
+// The centred text forms d in AX from the width: the high bound added,
+// the low bound taken off, and after the halving the low bound added again
+// from the context. Letters: H L the line clip range's high and low words.
+TYPED_TEST(ModText, TheCentredTextReadsTheHighBoundThenTheLowTwice) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.fake(Rid::surf_text_width).action = [] { cpu_regs.AX = 100; };
+    Fake& draw = m.fake(Rid::gfx_draw_text_alt);
+    const uint16_t cs = m.far_to(Rid::mod_draw_text_centred).seg;
+    m.set_ds_word(P::ds::gfx_context_segment, cs);
+    m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min), 0);
+    m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max), 320);
+    const uint32_t ctx = cpu_linear(cs, P::cs::ctx_current);
+    ReadLog log;
+    ASSERT_TRUE(m.call(Rid::mod_draw_text_centred, {uint16_t(0x0100), uint16_t(50)}).returned);
+    EXPECT_EQ(read_letters(log.all(), ctx, {{draw_ctx::line_clip_x_max, 'H'}, {draw_ctx::line_clip_x_min, 'L'}}), "HLL");
+    EXPECT_EQ(draw.arg(0, 1), 111);
+}
+
 }  // namespace
