@@ -18,18 +18,27 @@ void mod_shell_sort() {
     // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI; the first gap as the
     // halving works it out (MOV, CWD, SUB, SAR, MOV).
     R.block(5 + 5);
-    int16_t n = int16_t(R.arg(0));
-    uint16_t keys = R.arg(1), items = R.arg(2);
-    auto key = [&](int16_t i) { return int16_t(R.ds_word(uint16_t(keys + 2 * i))); };
-    auto swap = [&](uint16_t base, int16_t a, int16_t b) {
-        uint16_t pa = uint16_t(base + 2 * a), pb = uint16_t(base + 2 * b);
-        uint16_t t = R.ds_word(pa);
-        R.set_local(TEMP, t);
-        R.set_ds_word(pa, R.ds_word(pb));
-        R.set_ds_word(pb, t);
+    // No register keeps a value across the steps: each loads its words from
+    // the frame (n, the two pointers, the temporary, gap, i and j) where the
+    // comment below gives its instruction.
+    constexpr int N = 0, KEYS = 1, ITEMS = 2;
+    auto gap_now = [&R] { return int16_t(R.local(GAP)); };
+    auto half = [&R](int16_t v) { return int16_t(v / 2); };
+    R.set_local(GAP, uint16_t(half(int16_t(R.arg(N)))));
+    // The offsets of j + gap and j: MOV, ADD, SHL; MOV, SHL.
+    auto offsets = [&R](uint16_t& upper, uint16_t& lower) {
+        const uint16_t j = R.local(J);
+        upper = uint16_t(2 * uint16_t(j + R.local(GAP)));
+        lower = uint16_t(2 * R.local(J));
     };
-    int16_t gap = int16_t(n / 2);
-    R.set_local(GAP, uint16_t(gap));
+    // One array's exchange: its pointer loaded, a[j] through AX into the
+    // temporary, a[j + gap] into a[j], the temporary back into a[j + gap].
+    auto swap = [&R](int array, uint16_t upper, uint16_t lower) {
+        const uint16_t base = R.arg(array);
+        R.set_local(TEMP, R.ds_word(uint16_t(base + lower)));
+        R.set_ds_word(uint16_t(base + lower), R.ds_word(uint16_t(base + upper)));
+        R.set_ds_word(uint16_t(base + upper), R.local(TEMP));
+    };
     // The gap's test (CMP, JL), i := gap (MOV, MOV); i's test against n
     // (MOV, CMP, JGE), j := i - gap (MOV, SUB, MOV); j's test (CMP, JL) and
     // the two keys compared (the keys' pointer loaded, the offsets of j +
@@ -39,35 +48,47 @@ void mod_shell_sort() {
     // and the temporary's store and load each) with j -= gap and the jump
     // back; i's INC and its jump back; the gap halved (MOV, CWD, SUB, SAR,
     // MOV) and its jump back.
-    while (gap >= 1) {
+    while (gap_now() >= 1) {
         R.block(2 + 2);
-        int16_t i = gap;
-        R.set_local(I, uint16_t(i));
+        R.set_local(I, R.local(GAP));
         for (;;) {
             R.block(3);
-            if (i >= n) break;
+            {
+                const int16_t i = int16_t(R.local(I));
+                if (i >= int16_t(R.arg(N))) break;
+            }
             R.block(3);
-            int16_t j = int16_t(i - gap);
-            R.set_local(J, uint16_t(j));
-            while (j >= 0) {
+            {
+                const uint16_t i = R.local(I);
+                R.set_local(J, uint16_t(i - R.local(GAP)));
+            }
+            bool ended = false;  // by j's test
+            for (;;) {
+                if (int16_t(R.local(J)) < 0) {
+                    ended = true;
+                    break;
+                }
                 R.block(2 + 9);
-                if (key(int16_t(j + gap)) <= key(j)) break;
+                const uint16_t keys = R.arg(KEYS);
+                uint16_t upper = 0, lower = 0;
+                offsets(upper, lower);
+                const int16_t above = int16_t(R.ds_word(uint16_t(keys + upper)));
+                if (above <= int16_t(R.ds_word(uint16_t(keys + lower)))) break;
                 R.block(22);
-                swap(keys, j, int16_t(j + gap));
-                swap(items, j, int16_t(j + gap));
-                j = int16_t(j - gap);
-                R.set_local(J, uint16_t(j));
+                offsets(upper, lower);
+                swap(KEYS, upper, lower);
+                swap(ITEMS, upper, lower);
+                const uint16_t g = R.local(GAP);
+                R.set_local(J, uint16_t(R.local(J) - g));
                 R.poll();
             }
-            if (j < 0) R.block(2);  // j's test that ends the pass
+            if (ended) R.block(2);  // j's test that ends the pass
             R.block(2);
-            i = int16_t(i + 1);
-            R.set_local(I, uint16_t(i));
+            R.set_local(I, uint16_t(R.local(I) + 1));
             R.poll();
         }
         R.block(6);
-        gap = int16_t(gap / 2);
-        R.set_local(GAP, uint16_t(gap));
+        R.set_local(GAP, uint16_t(half(gap_now())));
         R.poll();
     }
     R.block(2 + 5);  // the last gap's test; POP SI, POP DI, MOV SP,BP, POP BP, RETF

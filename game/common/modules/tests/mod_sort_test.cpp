@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -147,6 +148,30 @@ TYPED_TEST(ModSort, LocalsAndSavedRegistersLieInTheFrame) {
     expect_si_di_kept(r, uint16_t(bp - 12), uint16_t(bp - 10));
     EXPECT_EQ(m.ds_word(KEYS + 2), 2);
     EXPECT_EQ(m.ds_word(ITEMS + 2), 12);
+}
+
+// Every step loads its words from the frame: n for the first gap; the gap
+// at its test and for i; i and n at i's test, i and the gap for j; j at its
+// test; the keys' pointer, j, the gap and j again for the compare's
+// offsets, and again for an exchange's, each array's pointer and the
+// temporary read back; the gap and j for j's step; i's INC; the gap's
+// halving. Two keys 1, 5: one exchange. Letters: n K M the arguments; t g
+// i j the frame's temporary, gap, i and j.
+TYPED_TEST(ModSort, EachStepLoadsItsWordsFromTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t KEYS = 0x2000, ITEMS = 0x2100;  // the test's own places
+    const uint16_t top = RoutineMachine::STACK_TOP, bp = uint16_t(top - 2 * 3 - 4 - 2);
+    GameMachine<P> m;
+    m.set_ds_word(KEYS, 1), m.set_ds_word(KEYS + 2, 5);
+    m.set_ds_word(ITEMS, 10), m.set_ds_word(ITEMS + 2, 50);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_shell_sort, {uint16_t(2), KEYS, ITEMS}).returned);
+    const int b = int(bp) - int(top);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(cpu_regs.SS, top),
+                           {{-6, 'n'}, {-4, 'K'}, {-2, 'M'}, {b - 2, 't'}, {b - 4, 'g'}, {b - 6, 'i'}, {b - 8, 'j'}}),
+              "n" "gg" "in" "ig" "j" "Kjgj" "jgj" "Kt" "Mt" "gj" "j" "i" "in" "g" "g");
+    EXPECT_EQ(m.ds_word(KEYS), 5);
+    EXPECT_EQ(m.ds_word(ITEMS), 50);
 }
 
 }  // namespace
