@@ -238,9 +238,9 @@ void mod_load_archive_file() {
     // longer one (a dot in a folder's name) is no extension of the list,
     // whose texts are shorter: the buffer gets the empty text at the name's
     // end, which chooses the same way, rather than the saved BP and return
-    // address being written over.
+    // address being written over. The host measures it through the peek.
     uint16_t length = 0;
-    while (length < 0xFFFF && Here<P>::ds_byte(uint16_t(p + length)) != 0) length++;
+    while (length < 0xFFFF && Here<P>::peek_byte(cpu_regs.DS, uint16_t(p + length)) != 0) length++;
     R.block(5);  // the flag's store; the name's end and the buffer (LEA, PUSH) pushed, CALL
     R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? p : uint16_t(p + length));
     R.block(1);  // ADD SP,4

@@ -23,6 +23,7 @@
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -316,6 +317,25 @@ TYPED_TEST(ModLoadArchive, ALongExtensionLoadsPlainAndReturns) {
         EXPECT_EQ(s.log, want) << name;
         EXPECT_EQ(cpu_regs.DX, 0x6000) << name;
     }
+}
+
+// The host's measure of the extension (the room check before its copy) is
+// no read of the program's: past the scan's stop at the dot the loader
+// itself reads none of the name's bytes (the copy and the comparisons are
+// the callees').
+TYPED_TEST(ModLoadArchive, TheExtensionsMeasureReadsThroughThePeek) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put_texts(m, {".PKD"});
+    Script<P> s(m);
+    watch_strings(m, s);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 4 - 2);
+    const uint32_t name = cpu_linear(cpu_regs.SS, uint16_t(bp - 126));
+    m.poke_text(P::dgroup, NAME, "WORK.DAT");
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned);
+    EXPECT_EQ(log.within(name, name + 5).size(), 5u) << "the scan's reads up to the dot";
+    EXPECT_EQ(log.within(name + 5, name + 9).size(), 0u);
 }
 
 // Every way out of the loader ends in POP SI; MOV SP,BP; POP BP; RETF, a
