@@ -53,10 +53,12 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
     // the INC SI before the test.
     R.block(3);
     cpu_regs.SI = buffer;
+    // Each CMP reads the byte at SI again.
     for (;;) {
-        const uint8_t c = R.ds_byte(cpu_regs.SI);
-        R.block(c == 0 ? 2 : 4);
-        if (c == 0 || c == '.') break;
+        R.block(2);
+        if (R.ds_byte(cpu_regs.SI) == 0) break;
+        R.block(2);
+        if (R.ds_byte(cpu_regs.SI) == '.') break;
         R.poll();
         R.block(1);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

@@ -13,6 +13,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -140,6 +141,39 @@ TYPED_TEST(ShapeFileLookup, EachStretchChargesItsPushesAndItsJumpBack) {
 // of the look-up, from the scan to the extension's copy; the loader gives
 // the caller's SI and DI back on its way out. The kinds' tests find none,
 // and the file's load answers 0:0.
+// The scan for the dot compares the byte at SI with 0 and then with '.',
+// each CMP a read of its own; the byte it stops at is compared with '.'
+// once more. "AB.C": A and B twice, the dot twice and once more.
+TYPED_TEST(ShapeFileLookup, TheScanReadsEachByteForEachCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    lay_out(m, "AB.C");
+    uint16_t buffer = 0;
+    m.fake(Rid::rtl_strcpy).action = [&] {
+        const uint16_t to = arg(0), from = arg(1);
+        const std::string t = m.text(P::dgroup, from);
+        if (buffer == 0) buffer = to;
+        m.poke_text(P::dgroup, to, t.c_str());
+        cpu_regs.AX = to;
+    };
+    std::vector<ReadSeen> seen;  // the reads up to the kept block's look-up
+    m.fake(Rid::mem_prepare_load).action = [&] {
+        if (seen.empty()) seen = read_log_detail::seen;
+        cpu_regs.AX = cpu_regs.DX = 0;
+    };
+    {
+        ReadLog log;
+        m.call(loader<P>(), {NAME, uint16_t(0)});  // what follows the look-up does not matter here
+    }
+    ASSERT_NE(buffer, 0);
+    const uint32_t at = cpu_linear(P::dgroup, buffer);
+    std::string letters;
+    for (const ReadSeen& r : seen)
+        if (r.linear >= at && r.linear < at + 4) letters += "AB.C"[r.linear - at];
+    EXPECT_EQ(letters, "AABB...");
+}
+
 TYPED_TEST(ShapeFileLookup, TheNamesEndLivesInSiAndTheListsIndexInDi) {
     using P = TypeParam;
     using Rid = typename P::Rid;
