@@ -35,11 +35,11 @@ template <class P>
 void right_aligned(Here<P>& R, typename P::Rid draw) {
     R.enter(0);
     R.block(4);
-    uint16_t text = R.arg(0);
-    uint16_t w = text_width(R, text);
+    uint16_t w = text_width(R, R.arg(0));
     R.block(8);
     const uint16_t y = R.arg(2);  // pushed first
     const auto x = uint16_t(R.arg(1) - w);
+    const uint16_t text = R.arg(0);  // pushed again from the frame
     R.call_far(draw, text, x, y);
     R.block(4);
     R.leave_ret_far();
@@ -58,19 +58,22 @@ template <class P>
 void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
     R.enter(FIT_FRAME);
     uint16_t buffer = R.local_addr(-int(FIT_BUFFER));
-    uint16_t text = R.arg(0);
     R.block(7);
-    R.call_far(P::Rid::rtl_strcpy, buffer, text);
+    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     R.block(4);
     R.set_local(FIT_COUNT, 0);
+    // Each pass: CMP [count],limit / JGE; MOV BX,[text] / ADD BX,[count] /
+    // CMP BYTE [BX],0 / JZ; INC [count]: the text's and the count's words
+    // read where each instruction takes them.
     for (;;) {
         R.block(2);
-        uint16_t i = R.local(FIT_COUNT);
-        if (int16_t(i) >= int16_t(limit)) break;
+        if (int16_t(R.local(FIT_COUNT)) >= int16_t(limit)) break;
         R.block(4);
+        const uint16_t text = R.arg(0);
+        const uint16_t i = R.local(FIT_COUNT);
         if (R.ds_byte(uint16_t(text + i)) == 0) break;
         R.block(1);
-        R.set_local(FIT_COUNT, uint16_t(i + 1));
+        R.set_local(FIT_COUNT, uint16_t(R.local(FIT_COUNT) + 1));
         R.poll();
     }
     R.block(1);
@@ -79,12 +82,12 @@ void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
         uint16_t w = text_width(R, buffer);
         R.block(3);
         if (int16_t(w) <= int16_t(R.arg(3))) break;
+        // CMP [count],0 / JLE; DEC [count] / MOV BX,[count] / the zero's store.
         R.block(2);
-        uint16_t i = R.local(FIT_COUNT);
-        if (int16_t(i) <= 0) break;
+        if (int16_t(R.local(FIT_COUNT)) <= 0) break;
         R.block(3);
-        R.set_local(FIT_COUNT, --i);
-        R.set_byte_at(cpu_regs.SS, uint16_t(buffer + i), 0);
+        R.set_local(FIT_COUNT, uint16_t(R.local(FIT_COUNT) - 1));
+        R.set_byte_at(cpu_regs.SS, uint16_t(buffer + R.local(FIT_COUNT)), 0);
         R.poll();
     }
     R.block(5);
@@ -158,20 +161,27 @@ void ui_draw_text_in_field() {
     using namespace ui_text_detail;
     Here<P> R{P::Rid::ui_draw_text_in_field};
     R.enter(0);
-    uint16_t text = R.arg(0), x = R.arg(1), y = R.arg(2);
     // The 78 bytes to the next entry: the frame and the draw's pushes and
     // call (8), its ADD SP (1), the width's push and call (2), the rest
     // worked out and tested (6), the fill's pushes and call (9) and its
-    // ADD SP (1), the frame's end (4).
+    // ADD SP (1), the frame's end (4). No register is saved: after each
+    // call the arguments are read from the frame again, each where its
+    // push stands (the last first).
     R.block(8);
+    const uint16_t y = R.arg(2);
+    const uint16_t x = R.arg(1);
+    const uint16_t text = R.arg(0);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
     R.block(1);
-    uint16_t w = text_width(R, text);
+    uint16_t w = text_width(R, R.arg(0));
     R.block(6);
     auto rest = uint16_t(R.arg(3) - w);
     if (int16_t(rest) > 0) {
         R.block(9);
-        R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + w), y, rest, FIELD_ROWS, R.arg(4));
+        const uint16_t colour = R.arg(4);
+        const uint16_t fill_y = R.arg(2);
+        const uint16_t fill_x = uint16_t(R.arg(1) + w);
+        R.call_far(P::Rid::gfx_fill_rect, fill_x, fill_y, rest, FIELD_ROWS, colour);
         R.block(1);
     }
     R.block(4);

@@ -126,6 +126,57 @@ TYPED_TEST(UiText, FittingCutsFromTheEndStartingAtTheLimit) {
     }
 }
 
+// No register keeps an argument or the fitting's count across a call or a
+// pass: the text (t), x, y, the field or maximum (f), the colour (c) and the
+// count (k) are read from the frame where each push, compare and step takes
+// them, the pushes last first.
+TYPED_TEST(UiText, ArgumentsAndTheCountAreReadFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; i++) r += s;
+        return r;
+    };
+    struct Case {
+        R id;
+        const char* text;
+        int16_t field;
+        std::string want;
+    };
+    const Case cases[] = {
+        {R::ui_print_right_aligned, "ROUND", 0, "tyxt"},
+        {R::ui_draw_text_right_aligned, "ROUND", 0, "tyxt"},
+        {R::ui_draw_text_in_field, "ABCD", 60, "yxttfcyx"},
+        {R::ui_draw_text_in_field, "ABCD", 24, "yxttf"},
+        // The scan: k at the limit's test, t and k at the character's, k at
+        // the INC; the cut: the maximum's compare, k at the count's test, the
+        // DEC and the zero's index; then the draw's y and x.
+        {R::ui_draw_text_fitted, "HI", 12, "t" + times("ktkk", 2) + "ktk" + "f" + "yx"},
+        {R::ui_draw_text_fitted, "HELLO", 0, "t" + times("ktkk", 5) + "ktk" + times("fkkk", 5) + "f" + "yx"},
+    };
+    for (const Case& c : cases) {
+        const bool fitted = c.id == R::ui_draw_text_fitted;
+        const int words = c.id == R::ui_draw_text_in_field ? 5 : fitted ? 4 : 3;
+        const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - 2 * words);
+        const uint16_t count = uint16_t(args - 4 - 2 - 72);  // BP-72 under the far return and BP
+        Texts<P> t;
+        t.m.poke_text(P::dgroup, TEXT, c.text);
+        ReadLog log;
+        if (c.id == R::ui_draw_text_in_field)
+            t.run(c.id, {TEXT, 100, 40, c.field, 7});
+        else if (fitted)
+            t.run(c.id, {TEXT, 11, 22, c.field});
+        else
+            t.run(c.id, {TEXT, 200, 50});
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{args, 't'}, {args + 2, 'x'}, {args + 4, 'y'}, {args + 6, 'f'}, {args + 8, 'c'},
+                                {fitted ? count : 0, 'k'}}),
+                  c.want)
+            << P::addr[size_t(c.id)].name << " " << c.text;
+    }
+}
+
 TYPED_TEST(UiText, CopiesTakeTheTerminatorAndNothingAfterIt) {
     using P = TypeParam;
     for (std::string text : {"", "JOE 12"}) {
