@@ -144,43 +144,48 @@ void ui_press_widget() {
     R.call_far(P::Rid::ui_mouse_hide);
     // The record's address (14 moved in, the IMUL of N, the screen's table
     // loaded and added); the record pushed, PUSH CS, CALL.
+    // N and the value stay in the frame (SI and DI keep the record and its
+    // data): each store, push and compare reads them there.
     R.block(8);
-    uint16_t n = R.arg(0), value = R.arg(1);
-    uint16_t rec = record<P>(R, n);
+    const uint16_t rec = record<P>(R, R.arg(0));
     R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
     R.block(5);  // ADD SP; the data word; the kind loaded, compared, the jump
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     auto set_byte = [&](uint16_t at) {
         R.block(3);
-        R.set_ds_byte(uint16_t(data + at), lo(value));
+        R.set_ds_byte(uint16_t(data + at), lo(R.arg(1)));
     };
+    auto draw_n = [&] { draw(R, R.arg(0)); };
     // The selectors store their state and end as the slider does, with the
     // drawing of widget N: they jump back to the slider's.
     auto set_state = [&](uint16_t at) {
         set_byte(at);
         R.poll(press_poll(R, &UiPressPolls::selector_drawing));
-        draw(R, n);
+        draw_n();
     };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
     case KIND_BUTTON:
     case KIND_QUICK_BUTTON:
         set_byte(PRESSED_LOOK);
-        draw(R, n);
+        draw_n();
         R.block(2);
         R.set_ds_byte(uint16_t(data + PRESSED_LOOK), 0);
         break;
     case KIND_SLIDER: {
         // The value loaded; each limit's compare and jump, the limit loaded
         // where it applies; the compare with the stored value and its jump.
-        const uint16_t high = R.ds_word(uint16_t(data + SL_HIGH)), low = R.ds_word(uint16_t(data + SL_LOW));
+        // The charge's way looked at through the peek; the steps' own reads follow.
+        const uint16_t value = Here<P>::peek_word(cpu_regs.SS, R.arg_off(1));
+        const uint16_t high = Here<P>::peek_word(cpu_regs.DS, uint16_t(data + SL_HIGH));
+        const uint16_t low = Here<P>::peek_word(cpu_regs.DS, uint16_t(data + SL_LOW));
         R.block(high < value && low > high ? 9 : 8);
-        uint16_t v = value;
+        uint16_t v = R.arg(1);
         if (R.ds_word(uint16_t(data + SL_HIGH)) < v) v = R.ds_word(uint16_t(data + SL_HIGH));
         if (R.ds_word(uint16_t(data + SL_LOW)) > v) v = R.ds_word(uint16_t(data + SL_LOW));
         if (v != R.ds_word(uint16_t(data + SL_VALUE))) {
             R.block(2);
             R.set_ds_word(uint16_t(data + SL_VALUE), v);
-            draw(R, n);
+            draw_n();
         }
         break;
     }
@@ -204,10 +209,11 @@ void ui_press_widget() {
             if (member) {
                 // M compared with N and the jump; the byte's store (for N, the
                 // jump past the other store).
-                R.block(m == n ? 4 : 3);
+                const bool is_n = m == R.arg(0);
+                R.block(is_n ? 4 : 3);
                 const uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
-                R.poll(press_poll(R, m == n ? &UiPressPolls::radio_member_store : &UiPressPolls::radio_member_off));
-                R.set_ds_byte(uint16_t(od + RADIO_SELECTED), m == n ? 1 : 0);
+                R.poll(press_poll(R, is_n ? &UiPressPolls::radio_member_store : &UiPressPolls::radio_member_off));
+                R.set_ds_byte(uint16_t(od + RADIO_SELECTED), is_n ? 1 : 0);
                 draw(R, m);
             } else {
                 R.poll(press_poll(R, &UiPressPolls::radio_next_record));

@@ -17,6 +17,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -166,6 +167,42 @@ TYPED_TEST(UiValues, APressLeavesTheWidgetsHitRectangle) {
         const std::vector<uint16_t> got = {w.m.ds_word(P::ds::ui_rect_x0), w.m.ds_word(P::ds::ui_rect_y0),
                                            w.m.ds_word(P::ds::ui_rect_x1), w.m.ds_word(P::ds::ui_rect_y1)};
         EXPECT_EQ(got, c.want) << int(c.kind);
+    }
+}
+
+// A press keeps N (n) and the value (v) in its frame: N for the record,
+// the value at its store or the slider's load, N again at the drawing's
+// push and at each radio member's compare; the slider's limits decide its
+// charge without a read of their own.
+TYPED_TEST(UiValues, APressReadsNAndTheValueFromTheFrameAtEachUse) {
+    using P = TypeParam;
+    constexpr uint16_t N = RoutineMachine::STACK_TOP - 4, VALUE = RoutineMachine::STACK_TOP - 2;
+    constexpr int SL_HIGH_AT = 8;  // put_slider's high limit
+    struct Case {
+        std::vector<uint8_t> kinds;
+        uint16_t value;
+        const char* want;
+        size_t limit_reads;  // of the slider's high limit
+    };
+    const Case cases[] = {
+        {{2}, 1, "nvn", 0},     // a button: its look stored, drawn
+        {{8}, 1, "nvn", 0},     // a check box: its state stored, drawn
+        {{3}, 95, "nvn", 1},    // a slider limited and drawn
+        {{3}, 40, "nv", 1},     // a slider left as it was
+        {{6, 6}, 0, "nnn", 0},  // two radio members compared with N
+    };
+    for (const Case& c : cases) {
+        Widgets<P> w(c.kinds);
+        put_slider(w.m, Widgets<P>::data(1), 0, 100, 0, 90, 40);
+        ReadLog log;
+        w.call(P::Rid::ui_press_widget, {1, c.value});
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{N, 'n'}, {VALUE, 'v'}}), c.want)
+            << int(c.kinds[0]) << " " << c.value;
+        if (c.kinds[0] == 3) {
+            EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, Widgets<P>::data(1)), {{SL_HIGH_AT, 'h'}}),
+                      std::string(c.limit_reads + (c.value > 90 ? 1 : 0), 'h'))
+                << c.value;
+        }
     }
 }
 
