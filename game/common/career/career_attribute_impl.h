@@ -127,10 +127,11 @@ void career_attribute_screen() {
             uint16_t focus = R.ds_word(P::ds::ui_last_focus);
             R.block(focus != R.local(LAST_FOCUS) ? 5 : 3);
             if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
-                R.block(4);  // the focus less 1 pushed (3), CALL
-                R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
+                R.block(4);  // the focus loaded again, less 1, pushed (3); CALL
+                const uint16_t pushed = R.ds_word(P::ds::ui_last_focus);
+                R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(pushed - 1));
                 R.block(3);  // POP CX; the focus loaded and kept
-                R.set_local(LAST_FOCUS, focus);
+                R.set_local(LAST_FOCUS, R.ds_word(P::ds::ui_last_focus));
             }
             R.block(1);
             R.call_far(P::Rid::ui_take_choice);

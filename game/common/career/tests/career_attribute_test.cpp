@@ -3,6 +3,7 @@
 // picks the preview's demonstration mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -143,6 +145,27 @@ TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {
     auto presses = a.named("ui_press_widget");
     EXPECT_EQ(std::vector<std::string>(presses.end() - 3, presses.end()),
               (std::vector<std::string>{"ui_press_widget(1,127)", "ui_press_widget(2,0)", "ui_press_widget(3,0)"}));
+}
+
+// The focus word is loaded for its compare in every pass, and where it
+// moved again for the mode's push and again to be kept after the call.
+TYPED_TEST(CareerAttribute, AMovedFocusIsLoadedAgainForThePushAndTheKeep) {
+    using P = TypeParam;
+    Attributes<P> a({0, 0, 0});
+    ReadLog log;
+    std::vector<size_t> passes;  // the reads logged at each pass's toolkit call
+    const uint32_t focus = RoutineMachine::lin(P::dgroup, P::ds::ui_last_focus);
+    auto focus_reads = [&] { return size_t(std::count(log.all().begin(), log.all().end(), ReadSeen{focus, 2})); };
+    a.at_frame[1] = [&] {
+        passes.push_back(focus_reads());
+        cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2);
+    };
+    a.at_frame[2] = [&] { passes.push_back(focus_reads()); };
+    a.at_frame[3] = [&] { passes.push_back(focus_reads()); };
+    ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[1] - passes[0], 3u) << "the pass where the focus moved";
+    EXPECT_EQ(passes[2] - passes[1], 1u) << "a pass where it stayed";
 }
 
 TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {
