@@ -337,7 +337,6 @@ void career_name_in_use() {
     // local text at its bottom.
     R.enter(4 + 2 + NAME_BUFFER);
     const int TEXT = -int(4 + 2 + NAME_BUFFER);
-    uint16_t name = R.arg(0);
     bool found = false;
     // Copies the record's name into the local text and compares it with the
     // name; a hit stores found (MOV word [found],1).
@@ -348,8 +347,8 @@ void career_name_in_use() {
     auto match = [&](Far record, uint32_t address) {
         R.block(address);
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
-        R.block(7);  // ADD SP, the text and the name pushed, the call
-        R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
+        R.block(7);  // ADD SP, the text and the name pushed (from the frame), the call
+        R.call_far(P::Rid::rtl_strcmp, R.arg(0), R.local_addr(TEXT));
         R.block(3);  // ADD SP; the answer's test and jump
         if (cpu_regs.AX == 0) {
             R.block(1);
@@ -359,12 +358,15 @@ void career_name_in_use() {
     R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; found := 0; PUSH CS and the call
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
-    Far data = R.ds_far(P::ds::career_buffer);
-    int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
     // k := 0; the count read through ES (LES BX, MOV AL), widened (CBW),
-    // compared, the jump: the same test after each pass, after the INC.
+    // compared, the jump: the same test, the buffer's pointer and the count
+    // read again, after each pass's INC.
+    auto entries = [&R] {
+        const Far data = R.ds_far(P::ds::career_buffer);
+        return is_null(data) ? int8_t(0) : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
+    };
     R.block(6);
-    for (int16_t k = 0; k < count; k++) {
+    for (int16_t k = 0; k < entries(); k++) {
         if (k != 0) R.poll();  // the jump back
         match(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)), 10);
         R.block(6);

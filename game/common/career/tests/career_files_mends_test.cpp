@@ -2,9 +2,12 @@
 // counts as 10, whatever the screens then do with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -206,6 +209,33 @@ TYPED_TEST(CareerFilesMends, TheDataFilesTestsAreChargedOnEveryWay) {
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
+
+// The name check pushes the name from its frame for each compare, and
+// tests the data file's count through the buffer's pointer again after each
+// pass: a file of two entries and a table with one position's earnings make
+// three compares and three tests of the count.
+TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x6800, TABLE = 0x6000, NAME = 0x4000;
+    GameMachine<P> m;
+    m.poke(HELD, 0, {2, 0});
+    for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
+    m.poke(TABLE, 144, {1});
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+    m.fake(P::Rid::career_load_file_checked);
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+    m.fake(P::Rid::ui_decode_record_text);
+    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+    m.fake(P::Rid::mem_free);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
+    auto reads = [&log](uint32_t at) { return std::count(log.all().begin(), log.all().end(), ReadSeen{at, 2}) +
+                                              std::count(log.all().begin(), log.all().end(), ReadSeen{at, 1}); };
+    EXPECT_EQ(reads(cpu_linear(P::dgroup, RoutineMachine::STACK_TOP - 2)), 3) << "the name";
+    EXPECT_EQ(reads(cpu_linear(HELD, 0)), 3) << "the count";
+}
 
 // The name check's passes work out each record's address before its test
 // or its copy: an entry's count read again after each step; a table
