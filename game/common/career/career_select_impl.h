@@ -60,14 +60,16 @@ void career_select_boxers_screen() {
     Here<P> R{P::Rid::career_select_boxers_screen};
     R.enter(2);  // the result at [BP-2]
     R.block(8);  // PUSH BP, MOV BP,SP, SUB SP; the result's 0 stored; the 0 pushed (MOV, PUSH), PUSH CS, CALL
-    uint16_t mode = R.arg(0);
     R.set_local(-2, 0);
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     // POP CX; the buffer's two words tested (3), the mode's test and jump
     // (2), in the career mode the count through ES (LES BX, CMP, the jump).
     Far file = R.ds_far(P::ds::career_buffer);
-    R.block(is_null(file) ? 4 : mode == 0 ? 9 : 6);
-    if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
+    // The mode stays in the frame: each test and push after a call reads it.
+    const bool no_file = is_null(file);
+    const bool career_mode = !no_file && R.arg(0) == 0;
+    R.block(no_file ? 4 : career_mode ? 9 : 6);
+    if (no_file || (career_mode && R.byte_at(file.seg, file.off) == 1)) {
         R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
         // The refusal's one step on to the save: the result's 0 (it is 0
@@ -78,7 +80,7 @@ void career_select_boxers_screen() {
         R.block(1);
         R.call_far(P::Rid::ui_mouse_hide);
         R.block(5);
-        R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
+        R.call_far(P::Rid::career_draw_boxer_pair_view, R.arg(0));
         R.block(2);  // POP CX, CALL
         R.call_far(P::Rid::ui_mouse_show);
         R.block(1);
@@ -88,7 +90,7 @@ void career_select_boxers_screen() {
         R.block(4);
         R.call_far(P::Rid::career_print_control_name, uint16_t(0));
         R.block(3);  // POP CX; the mode's test and jump
-        if (mode != 0) {
+        if (R.arg(0) != 0) {
             R.block(5);
             R.call_far(P::Rid::career_print_control_name, uint16_t(1));
             R.block(1);  // POP CX
@@ -96,7 +98,7 @@ void career_select_boxers_screen() {
         R.block(1);
         R.call_far(P::Rid::surf_create_back_buffer);
         R.block(2);
-        if (mode != 0) {
+        if (R.arg(0) != 0) {
             R.block(4);  // the 1 pushed (MOV, PUSH), PUSH CS, CALL
             R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
             R.block(3);  // POP CX; the answer's test and jump
@@ -113,10 +115,10 @@ void career_select_boxers_screen() {
         // The mode's test, the 1 or the 0 and its push (5), the 0 pushed (2),
         // PUSH CS, CALL.
         R.block(9);
-        R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
+        R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(R.arg(0) == 0 ? 1 : 0));
         R.set_local(-2, cpu_regs.AX);
         R.block(6);  // ADD SP; the result kept; its test and the mode's, with their jumps
-        if (R.local(-2) != 0 && mode != 0) {
+        if (R.local(-2) != 0 && R.arg(0) != 0) {
             R.block(6);  // the 0 and the 1 pushed (MOV, PUSH each), PUSH CS, CALL
             R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
             R.block(2);  // ADD SP; the result kept

@@ -14,6 +14,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
@@ -311,6 +312,28 @@ TYPED_TEST(CareerSelect, EveryStretchChargesItsPushesCallAndCleanUp) {
         ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
         EXPECT_EQ(stretches.uncharged(), Lines{});
         EXPECT_EQ(stretches.short_of_calls(), Lines{});
+    }
+}
+
+// The mode stays in the frame: the file's test, the pair view's push, the
+// two tests of the second side, the detail's flag and, after a first
+// detail that was kept, the test before the second each read it again.
+TYPED_TEST(CareerSelect, TheModeIsReadFromTheFrameAtEachTestAndPush) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mode;
+        std::vector<uint16_t> detail;
+        size_t reads;
+    };
+    for (const Case& c : {Case{1, {1, 0}, 6}, Case{1, {0}, 5}, Case{0, {1, 0}, 6}, Case{0, {0}, 5}}) {
+        GameMachine<P> m;
+        Select<P> s(m, 3, true, c.detail);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(),
+                             ReadSeen{cpu_linear(P::dgroup, RoutineMachine::STACK_TOP - 2), 2}),
+                  ptrdiff_t(c.reads))
+            << "mode " << c.mode << ", " << c.detail.size() << " details";
     }
 }
 
