@@ -5,6 +5,7 @@
 #include "game/common/career/career_select.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_select_detail {
 
@@ -130,7 +131,7 @@ void career_select_boxers_screen() {
         // A roster that gave no block is not handed to the memory manager,
         // whose stop on a block it does not hold would end the run: the
         // screen goes on as after the free, charged the same.
-        const Far roster = R.ds_far(P::ds::roster_buffer);
+        const Far roster = pushed_ds_far(R, P::ds::roster_buffer);
         if (!is_null(roster)) R.call_far(P::Rid::mem_free, roster);
         R.block(1);  // ADD SP
         R.block(1);
@@ -138,9 +139,9 @@ void career_select_boxers_screen() {
         R.block(1);
         R.call_far(P::Rid::ui_end_screen);
         R.block(3);  // the box's two words pushed, CALL
-        R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
+        R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_right));
         R.block(4);  // ADD SP; the same for the left box
-        R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+        R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_left));
         R.block(1);  // ADD SP
     }
     R.block(7);

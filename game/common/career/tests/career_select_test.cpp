@@ -337,4 +337,21 @@ TYPED_TEST(CareerSelect, TheModeIsReadFromTheFrameAtEachTestAndPush) {
     }
 }
 
+// The roster's block and the two boxes are pushed from their words for
+// their releases, each segment word first.
+TYPED_TEST(CareerSelect, TheReleasesPushTheirPointersSegmentWordFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Select<P> s(m, 3, true, {1, 0});
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {uint16_t(1)}).returned);
+    const uint16_t roster = P::ds::roster_buffer, right = P::ds::preview_buffer_right,
+                   left = P::ds::preview_buffer_left;
+    std::string seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                    {{roster, 'r'}, {roster + 2, 'R'}, {right, 'b'}, {right + 2, 'B'}, {left, 'l'},
+                                     {left + 2, 'L'}});
+    ASSERT_GE(seen.size(), 6u);
+    EXPECT_EQ(seen.substr(seen.size() - 6), "RrBbLl");
+}
+
 }  // namespace
