@@ -41,7 +41,6 @@ void game_print_outlined() {
     // way out (POP BP, RETF).
     R.enter(0);
     R.block(2 + 2);
-    uint16_t text = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
     if (y <= BOTTOM_ROW) R.block(2);
     if (y > BOTTOM_ROW || y < TOP_ROW) {
@@ -60,10 +59,12 @@ void game_print_outlined() {
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
     // Eight calls in a row, not a loop (the routine's 228 bytes): each is
     // the last call's ADD SP, the row and the column pushed (a LEA first
-    // for a shifted one), the text pushed and the CALL.
+    // for a shifted one), the text pushed and the CALL. The shifts' LEAs
+    // keep the column and the row in registers; no register is left for the
+    // text, which each call pushes from the frame.
     for (const auto& d : OUTLINE) {
         R.block(5 + (d[0] != 0) + (d[1] != 0));
-        R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + d[0]), int16_t(y + d[1]));
+        R.call_far(P::Rid::gfx_draw_text, R.arg(0), int16_t(x + d[0]), int16_t(y + d[1]));
     }
     // ADD SP; the colour put back through the far pointer (LES BX, the
     // kept word, the store); the shifted row and column, the text, CALL.
@@ -71,7 +72,7 @@ void game_print_outlined() {
     const uint16_t back_off = R.ds_word(P::ds::text_state_off);
     const uint16_t back_seg = R.ds_word(P::ds::text_state_seg);
     R.set_word_at(back_seg, back_off, first_colour);
-    R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
+    R.call_far(P::Rid::gfx_draw_text, R.arg(0), int16_t(x + 1), int16_t(y + 1));
     R.block(3);  // ADD SP,6; POP BP; RETF
     R.leave_ret_far();
 }

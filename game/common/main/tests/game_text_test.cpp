@@ -2,7 +2,9 @@
 // colours the text state holds while and after they are drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -390,6 +392,22 @@ TYPED_TEST(GameText, OutlinedLoadsTheStatePointerOffsetFirst) {
     ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 50, 20}).returned);
     collect();
     EXPECT_EQ(letters, "osos");
+}
+
+// Each of the nine drawings pushes the text from the frame; a row outside
+// the screen's reads none.
+TYPED_TEST(GameText, OutlinedPushesTheTextFromTheFrameAtEachDrawing) {
+    using P = TypeParam;
+    for (const auto& [y, reads] : {std::pair{20, 9}, std::pair{0, 0}, std::pair{193, 0}}) {
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 50, uint16_t(y)}).returned);
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(),
+                             ReadSeen{cpu_linear(P::dgroup, RoutineMachine::STACK_TOP - 6), 2}),
+                  reads)
+            << y;
+    }
 }
 
 }  // namespace
