@@ -7,6 +7,7 @@
 #include "game/common/career/career_attribute.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_attribute_detail {
 
@@ -42,20 +43,20 @@ void career_attribute_screen() {
     R.call_far(P::Rid::game_load_song, uint16_t(0));
     for (uint16_t picture : {2, 6, 7}) { R.block(4); R.call_far(P::Rid::front_load_picture, picture); }
     R.block(4);
-    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_ds_far(R, P::ds::picture_6a));
     R.block(4);
-    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+    R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::preview_buffer_left));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_ds_far(R, P::ds::picture_6a), int16_t(-8), int16_t(-6));
     R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, P::ds::picture_6b));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, P::ds::picture_6a));
     for (uint16_t at : {P::ds::attribute_picture, P::ds::editor_picture_7a, P::ds::editor_picture_7b}) {
         R.block(4);
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, at));
     }
     R.block(7);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
@@ -186,7 +187,7 @@ void career_attribute_screen() {
     R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(2));
     R.block(4);
-    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_left));
     // ADD SP; XOR AX,AX, the action compared with 4, the jump, INC AX where
     // confirmed; MOV SP,BP; POP BP; RETF.
     const bool confirmed = R.local(ACTION) == CONFIRM;

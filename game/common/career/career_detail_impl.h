@@ -4,6 +4,7 @@
 
 #include "game/common/career/career_detail.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_detail_detail {
 
@@ -14,7 +15,7 @@ enum Step : int16_t { PREVIOUS = 1, NEXT, TAKE, LEAVE };
 template <class P>
 void draw_caption(Here<P>& R, uint16_t side) {
     R.block(6);  // the side times 4 into BX (MOV, SHL, SHL), the shape's two words pushed, CALL
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(far_slot(P::ds::caption_shapes, side)));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, far_slot(P::ds::caption_shapes, side)));
     R.block(1);  // ADD SP
 }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_editor_detail {
 
@@ -318,14 +319,14 @@ void career_edit_boxer_screen() {
     for (uint16_t picture : {1, 7, 6}) { R.block(4); R.call_far(P::Rid::front_load_picture, picture); }
     for (uint16_t at : {P::ds::editor_picture_7a, P::ds::editor_picture_7b, P::ds::editor_picture_1}) {
         R.block(4);
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, at));
     }
     R.block(4);
-    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_ds_far(R, P::ds::picture_6a));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, P::ds::picture_6b));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, P::ds::picture_6a));
     R.block(12);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(7), int16_t(6), int16_t(90), int16_t(124), uint16_t(0));
     R.block(4);

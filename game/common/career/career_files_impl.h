@@ -8,6 +8,7 @@
 #include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_files_detail {
 
@@ -410,7 +411,7 @@ void career_name_in_use() {
     R.block(3);  // the roster's two words tested (MOV, OR), the jump
     if (!is_null(roster)) {
         R.block(3);
-        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+        R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::roster_buffer));
         R.block(1);
     }
     R.block(4);  // MOV AX,[found]; MOV SP,BP; POP BP; RETF
@@ -452,7 +453,7 @@ void career_pose_menu_boxer() {
         R.block(2);  // ADD SP, the jump to the free
     }
     R.block(3);  // the buffer's two words pushed, the call
-    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::career_buffer));
+    R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::career_buffer));
     R.block(5);  // ADD SP; the pointer's two words cleared; POP BP, RETF
     R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     R.leave_ret_far();

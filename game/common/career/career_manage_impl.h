@@ -7,6 +7,7 @@
 #include "game/kit/save_replacing.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "machine/links.h"
 
 namespace career_manage_detail {
@@ -240,7 +241,7 @@ void career_manage_screen() {
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
             R.block(4);
-            R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+            R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::preview_buffer_left));
             R.block(4);
             R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
             R.block(3);  // POP CX, PUSH CS, CALL
@@ -280,7 +281,7 @@ void career_manage_screen() {
             R.block(1);
             R.call_far(P::Rid::surf_free_back_buffer);
             R.block(4);
-            R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+            R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_left));
             R.block(4);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             R.block(5);
@@ -371,7 +372,7 @@ void career_manage_screen() {
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(4);
-    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_left));
     R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.block(4);

@@ -8,6 +8,7 @@
 #include "game/common/career/career_view_impl.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_ranking_detail {
 
@@ -107,21 +108,21 @@ void career_ranking_screen() {
     R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(9));
     R.block(4);
-    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_right));
+    R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::preview_buffer_right));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_ds_far(R, P::ds::picture_6a), int16_t(-8), int16_t(-6));
     R.block(2);  // ADD SP, CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6b), int16_t(160), int16_t(137));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_ds_far(R, P::ds::picture_6b), int16_t(160), int16_t(137));
     R.block(8);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(216), int16_t(0));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_ds_far(R, P::ds::picture_6a), int16_t(216), int16_t(0));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9a));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, P::ds::picture_9a));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9b));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, P::ds::picture_9b));
     R.block(7);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
     R.block(6);
@@ -344,9 +345,9 @@ void career_ranking_screen() {
     R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(4);
-    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
+    R.call_far(P::Rid::res_release, pushed_ds_far(R, P::ds::preview_buffer_right));
     R.block(4);
-    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+    R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::roster_buffer));
     R.block(5);  // ADD SP; the result loaded; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = result;
     R.leave_ret_far();

@@ -6,6 +6,7 @@
 #include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 #include "machine/links.h"
 
 namespace career_records_detail {
@@ -44,7 +45,7 @@ void draw_picture(Here<P>& R) {
     R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(0));
     R.block(4);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::records_picture));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, P::ds::records_picture));
     R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(0));
     R.block(1);  // POP CX

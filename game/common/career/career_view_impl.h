@@ -8,6 +8,7 @@
 #include "game/common/career/career_view.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
+#include "game/common/pushed_far.h"
 
 namespace career_view_detail {
 
@@ -344,35 +345,35 @@ constexpr uint16_t PAIR_LAYOUT = 6, ONE_LAYOUT = 4;
 template <class P>
 void draw_shape(Here<P>& R, uint16_t slot) {
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(slot));
+    R.call_far(P::Rid::gfx_draw_bitmap, pushed_ds_far(R, slot));
     R.block(1);
 }
 
 template <class P>
 void draw_shape_at(Here<P>& R, uint16_t slot, uint16_t x, uint16_t y) {
     R.block(7);
-    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(slot), x, y);
+    R.call_far(P::Rid::gfx_draw_bitmap_at, pushed_ds_far(R, slot), x, y);
     R.block(1);
 }
 
 template <class P>
 void flip_shape_0(Here<P>& R) {
     R.block(3);
-    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, pushed_ds_far(R, P::ds::picture_6a));
     R.block(1);
 }
 
 template <class P>
 void select_box(Here<P>& R, uint16_t slot) {
     R.block(3);
-    R.call_far(P::Rid::surf_select_context, R.ds_far(slot));
+    R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, slot));
     R.block(1);
 }
 
 template <class P>
 void draw_item(Here<P>& R, uint16_t items, uint16_t k) {
     R.block(3);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(uint16_t(items + 4 * k)));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, pushed_ds_far(R, uint16_t(items + 4 * k)));
     R.block(1);
 }
 

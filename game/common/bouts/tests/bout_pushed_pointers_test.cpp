@@ -9,63 +9,26 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/read_log.h"
+#include "game/common/tests/pushed_first_reads.h"
 
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(BoutPushedPointers, Vga, Ega, Cga, Tandy);
 
-// Stand-ins for every other routine: AX 0 and the return taken; after a
-// few hundred calls (a screen waiting for input, its pictures drawn) a
-// run-time stop ends the run.
-int stand_in_calls = 0;
-uint16_t stand_in_ax = 0;  // the answer of every stand-in
-inline void stand_in(uint16_t ret) {
-    if (++stand_in_calls > 2000) cpu_fatal();
-    cpu_regs.AX = stand_in_ax, cpu_regs.SP = uint16_t(cpu_regs.SP + ret);
-}
-inline void far_stand_in() { stand_in(4); }
-inline void near_stand_in() { stand_in(2); }
 // The menu's choice: the replay panel (3), whose call the menu makes
 // before it draws its picture again.
 inline void replay_chosen() {
-    far_stand_in();
+    pushed_reads::far_stand_in();
     cpu_regs.AX = 3;
 }
 
-// The routine run with every other routine a stand-in; for each slot, the
-// order of the first reads of its two words.
+// The routine run with every other routine a stand-in (the toolkit's choice
+// the replay panel); for each slot, the order of the first reads of its two
+// words.
 template <class P>
 std::string first_reads(typename P::Rid id, std::initializer_list<FixtureArg> args, std::vector<uint16_t> slots,
                         std::initializer_list<std::pair<uint16_t, uint16_t>> words = {}, uint16_t ax = 0) {
-    GameMachine<P> m;
-    stand_in_calls = 0, stand_in_ax = ax;
-    // The 32-bit arithmetic, whose callees take their words off, stays.
-    const RoutineFn kept[] = {P::fn[size_t(P::Rid::rtl_ldiv)], P::fn[size_t(P::Rid::rtl_lrem)],
-                              P::fn[size_t(P::Rid::rtl_lmul)]};
-    for (size_t i = 0; i < P::routine_count; i++)
-        if (typename P::Rid(i) != id && P::addr[i].kind != RoutineKind::ISR)
-            m.install(typename P::Rid(i), P::addr[i].kind == RoutineKind::FAR ? far_stand_in : near_stand_in);
-    m.install(P::Rid::rtl_ldiv, kept[0]), m.install(P::Rid::rtl_lrem, kept[1]), m.install(P::Rid::rtl_lmul, kept[2]);
-    m.install(P::Rid::ui_take_choice, replay_chosen);
-    for (const auto& [at, w] : words) m.set_ds_word(at, w);
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        m.call(id, args);
-        seen = log.all();
-    }
-    std::string r;
-    for (uint16_t slot : slots) {
-        const uint32_t off = cpu_linear(P::dgroup, slot), seg = off + 2;
-        std::string first;
-        for (const ReadSeen& s : seen)
-            if (first.size() < 2 && (s.linear == off || s.linear == seg) && s.width == 2) {
-                const char c = s.linear == seg ? 'S' : 'O';
-                if (first.find(c) == std::string::npos) first += c;
-            }
-        r += (r.empty() ? "" : " ") + first;
-    }
-    return r;
+    return pushed_reads::first_reads<P>(id, args, slots, words, ax, replay_chosen);
 }
 
 TYPED_TEST(BoutPushedPointers, EachPictureIsPushedSegmentWordFirst) {
