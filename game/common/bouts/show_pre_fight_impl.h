@@ -373,12 +373,15 @@ void show_pre_fight_sequence() {
     R.set_ds_dword(ds::pre_fight_intro_sequences, 0);
     R.set_ds_dword(ds::pre_fight_intro_bank, 0);
     R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, pushed_ds_far(R, ds::bout_fight_sound_bank));
+    // The sound word is compared in memory at each of its tests: no
+    // register is kept across the calls between them.
+    auto sound = [&R] { return R.ds_word(ds::sound_setting); };
     R.block(4);
-    uint16_t sound = R.ds_word(ds::sound_setting);
-    if (sound != SOUND_NONE) {
+    if (sound() != SOUND_NONE) {
         uint16_t name = R.local_addr(L_TEXT);
         R.block(8);  // the driver's name chosen (CMP / JNE, MOV, JMP), pushed, the buffer's LEA / PUSH, CALL
-        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
+        const uint16_t driver = R.ds_word(uint16_t(ds::driver_table + (sound() == 0 ? 0 : 10)));
+        R.call_far(P::Rid::rtl_strcpy, name, driver);
         R.block(5);
         R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
         R.block(6);
@@ -390,15 +393,15 @@ void show_pre_fight_sequence() {
         R.call_far(P::Rid::snd_load_sequence_file, ds::pre_fight_intro_sequences_name);
         R.block(3);
         R.set_ds_far(ds::pre_fight_intro_sequences, dx_ax_far());
-        if (sound != SOUND_NO_SAMPLES) {
+        if (sound() != SOUND_NO_SAMPLES) {
             R.block(9);  // CMP / JE, the count chosen into its word, pushed, the name pushed, CALL
             // The paragraph count goes through the inner counter's word.
-            set_counter(R, L_INNER, sound == 1 ? 1936 : 1145);
+            set_counter(R, L_INNER, sound() == 1 ? 1936 : 1145);
             R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(counter(R, L_INNER)));
             R.block(11);  // ADD SP, DX:AX stored, the driver's name chosen and pushed, the name pushed, CALL
             R.set_ds_far(ds::effect_buffer, dx_ax_far());
-            R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
-                       R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
+            const uint16_t effects_driver = R.ds_word(uint16_t(ds::driver_table + (sound() == 1 ? 2 : 10)));
+            R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name, effects_driver);
             R.block(6);
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
             R.block(7);  // ADD SP, the store, the buffer's two words and the name pushed, CALL
@@ -451,10 +454,9 @@ void show_pre_fight_sequence() {
         R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(3);
-        sound = R.ds_word(ds::sound_setting);
-        if (sound != SOUND_NONE) {
+        if (sound() != SOUND_NONE) {
             R.block(2);
-            if (sound != SOUND_NO_SAMPLES) {
+            if (sound() != SOUND_NO_SAMPLES) {
                 R.block(3);
                 R.call_far(P::Rid::mem_free, pushed_ds_far(R, ds::effect_buffer));
                 R.block(3);

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -140,6 +141,38 @@ TYPED_TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksA
         EXPECT_EQ(t.log.count("front_load_file_or_prompt(" + std::to_string(P::ds::sample_file_name) + ")"),
                   c.sound == 6 ? 0u : 1u)
             << c.sound;
+    }
+}
+
+// The sound word is compared in memory at each of its tests, with calls
+// between them: after the fight's bank, its test, the driver's choice, the
+// samples' test, the count's choice and the effects' driver (as far as the
+// setting goes); on a demonstration's end its test and the samples' before
+// the frees.
+TYPED_TEST(ShowPreFight, TheSoundWordIsReadAtEachOfItsTests) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    struct Case {
+        uint16_t sound;
+        ptrdiff_t loading, freeing;
+    };
+    for (const Case& c : {Case{1, 5, 2}, Case{3, 3, 2}, Case{6, 1, 1}}) {
+        GameMachine<P> m;
+        Intro<P> t(m);
+        t.log.answers["show_reveal_screen"] = {0, 1};  // fire in the billing's dissolve
+        m.set_ds_word(P::ds::session_state, 1);
+        m.set_ds_word(P::ds::sound_setting, c.sound);
+        ReadLog log;
+        size_t bank = 0, presented = 0, freed = 0;
+        m.fake(R::snd_load_bank_at).action = [&] { bank = log.all().size(); };
+        m.fake(R::cam_render_preset).action = [&] { presented = log.all().size(); };
+        m.fake(R::surf_free_back_buffer).action = [&] { freed = log.all().size(); };
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        const ReadSeen word{cpu_linear(P::dgroup, P::ds::sound_setting), 2};
+        const auto& all = log.all();
+        EXPECT_EQ(std::count(all.begin() + ptrdiff_t(bank), all.begin() + ptrdiff_t(presented), word), c.loading)
+            << c.sound;
+        EXPECT_EQ(std::count(all.begin() + ptrdiff_t(freed), all.end(), word), c.freeing) << c.sound;
     }
 }
 
