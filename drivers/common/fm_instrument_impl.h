@@ -455,7 +455,11 @@ template <class D>
 void bend_pitch_from_3c7(const DrvHere<D>& R) {
     const Ip start{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off};
     R.block(3 + 3, Ip{D::code(0x03C7)});
-    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), start, Ip{D::code(0x03E8)});
+    // The key and the range into AL and AH, then the bend for its test.
+    const uint8_t key = low(R.arg(1));
+    const uint8_t range = low(R.arg(3));
+    const uint16_t bend = R.arg(2);
+    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, key, range, bend, start, Ip{D::code(0x03E8)});
     R.block(2, start);
     cpu_regs.BP = R.pop();
     R.ret_far();

@@ -95,6 +95,26 @@ void expect_bend_pitch_runs() {
     }
 }
 
+// Slot 15 reads the key (k) for its pitch word, then for the bend's
+// arguments the key again and the range (r), then the bend (b) for its
+// test, as the voice update's bend takes them.
+template <class D, class M>
+void expect_bend_pitch_reads_key_range_then_bend() {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
+    M m;
+    g_at = D::addr[size_t(Rid::drv_slot_bend_pitch)].off, g_row = D::row, g_inside = false;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.run(enter_bend, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)})
+                        .returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), "k" "krb");
+}
+
 // The voice update slot on voice 1 (slot 13 at 0027h), its callees standing
 // in, the runs at its own places: the frame and the voice's test (six; the
 // second sample voice's test where the driver has one), the state's test
