@@ -190,8 +190,10 @@ void tns_note_on() {
     uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     R.set_ds_word(uint16_t(rec + v::base), rate);
     R.set_ds_word(uint16_t(rec + v::current), rate);
-    Far sample = R.far_at(inst.seg, uint16_t(inst.off + ins::sample));
-    tns_voice_detail::call_slot(R, {repeat, rate, sample.seg, sample.off, 0}, 0x0739, D::Rid::drv_slot_play_sample);
+    // The sample's far pointer pushed from the instrument, segment word first.
+    const uint16_t sample_seg = R.word_at(inst.seg, uint16_t(inst.off + ins::sample + 2));
+    const uint16_t sample_off = R.word_at(inst.seg, uint16_t(inst.off + ins::sample));
+    tns_voice_detail::call_slot(R, {repeat, rate, sample_seg, sample_off, 0}, 0x0739, D::Rid::drv_slot_play_sample);
     tns_voice_detail::note_on_tail(R);
 }
 
@@ -273,11 +275,12 @@ void tns_voice_stop() {
     DrvHere<D> R{D::Rid::drv_slot_voice_stop};
     R.block(5);
     R.enter(0);
-    uint16_t voice = R.arg(0);
+    const uint8_t voice = uint8_t(R.arg(0));  // MOV AL,[BP+6]; CMP AL,4
     if (voice <= 4) {
         // The bytes past the entry are not known: both calls return to 0793h.
-        tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x0793);
-        tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x0793);
+        // The voice is read again for the second (MOV AX,[BP+6]).
+        tns_voice_detail::chip_write(R, voice, 0, 0x0793);
+        tns_voice_detail::chip_attenuation(R, uint8_t(R.arg(0)), 0, 0x0793);
         R.block(2);  // POP BP; RETF
     } else {
         // IN AL,61h; AND AL,FCh; OUT 61h,AL; POP BP; RETF, one run (the
@@ -382,7 +385,7 @@ void tns_voice_update() {
     DrvHere<D> R{D::Rid::drv_slot_voice_update};
     R.block(5);
     R.enter(0);
-    uint16_t voice = R.arg(0), rec = R.arg(1);
+    const uint16_t rec = R.arg(1);
     if (R.ds_byte(uint16_t(rec + v::in_use)) == 0) {
         R.block(2);  // POP BP; RETF
         cpu_regs.BP = R.pop();
@@ -395,7 +398,8 @@ void tns_voice_update() {
     // ends at each of those jumps.
     R.block(5);
     R.block(2);
-    if (voice > 3) R.block(voice == 4 ? 2 : 1);
+    const uint16_t voice = R.arg(0);                   // CMP word [BP+6],3
+    if (voice > 3) R.block(R.arg(0) == 4 ? 2 : 1);  // CMP word [BP+6],4
     R.push_regs(Reg::SI, Reg::DI);
     Far inst = R.arg_far(3);
     cpu_regs.ES = inst.seg;
@@ -442,8 +446,9 @@ void tns_voice_update() {
     auto level_of = [&](uint8_t index) {
         return R.cs_byte(uint16_t(D::cs::level_table + R.cs_byte(uint16_t(D::cs::volume_matrix + index))));
     };
-    uint8_t level = level_of(uint8_t(R.cs_byte(uint16_t(D::cs::voice_volume + voice)) << 4 |
-                                     R.cs_byte(uint16_t(D::cs::velocity_volume + voice))));
+    const uint8_t volume = R.cs_byte(uint16_t(D::cs::voice_volume + voice));
+    const uint8_t velocity = R.cs_byte(uint16_t(D::cs::velocity_volume + voice));
+    uint8_t level = level_of(uint8_t(volume << 4 | velocity));
     if (ins_byte(ins::mod2_to) == 3) {
         // MOV CL,4; SHL AL,CL; MOV BX,[BP+8]; OR AL,[BX+21]; the two tables'
         // MOV BX and CS: XLAT.

@@ -22,6 +22,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
@@ -629,6 +630,48 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
 // join (2); the velocity's level (12); the voice's compare with 0 and its
 // jump (2); then voice 0's sound test (3) before the exit (3), or the
 // exit alone.
+// The voice word is read where each step takes it: the stop's chip voice
+// loads it (MOV AL,[BP+6]) for its test and first call and again (MOV
+// AX,[BP+6]) for the second, the speaker's once; the update loads the
+// record (r, [BP+8]) for the in-use test and compares the voice in the
+// frame with 3 and, above 3, with 4 (v each). A sound's note on pushes the
+// sample's segment word (s) before its offset (o).
+TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
+    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "vv"}, {5, "v"}}) {
+        Tns7Machine m;
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three words, return address, BP
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(5, {voice, 0, 0}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}}), want) << "stop, voice " << voice;
+    }
+    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "rv"}, {5, "rvv"}}) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.update(voice).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {8, 'r'}}), want) << "update, voice " << voice;
+    }
+    Tns7Machine m;
+    m.poke(DATA_SEG, INST + 10, {1});
+    driver_test::StandIn<Tns7> play(Tns7::Rid::drv_slot_play_sample, [] { Routine::ret_far(); });
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.slot(3, {0, VOICE, 0, 3, 64, Far{INST, DATA_SEG}}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(read_letters(seen, cpu_linear(DATA_SEG, INST), {{8, 's'}, {6, 'o'}}), "so") << "note on";
+}
+
 TEST(Tns7Voices, TheNoteOnsRunsEndAtItsJumps) {
     struct Case {
         uint16_t voice;
