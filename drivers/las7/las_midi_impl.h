@@ -32,40 +32,44 @@ constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
 // where the last send returns. The run after the second send's return
 // point stands at the start of `routine` (its place is not fixed), charged
 // once.
-template <class D, class Sends>
-void three_sends(typename D::Rid id, typename D::Rid routine, int from, uint32_t low, Sends sends) {
+template <class D, class Status, class Value, class Split>
+void three_sends(typename D::Rid id, typename D::Rid routine, int from, uint32_t low, const uint16_t (&ret)[3],
+                 Status status, Value value, Split split) {
     DrvHere<D> R{id, routine};
     if (from == 0) {
         R.block(5);
         R.enter(0);
-        const Send first = sends(R)[0];
-        las_send_detail::call_send(R, first.byte, first.ret);
+        las_send_detail::call_send(R, status(R), ret[0]);
     }
-    const std::array<Send, 3> s = sends(R);
-    R.block(low, Ip{s[0].ret});
-    las_send_detail::call_send(R, s[1].byte, s[1].ret);
-    R.block(4, Ip{s[1].ret});
-    las_send_detail::call_send(R, s[2].byte, s[2].ret);
-    frame_return(R, s[2].ret);
+    // The value read once (kept in a register for its high half).
+    const uint16_t v = split(value(R));
+    R.block(low, Ip{ret[0]});
+    las_send_detail::call_send(R, uint8_t(v & 0x7F), ret[1]);
+    R.block(4, Ip{ret[1]});
+    las_send_detail::call_send(R, uint8_t((v >> 7) & 0x7F), ret[2]);
+    frame_return(R, ret[2]);
 }
 
 // A routine of three sends, a run each: PUSH BP; MOV BP,SP and `lead`
 // more instructions before the first send's own, then each send from the
 // return point before it, POP BP; RETF from the last. `from` sends made.
-// The later bytes are worked out after the first send, where their runs
-// read them (the note off's key at +6 from 04BDh on).
-template <class D, class Sends>
-void three_runs(typename D::Rid id, int from, uint32_t lead, Sends sends) {
+// Each byte is worked out in its own run, where that run reads it (the
+// note off's key at +6 from 04BDh on): `byte(R, k)` for send k, whose
+// return point and length `places` gives.
+template <class D, class Byte>
+void three_runs(typename D::Rid id, int from, uint32_t lead, const std::array<Run, 3>& places, Byte byte) {
     DrvHere<D> R{id};
     if (from == 0) {
         R.block(2 + lead + 2);
         R.enter(0);
-        const Run first = sends(R)[0];
-        las_send_detail::call_send(R, first.byte, first.ret);
+        las_send_detail::call_send(R, byte(R, 0), places[0].ret);
         from = 1;
     }
-    const std::array<Run, 3> s = sends(R);
-    frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
+    for (size_t k = size_t(from); k < places.size(); k++) {
+        R.block(places[k].n, Ip{places[k - 1].ret});
+        las_send_detail::call_send(R, byte(R, k), places[k].ret);
+    }
+    frame_return(R, places.back().ret);
 }
 
 // PUSH BP; MOV BP,SP (and MOV AX,00FFh for the status); POP BP; RETF: BP
@@ -145,10 +149,6 @@ void reset_controllers_from(const DrvHere<D>& R, int from) {
     R.block(1, Ip{start});
     R.ret_far();
 }
-
-// The two halves of a 14-bit pitch-bend value.
-inline Send low7(uint16_t v, uint16_t ret) { return {uint8_t(v & 0x7F), ret}; }
-inline Send high7(uint16_t v, uint16_t ret) { return {uint8_t((v >> 7) & 0x7F), ret}; }
 
 // The voice update's three parts: a moved key retriggered, then what the
 // two modulation values drive. `from` names the send already made.
@@ -409,27 +409,33 @@ void las_note_on_at_4a6() {
     las_midi_detail::note_on_from(R, 1);
 }
 
-#define LAS_THREE(name, rid, routine, from, low, sends) \
-    template <class D>                                  \
-    void las_##name() {                                 \
-        las_midi_detail::three_sends<D>(D::Rid::rid, D::Rid::routine, from, low, [](const DrvHere<D>& R) { return sends; }); \
+// A routine of sends by runs: `places` the return points, `b0`..`b2` each
+// send's byte, worked out in its own run.
+#define LAS_RUNS(name, rid, from, lead, places, b0, b1, b2)                                           \
+    template <class D>                                                                                 \
+    void las_##name() {                                                                                \
+        las_midi_detail::three_runs<D>(D::Rid::rid, from, lead, places, [](const DrvHere<D>& R, size_t k) { \
+            return k == 0 ? uint8_t(b0) : k == 1 ? uint8_t(b1) : uint8_t(b2);                           \
+        });                                                                                            \
     }
 
-#define LAS_RUNS(name, rid, from, lead, sends) \
-    template <class D>                          \
-    void las_##name() {                         \
-        las_midi_detail::three_runs<D>(D::Rid::rid, from, lead, [](const DrvHere<D>& R) { return sends; }); \
+// A status byte and a value sent in two seven-bit halves.
+#define LAS_THREE(name, rid, routine, from, low, rets, status, value, split)                               \
+    template <class D>                                                                                    \
+    void las_##name() {                                                                                   \
+        las_midi_detail::three_sends<D>(                                                                  \
+            D::Rid::rid, D::Rid::routine, from, low, rets, [](const DrvHere<D>& R) { return uint8_t(status); }, \
+            [](const DrvHere<D>& R) { return uint16_t(value); }, [](uint16_t v) { return uint16_t(split); });   \
     }
 
 // 04B2h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,80h; CALL
 // 04BDh MOV BX,[BP+8]; MOV AL,[BX+6]; CALL
 // 04C6h MOV AL,0; CALL
 // 04CBh POP BP; RETF
-#define NOTE_OFF std::array<las_midi_detail::Run, 3>{{{uint8_t(0x80 | R.arg(0)), 0x04BD}, \
-    {R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x04C6, 3}, {0x00, 0x04CB}}}
-LAS_RUNS(note_off, drv_slot_note_off, 0, 1, NOTE_OFF)
-LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF)
-LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF)
+#define NOTE_OFF std::array<las_midi_detail::Run, 3>{{{0, 0x04BD}, {0, 0x04C6, 3}, {0, 0x04CB}}}
+LAS_RUNS(note_off, drv_slot_note_off, 0, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
+LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
+LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
 #undef NOTE_OFF
 
 // 04D2h PUSH BP; MOV BP,SP; MOV AX,[BP+6]; AND AX,0Fh; OR AL,B0h; CALL: the
@@ -438,22 +444,20 @@ LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF)
 // 04E0h MOV AL,07h; CALL
 // 04E5h MOV AL,[BP+0Ah]; CALL
 // 04EBh POP BP; RETF
-#define VOLUME std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | (R.arg(0) & 0x0F)), 0x04E0}, \
-    {0x07, 0x04E5}, {uint8_t(R.arg(2)), 0x04EB}}}
-LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 2, VOLUME)
-LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 2, VOLUME)
-LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME)
+#define VOLUME std::array<las_midi_detail::Run, 3>{{{0, 0x04E0}, {0, 0x04E5}, {0, 0x04EB}}}
+LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
+LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
+LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
 #undef VOLUME
 
 // 04EDh PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
 // 04F8h MOV AL,[BP+0Ah]; CALL
 // 04FEh MOV AL,[BP+0Ch]; CALL
 // 0504h POP BP; RETF
-#define CONTROL std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x04F8}, \
-    {uint8_t(R.arg(2)), 0x04FE}, {uint8_t(R.arg(3)), 0x0504}}}
-LAS_RUNS(control_change, drv_slot_control_change, 0, 1, CONTROL)
-LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL)
-LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
+#define CONTROL std::array<las_midi_detail::Run, 3>{{{0, 0x04F8}, {0, 0x04FE}, {0, 0x0504}}}
+LAS_RUNS(control_change, drv_slot_control_change, 0, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
+LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
+LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
 #undef CONTROL
 
 // 0521h the frame, the status byte; CALL
@@ -463,29 +467,24 @@ LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 // half's call returns is not fixed (the value kept by MOV BX,AX or by
 // PUSH AX, whose POP opens the high half's run: 0539h or 0538h): it stands
 // at the routine's own start, 0521h (0544h for the frequency's below).
-#define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
-    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0542)}}
-LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, BEND)
-LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, BEND)
-#undef BEND
+constexpr uint16_t LAS_BEND_RETS[3] = {0x052C, 0x0521, 0x0542};
+LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, LAS_BEND_RETS, 0xE0 | R.arg(2), R.arg(1), v + 0x2000)
+LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, LAS_BEND_RETS, 0xE0 | R.arg(2), R.arg(1), v + 0x2000)
 
 // 0544h the frame, the status byte; CALL
 // 054Fh the two halves of the value times 60, a CALL each
 // 0567h POP BP; RETF
-#define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
-    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0567)}}
-LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, FREQUENCY)
-LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, FREQUENCY)
-#undef FREQUENCY
+constexpr uint16_t LAS_FREQUENCY_RETS[3] = {0x054F, 0x0544, 0x0567};
+LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg(0), R.arg(2), v * 60u)
+LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg(0), R.arg(2), v * 60u)
 
 // 0569h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
 // 0574h, 0579h MOV AL,7Bh / 00h; CALL
 // 057Eh POP BP; RETF
-#define NOTES_OFF std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x0574}, \
-    {0x7B, 0x0579}, {0x00, 0x057E}}}
-LAS_RUNS(notes_off, drv_slot_channel_notes_off, 0, 1, NOTES_OFF)
-LAS_RUNS(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, 1, NOTES_OFF)
-LAS_RUNS(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, 1, NOTES_OFF)
+#define NOTES_OFF std::array<las_midi_detail::Run, 3>{{{0, 0x0574}, {0, 0x0579}, {0, 0x057E}}}
+LAS_RUNS(notes_off, drv_slot_channel_notes_off, 0, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
+LAS_RUNS(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
+LAS_RUNS(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
 #undef NOTES_OFF
 #undef LAS_RUNS
 #undef LAS_THREE

@@ -821,6 +821,58 @@ TEST(Las7Midi, TheVoiceUpdatesValueIsReadAsItIsSent) {
     }
 }
 
+// The sends' bytes are read in their own runs, after the send before them:
+// the frame words (a, b, c, d: [BP+6] up) and the note off's key (s, the
+// record's +6), each send a '|'. A bend or frequency reads its value once
+// for both halves.
+std::vector<size_t> g_send_marks;
+void mark_send() {
+    g_send_marks.push_back(read_log_detail::seen.size());
+    Routine::ret_near();
+}
+TEST(Las7Midi, EachSendsByteIsReadInItsOwnRun) {
+    const struct {
+        const char* what;
+        int slot;
+        std::vector<uint16_t> args;
+        const char* want;
+    } cases[] = {
+        {"note off", 4, {2, VOICE, 0}, "a|bs||"},
+        {"channel volume", 6, {3, 0, 0x64}, "a||c|"},
+        {"control change", 7, {3, 0, 7, 0x50}, "a|c|d|"},
+        {"pitch bend", 9, {0, 0x1000, 3}, "c|b||"},
+        {"channel notes off", 10, {3}, "a|||"},
+        {"set frequency", 12, {3, VOICE, 100}, "a|c||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(DATA_SEG, VOICE + 6, {0x3C});
+        driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, mark_send);
+        g_send_marks.clear();
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.args.size() - 4 - 2);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            CallResult r;
+            if (c.args.size() == 1) r = m.slot(c.slot, {c.args[0]});
+            else if (c.args.size() == 3) r = m.slot(c.slot, {c.args[0], c.args[1], c.args[2]});
+            else r = m.slot(c.slot, {c.args[0], c.args[1], c.args[2], c.args[3]});
+            ASSERT_TRUE(r.returned);
+            seen = log.all();
+        }
+        std::string got;
+        size_t mark = 0;
+        for (size_t i = 0; i <= seen.size(); i++) {
+            while (mark < g_send_marks.size() && g_send_marks[mark] == i) got += '|', mark++;
+            if (i == seen.size()) break;
+            got += read_letters({seen[i]}, cpu_linear(cpu_regs.SS, bp), {{6, 'a'}, {8, 'b'}, {10, 'c'}, {12, 'd'}});
+            got += read_letters({seen[i]}, cpu_linear(DATA_SEG, VOICE), {{6, 's'}});
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
