@@ -69,13 +69,14 @@ void snd_copy_far_ptr() {
     Here<P> R{P::Rid::snd_copy_far_ptr};
     R.enter(0);
     R.block(4);
-    const uint16_t dseg = R.arg(1), sseg = R.arg(3);
-    cpu_regs.ES = dseg;
     for (uint16_t k = 0; k < 4; k++) {
         R.block(k < 3 ? 6 : 4);
-        const uint8_t b = R.byte_at(sseg, R.arg(2));
-        cpu_regs.BX = R.arg(0);
-        R.set_byte_at(dseg, cpu_regs.BX, b);
+        const Far from = R.arg_far(2);  // LES BX,[BP+10]
+        const uint8_t b = R.byte_at(from.seg, from.off);
+        const Far to = R.arg_far(0);  // LES BX,[BP+6]
+        cpu_regs.ES = to.seg;
+        cpu_regs.BX = to.off;
+        R.set_byte_at(to.seg, to.off, b);
         set_lo(cpu_regs.AX, b);
         if (k < 3) {
             R.set_arg(0, uint16_t(R.arg(0) + 1));

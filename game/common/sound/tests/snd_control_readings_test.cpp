@@ -537,4 +537,25 @@ TYPED_TEST(SndControlReadings, TheDriverLoadReadsTheNameWhereItsStepsTakeIt) {
     }
 }
 
+// The far pointer copy loads both pointers (LES) for each byte: the
+// source's offset and segment (p, q), then the destination's (o, s); after
+// each of the first three bytes the destination's and the source's offset
+// words are stepped in place (o, p).
+TYPED_TEST(SndControlReadings, TheFarPointerCopyLoadsBothPointersForEachByte) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 8 - 4 - 2;  // four words, return address, BP
+    constexpr uint16_t DATA = 0x5000;                                // the test's own place
+    GameMachine<P> m;
+    m.poke(DATA, 0x0010, {1, 2, 3, 4});
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_copy_far_ptr, {Far{0x0020, DATA}, Far{0x0010, DATA}}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(m.far_at(DATA, 0x0020), (Far{0x0201, 0x0403}));
+    EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}, {10, 'p'}, {12, 'q'}}),
+              "pqosop" "pqosop" "pqosop" "pqos");
+}
+
 }  // namespace JABWELL_TEST_ID
