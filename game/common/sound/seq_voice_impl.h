@@ -230,12 +230,13 @@ void seq_alloc_voice() {
     // record and the driver voice pushed again.
     auto take = [&](uint16_t i, bool midi, bool addressed) {
         uint16_t V = voice<P>(i);
-        const uint16_t dv = midi ? R.ds_byte(uint16_t(V + V_DRIVER_VOICE)) : i;
+        // The MIDI driver's voice byte is loaded for each push.
+        auto dv = [&] { return midi ? uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))) : i; };
         const uint16_t push_dv = midi ? 3 : 1;
         R.block(uint16_t((addressed ? 0 : 3) + 2 + push_dv));
-        call_slot<P>(R, SLOT_NOTE_OFF, dv, V);
+        call_slot<P>(R, SLOT_NOTE_OFF, dv(), V);
         R.block(uint16_t(2 + 1 + push_dv));
-        call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
+        call_slot<P>(R, SLOT_VOICE_STOP, dv(), V);
         R.block(2);  // the call, ADD SP
     };
     // A candidate's test: the state's CMP and jump (sounding, then

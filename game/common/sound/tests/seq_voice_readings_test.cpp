@@ -536,4 +536,36 @@ TYPED_TEST(SeqVoiceReadings, TheNoteOnReadsTheFlagAtEachTestAndTheHeldSegmentOnl
     }
 }
 
+// A voice taken from the oldest sounding note with the MIDI driver goes to
+// slots 4 and 5 with its driver voice byte (+44) loaded for each push.
+TYPED_TEST(SeqVoiceReadings, ATakenMidiVoicesDriverVoiceIsLoadedForEachPush) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+    m.poke(0x5000, 0x0100 + snd::I_MASK, {1, 0});
+    for (uint16_t i = 0; i < 16; i++) {
+        const uint16_t V = snd::voice<P>(i);
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.set_ds_word(uint16_t(V + snd::V_AGE), i == 7 ? 5 : 1);
+        m.poke(P::dgroup, uint16_t(V + snd::V_DRIVER_VOICE), {uint8_t(i + 2)});
+    }
+    const uint16_t V = snd::voice<P>(7);
+    size_t reads = 0;
+    {
+        ReadLog log;
+        const CallResult r = m.call(P::Rid::seq_alloc_voice, {Far{0x0100, 0x5000}, snd::channel<P>(5)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 7);
+        for (const ReadSeen& s : log.all()) reads += s.linear == RoutineMachine::lin(P::dgroup, uint16_t(V + snd::V_DRIVER_VOICE));
+    }
+    char off[16], stop[16];
+    std::snprintf(off, sizeof off, "4(9,%X)", unsigned(V));
+    std::snprintf(stop, sizeof stop, "5(9,%X)", unsigned(V));
+    EXPECT_EQ(drv.lines, (std::vector<std::string>{off, stop}));
+    EXPECT_EQ(reads, 2u);
+}
+
+
 }  // namespace JABWELL_TEST_ID
