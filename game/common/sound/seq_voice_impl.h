@@ -675,10 +675,14 @@ void seq_channel_notes_off() {
     // PUSH BP, MOV BP,SP, SUB SP, PUSH SI, PUSH DI; the driver flag's CMP
     // and jump.
     R.block(5 + 2);
-    uint16_t f = R.arg(0), l = R.arg(1);
     // The channel loops' entry: the first channel stored as the counter, its
-    // CMP with the last and the jump past the loop.
-    auto channels_entry = [&] { R.block(4); };
+    // CMP with the last and the jump past the loop; each pass's CMP with the
+    // last reads it again, as the voice pass's compares read both.
+    auto channels_entry = [&] {
+        R.block(4);
+        return int16_t(R.arg(0));
+    };
+    auto last = [&] { return int16_t(R.arg(1)); };
     auto clear = [&](uint16_t V) {
         R.block(6);
         R.set_ds_byte(uint16_t(V + V_STATE), FREE);
@@ -688,8 +692,8 @@ void seq_channel_notes_off() {
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
     };
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
-        channels_entry();
-        for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
+        int16_t c = channels_entry();
+        if (c <= last()) for (;; c = int16_t(c + 1)) {
             uint16_t K = channel<P>(uint16_t(c));
             uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
             R.block(3 + 2);  // the record's offset (MOV AX, IMUL, MOV BX,AX); +71's CMP with 16 and the jump
@@ -708,7 +712,8 @@ void seq_channel_notes_off() {
                 }
             }
             R.block(3);  // the channel's INC, its compare with the last, the jump
-            if (c < int16_t(l)) R.poll();  // tested after the channel
+            if (int16_t(c + 1) > last()) break;
+            R.poll();  // tested after the channel
         }
     } else {
         // The voice path lies first: a count of 0 jumps from the entry test
@@ -722,7 +727,7 @@ void seq_channel_notes_off() {
             // The record's address stepped; the owner's byte loaded and
             // widened; its CMP with the first and JB, with the last and JA.
             R.block(1 + 2 + 4);
-            if (f <= owner && owner <= l) {
+            if (owner >= R.arg(0) && owner <= R.arg(1)) {
                 R.block(1);  // the index pushed
                 call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
                 R.block(2);  // the call, ADD SP
@@ -733,13 +738,14 @@ void seq_channel_notes_off() {
         }
         if (voices) R.block(1);  // the JMP past the MIDI path
     }
-    channels_entry();
-    for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
+    int16_t c = channels_entry();
+    if (c <= last()) for (;; c = int16_t(c + 1)) {
         // The record's address stepped by 76, +21's store; the counter's
         // INC, its CMP with the last and the jump back.
         R.block(1 + 1 + 3);
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
-        if (c < int16_t(l)) R.poll();  // tested after the channel
+        if (int16_t(c + 1) > last()) break;
+        R.poll();  // tested after the channel
     }
     R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);

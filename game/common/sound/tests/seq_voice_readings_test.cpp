@@ -567,5 +567,33 @@ TYPED_TEST(SeqVoiceReadings, ATakenMidiVoicesDriverVoiceIsLoadedForEachPush) {
     EXPECT_EQ(reads, 2u);
 }
 
+// The channels' notes-off reads its first (f) and last (l) channel where
+// each compare takes them: after the driver flag's test, at each channel
+// loop's entry and at each pass's compare with the last, and in the voice
+// pass each owner's compare with the first and, from the first up, with
+// the last. Channels 2 to 3; voices owned by channels 1 and 2.
+TYPED_TEST(SeqVoiceReadings, TheNotesOffReadsItsChannelsAtEachCompare) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    for (const uint8_t midi : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(midi));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+        for (uint16_t c : {2, 3}) m.poke(P::dgroup, uint16_t(snd::channel<P>(c) + snd::CH_OUTPUT), {16});
+        m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_OWNER), {1});
+        m.poke(P::dgroup, uint16_t(snd::voice<P>(1) + snd::V_OWNER), {2});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_channel_notes_off, {2, 3}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'f'}, {8, 'l'}}),
+                  midi ? "flll" "flll" : "f" "fl" "flll");
+    }
+}
 
 }  // namespace JABWELL_TEST_ID
