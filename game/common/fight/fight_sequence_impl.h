@@ -258,13 +258,13 @@ void fight_boxer_state_check() {
     // and JZ; the free byte's CMP and JNZ.
     R.block(8);
     const uint16_t rec = R.arg(0), slot = R.arg(1);
-    const uint16_t used = R.ds_word(uint16_t(rec + r::slots_in_use));
-    if (used == 0) return done();
+    const uint16_t used_at = uint16_t(rec + r::slots_in_use);
+    if (R.ds_word(used_at) == 0) return done();
     R.block(2);
     if (R.ds_byte(uint16_t(slot + fight::slot::free)) != 0) return done();
-    R.block(4);  // MOV byte 1, DEC, MOV AL, CBW
+    R.block(4);  // MOV byte 1, DEC (in place: the count read again), MOV AL, CBW
     R.set_ds_byte(uint16_t(slot + fight::slot::free), 1);
-    R.set_ds_word(uint16_t(rec + r::slots_in_use), uint16_t(used - 1));
+    R.set_ds_word(used_at, uint16_t(R.ds_word(used_at) - 1));
     const int8_t kind = int8_t(R.ds_byte(uint16_t(slot + fight::slot::kind)));
     // The kinds compared in turn (CMP, JZ each) up to the slot's; a kind
     // none of them is runs all five and jumps to the exit.

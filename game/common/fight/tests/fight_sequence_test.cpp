@@ -251,6 +251,29 @@ TYPED_TEST(FightBoxerMoveStep, AHumanSkipsComputerOnlyMovesInOneCall) {
     EXPECT_EQ(s.log.count("fight_boxer_load_frame(" + hx(PLAYER) + ")"), 1u);  // the skipped move's stand still happens
 }
 
+// The count is compared in memory and decremented there (CMP, then DEC in
+// place: two reads); a free slot or a count of 0 reads it once.
+TYPED_TEST(FightBoxerStateCheck, TheCountIsComparedAndThenDecrementedInPlace) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t SLOT0 = PLAYER + 0x8C;  // the player's first slot
+    struct Case {
+        uint16_t count;
+        uint8_t free;
+        size_t reads;
+    } cases[] = {{2, 0, 2}, {0, 0, 1}, {2, 1, 1}};
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.m.set_ds_word(PLAYER + 0x8A, c.count);
+        s.m.poke(P::dgroup, SLOT0 + 0x12, {c.free});
+        s.m.poke(P::dgroup, SLOT0 + 0x0E, {3});
+        const uint32_t at = cpu_linear(P::dgroup, PLAYER + 0x8A);
+        ReadLog log;
+        ASSERT_TRUE(s.m.call(P::Rid::fight_boxer_state_check, {PLAYER, SLOT0}).returned);
+        EXPECT_EQ(log.within(at, at + 1).size(), c.reads) << c.count << " " << int(c.free);
+    }
+}
+
 TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
