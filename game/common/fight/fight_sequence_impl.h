@@ -58,14 +58,14 @@ void fight_boxer_begin_move() {
     // the entry into BX, its flags through AX into the local, its animation
     // into DI; the start's CMP and JZ.
     R.block(12);
-    const uint16_t rec = R.arg(0), start = R.arg(1), extra = R.arg(2);
+    const uint16_t rec = R.arg(0);
     const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
     const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
     R.set_local(-2, fl);
     // Each flag test reads the local word again.
     auto flag = [&R](uint16_t bit) { return (R.local(-2) & bit) != 0; };
-    if (start != 0) {
+    if (R.arg(1) != 0) {  // the start's CMP [BP+8],0
         // TEST and JZ for the backward phase, its store and a JMP; else TEST
         // and JZ for the forward one and its store.
         if (flag(mv::PHASE_BACK)) {
@@ -137,9 +137,12 @@ void fight_boxer_begin_move() {
     }
     // The entry's store, the step (MOV AL, CBW, the store), the extra's CMP
     // and JZ and the DEC, the layer's 0.
-    R.block(1 + 3 + 2 + (extra != 0 ? 1 : 0) + 1);
+    // The stretch's charge looks at the extra through the peek; its CMP
+    // [BP+0Ah],0 reads it after the step's store.
+    R.block(1 + 3 + 2 + (R.peek_word(cpu_regs.SS, R.arg_off(2)) != 0 ? 1 : 0) + 1);
     R.set_ds_word(uint16_t(rec + r::anim_entry), a);
     R.set_ds_word(uint16_t(rec + r::step), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::step))))));
+    const uint16_t extra = R.arg(2);
     if (extra != 0) R.set_ds_word(uint16_t(rec + r::move_steps), uint16_t(R.ds_word(uint16_t(rec + r::move_steps)) - 1));
     R.set_ds_word(uint16_t(rec + r::layer_slot), 0);
     for (uint16_t e : P::ds::shuffle_anims) {

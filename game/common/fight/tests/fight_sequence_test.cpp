@@ -155,6 +155,34 @@ TYPED_TEST(FightBoxerBeginMove, EachFlagTestReadsTheLocalAndTheAimReloadsTheEntr
     }
 }
 
+// The start and the extra are compared in their argument words where their
+// tests stand: the start after the entry's words, the extra after the
+// step's store, and only on the way that tests it.
+TYPED_TEST(FightBoxerBeginMove, TheStartAndTheExtraAreReadAtTheirTests) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the start at TOP-4, the extra at TOP-2
+    struct Case {
+        uint16_t anim, start;
+        const char* want;
+    };
+    const Case cases[] = {{ANIM, 0, "efasbx"}, {ANIM, 1, "efasbx"}, {LAYER_ANIM, 0, "efas"}};
+    for (const Case& c : cases) {
+        Seq<P> s;
+        s.move(0, c.anim, 0x0000, 100);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        std::string got;
+        {
+            ReadLog log;
+            s.begin(c.start, 1);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{PLAYER + 0x68, 'e'}, {MOVES + 2, 'f'}, {MOVES + 0, 'a'}, {TOP - 4, 's'},
+                                {c.anim + 6, 'b'}, {TOP - 2, 'x'}});
+        }
+        EXPECT_EQ(got, c.want) << c.start;
+    }
+}
+
 // A finished step tests its entry's flag word in memory at each test: the
 // stand's and the aim's (the stand's calls keep no register for it).
 TYPED_TEST(FightBoxerMoveStep, AFinishedStepReadsItsFlagsAtEachTest) {
