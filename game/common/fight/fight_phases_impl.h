@@ -198,10 +198,9 @@ void fight_set_phase() {
     // PUSH BP, MOV BP,SP, SUB SP,2; the three words' zeros, the phase's MOV
     // AX and store, the flag's 1 at [BP-2]; PUSH CS, CALL.
     R.block(11);
-    const uint16_t n = R.arg(0);
     R.set_ds_word(P::ds::phase_still, 0);
     R.set_ds_word(P::ds::count_hold_off, 0);
-    R.set_ds_word(P::ds::fight_phase, n);
+    R.set_ds_word(P::ds::fight_phase, R.arg(0));
     R.set_ds_word(P::ds::facing_off, 0);
     R.set_local(-2, 1);
     R.call_far(P::Rid::fight_place_boxers);
@@ -233,9 +232,11 @@ void fight_set_phase() {
         set_word(R, P::ds::phase_still, 1);
         call(P::Rid::fight_pause_on);
     };
-    // POP CX, the phase into BX, CMP with 9 and JA; SHL and the jump
-    // through the table. Each entry's code but the last (phase 7's) ends
-    // with a JMP to the step word's test; phase 9's entry is that test.
+    // POP CX, the phase into BX (from its argument word again, after the
+    // calls), CMP with 9 and JA; SHL and the jump through the table. Each
+    // entry's code but the last (phase 7's) ends with a JMP to the step
+    // word's test; phase 9's entry is that test.
+    const uint16_t n = R.arg(0);
     R.block(n > LAST_PHASE ? 4 : 6);
     switch (n) {
     case 0:

@@ -194,6 +194,34 @@ TYPED_TEST(FightSetPhase, TheClockIsClearedHighWordFirst) {
     }
 }
 
+// The phase is taken from its argument word for its store and again after
+// the placing's and the detail's calls for the jump through the table.
+TYPED_TEST(FightSetPhase, ThePhaseIsLoadedAgainAfterTheCallsForItsCase) {
+    using P = TypeParam;
+    constexpr uint16_t PHASE_ARG = RoutineMachine::STACK_TOP - 2;
+    for (uint16_t n : {2, 9}) {
+        GameMachine<P> m;
+        size_t before_case = 0;
+        ReadLog log;
+        m.fake(P::Rid::fight_place_boxers);
+        m.fake(P::Rid::draw3d_set_detail_limit).action = [&] { before_case = log.all().size(); };
+        for (typename P::Rid id : {P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state, P::Rid::fight_pause_on,
+                                   P::Rid::ctl_set_stream_step, P::Rid::ctl_set_demo, P::Rid::ctl_set_step,
+                                   P::Rid::cam_render_view, P::Rid::fight_boxer_start_sequence})
+            m.fake(id);
+        ASSERT_TRUE(m.call(P::Rid::fight_set_phase, {n}).returned) << n;
+        const uint32_t arg = RoutineMachine::lin(P::dgroup, PHASE_ARG);
+        size_t reads = 0, after = 0;
+        for (size_t k = 0; k < log.all().size(); k++) {
+            reads += log.all()[k].linear == arg;
+            after += k >= before_case && log.all()[k].linear == arg;
+        }
+        EXPECT_EQ(reads, 2u) << n;
+        EXPECT_EQ(after, 1u) << n;
+        EXPECT_EQ(m.ds_word(P::ds::fight_phase), n);
+    }
+}
+
 TYPED_TEST(FightSetPhase, TheFirstRoundStartsNoWalkOut) {
     using P = TypeParam;
     for (uint16_t round : {1, 0x8000}) {
