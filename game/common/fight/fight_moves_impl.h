@@ -198,33 +198,40 @@ void fight_boxer_go_to_mark() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_go_to_mark};
     R.enter(4);  // two local words: the side and the heading difference
-    uint16_t record = R.arg(0);
-    uint16_t side = side_of<P>(record);
+    constexpr int SIDE = -2, DIFFERENCE = -4;
     // PUSH BP, MOV BP,SP, SUB SP,4; the record's CMP with the player's and
     // JNZ, the side's store (and a JMP past the other's).
+    const uint16_t side = side_of<P>(R.arg(0));
     R.block(3 + (side == 0 ? 4 : 3));
+    R.set_local(SIDE, side);
     R.block(3);  // the record into BX, the status word's CMP and jump
+    const uint16_t record = R.arg(0);
     if (R.ds_word(uint16_t(record + rec::status)) != 0) {
         R.block(4);  // JMP, MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
     // Six times the side (MOV, MOV CX,6, MUL), the table's ADD and PUSH;
-    // LEA and PUSH of the position; the CALL.
+    // LEA and PUSH of the position (BX still the record); the CALL.
     R.block(8);
-    R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(P::ds::start_positions + 6 * side));
+    const uint16_t mark = uint16_t(P::ds::start_positions + 6 * R.local(SIDE));
+    R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), mark);
+    // ADD SP, the record into BX again, the heading's MOV, the SUB and the
+    // difference's store.
     R.block(5);
-    uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
+    const uint16_t heading = R.ds_word(uint16_t(R.arg(0) + rec::heading));
+    R.set_local(DIFFERENCE, uint16_t(heading - cpu_regs.AX));
     // The difference's size (MOV, CWD, XOR, SUB), CMP with 256 and JLE; the
     // side's CMP and JNZ over the table's MOV (and a JMP); MOV AX,count,
     // PUSH AX, PUSH the table, PUSH the record, PUSH CS, CALL.
-    const bool far_off = s16(abs16(d)) > 256;
-    R.block(6 + (side == 0 ? 4 : 3) + 6);
+    const bool far_off = s16(abs16(R.local(DIFFERENCE))) > 256;
+    const bool player = R.local(SIDE) == 0;
+    R.block(6 + (player ? 4 : 3) + 6);
     if (far_off)
-        R.call_far(P::Rid::fight_boxer_start_sequence, record,
-                   side == 0 ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));
+        R.call_far(P::Rid::fight_boxer_start_sequence, R.arg(0),
+                   player ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));
     else
-        R.call_far(P::Rid::fight_boxer_start_sequence, record,
-                   side == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent, uint16_t(3));
+        R.call_far(P::Rid::fight_boxer_start_sequence, R.arg(0),
+                   player ? P::ds::walk_back_player : P::ds::walk_back_opponent, uint16_t(3));
     // The arguments' removal (and the JMP past the other call), MOV SP,BP,
     // POP BP, RETF.
     R.block(far_off ? 5 : 4);

@@ -2,11 +2,13 @@
 // their follow-ups, and the choice of the walk back to the mark.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -384,6 +386,36 @@ TYPED_TEST(FightMoves, TheStanceStepAndTheWalkToTheMarkBuildTheirLocals) {
         ASSERT_EQ(heading.count(), 1u);
         // One argument and the return address, BP, 4 bytes, two arguments, the return.
         EXPECT_EQ(heading.calls[0].regs.SP, uint16_t(TOP - 2 - 4 - 2 - 4 - 4 - 4));
+    }
+}
+
+// The walk to the mark keeps the side and the difference in its two frame
+// words and reads them back at their tests; the record comes from its
+// argument word at its compare, into BX, after the heading's call and at
+// its push.
+TYPED_TEST(FightMoves, TheWalkToTheMarkReadsItsLocalsAndItsRecordAtEachStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the record at TOP-2; BP = TOP-8
+    for (auto [down, order] : {std::pair<uint16_t, const char*>{0, "rrtsrhdsr"}, {1, "rrt"}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::m3d_heading_xz).action = [] { cpu_regs.AX = 40; };
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        set(m, B::opponent, 0x0C, down);
+        set(m, B::opponent, 0x04, 100);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::opponent}).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{TOP - 2, 'r'}, {TOP - 10, 's'}, {TOP - 12, 'd'}, {B::opponent + 0x04, 'h'},
+                                {B::opponent + 0x0C, 't'}});
+        }
+        EXPECT_EQ(got, order) << down;
+        EXPECT_EQ(m.word(P::dgroup, TOP - 10), 1) << down;  // the opponent's side
+        if (down == 0) {
+            EXPECT_EQ(m.word(P::dgroup, TOP - 12), 60);  // 100 - 40
+        }
     }
 }
 
