@@ -165,14 +165,20 @@ void fight_start_action() {
     // The other record's choice into [BP-4]; the set's flag at [BP-2]: the
     // other's status tested first, then (the other up) the code's sign, and
     // a JMP over the set's store when both pass.
-    const bool down = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0;
+    // The three frame words the texts name are kept where the frame puts
+    // them and read back at their tests: the other record (taken into BX
+    // for its status), the set's flag, the hold.
+    constexpr int SET = -2, OTHER = -4, HOLD = -6;
+    R.set_local(OTHER, other_of<P>(record));
+    const bool down = R.ds_word(uint16_t(R.local(OTHER) + rec::status)) != 0;
     uint16_t code = 0;
     if (!down) code = R.arg(1);
     const bool alternative = down || s16(code) < 0;
     R.block(5 + (down ? 4 : alternative ? 6 : 7));
+    R.set_local(SET, alternative ? 1 : 0);
     // The flag's test over the code's MOV, OR, JGE, NEG and store into its
     // argument; the hold's 1 at [BP-6]; the bound's CMP and JA.
-    if (alternative) {
+    if (R.local(SET) != 0) {
         code = R.arg(1);
         R.block(2 + 4 + (s16(code) < 0 ? 1 : 0) + 1 + 2);
         code = abs16(code);
@@ -180,17 +186,18 @@ void fight_start_action() {
     } else {
         R.block(2 + 1 + 2);
     }
+    R.set_local(HOLD, 1);
     // An unsigned test: -32768 negates to itself and is refused with the rest.
     if (code > 8) return out();
     // The set's test, the jump through the case table (the alternative's
     // code AND 3 first), and each case's MOV and PUSH of the count and the
     // table, the record's PUSH, the CALL, the ADD SP and the JMP on.
-    auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
-    R.block(1 + (alternative ? 2 + 5 + 6 : 2 + 3 + 6));
+    const bool second = R.local(SET) != 0;
+    auto seq = fight_actions_detail::sequence_of<P>(code, second);
+    R.block(1 + (second ? 2 + 5 + 6 : 2 + 3 + 6));
     R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
     R.block(2);
-    const bool hold = alternative || (code != 6 && code != 7);
-    if (!alternative && code == 6) {
+    if (!second && code == 6) {
         // The health's MOV BX, CMP and JGE, the high byte's ADD, and the
         // hold's 0.
         // BX does not survive the call: the record comes from the frame again.
@@ -201,13 +208,15 @@ void fight_start_action() {
             R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 1));
         }
         R.block(1);
-    } else if (!hold) {
+        R.set_local(HOLD, 0);
+    } else if (!second && code == 7) {
         R.block(1);  // the hold's 0
+        R.set_local(HOLD, 0);
     }
     // The hold's CMP and JNZ; MOV AX,4, PUSH AX, the record's PUSH and the
     // CALL, then ADD SP.
     R.block(2);
-    if (hold) {
+    if (R.local(HOLD) != 0) {
         R.block(5);
         R.call_far(P::Rid::fight_set_boxer_global, R.arg(0), uint16_t(4));
         R.block(1);

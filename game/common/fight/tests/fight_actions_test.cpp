@@ -122,6 +122,37 @@ TYPED_TEST(FightActions, TheSetsChoiceReadsTheStatusBeforeTheCode) {
     }
 }
 
+// The three frame words hold the set's flag ([BP-2]), the other record
+// ([BP-4], taken into BX for its status) and the hold ([BP-6]); the flag is
+// read at its two tests, the hold at its test after the sequence's call.
+TYPED_TEST(FightActions, TheFlagTheOtherAndTheHoldLiveInTheFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, CS:IP, BP
+    struct Case {
+        int code;
+        const char* order;
+        uint16_t set, hold;
+    } cases[] = {{6, "offh", 0, 0}, {2, "offh", 0, 1}, {-3, "offh", 1, 1}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m);
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        m.fake(P::Rid::fight_set_boxer_global);
+        std::string order;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, c.code}).returned);
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                                 {{BP - 2, 'f'}, {BP - 4, 'o'}, {BP - 6, 'h'}});
+        }
+        EXPECT_EQ(order, c.order) << c.code;
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 2)), c.set) << c.code;
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 4)), B::opponent) << c.code;
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 6)), c.hold) << c.code;
+    }
+}
+
 TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
     using P = TypeParam;
     using B = Boxers<P>;
