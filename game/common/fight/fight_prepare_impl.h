@@ -160,16 +160,22 @@ void fight_preview_boxer_setup() {
     R.push_regs(Reg::SI);
     // The frame, the record's product into SI, the profile word's product
     // and store, the mirror word's, and the flag's MOV, CMP and JZ.
+    // Only the record is kept (in SI): the side and the mirror word are
+    // taken from their argument words at each product, store and compare.
     R.block(22);
-    uint16_t i = R.arg(0), v = R.arg(1);
-    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
-    R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
-    R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
-    if (R.ds_word(uint16_t(record + rec::mirrored)) != v) {
+    const uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * R.arg(0));
+    const uint16_t profile_at = uint16_t(P::ds::profiles + fight::PROFILE * R.arg(0) + profile::mirror);
+    R.set_ds_word(profile_at, R.arg(1));
+    const uint16_t head_at = uint16_t(P::ds::player_head_mirrored + 2 * R.arg(0));
+    R.set_ds_word(head_at, R.arg(1));
+    const uint16_t wanted = R.arg(1);
+    if (R.ds_word(uint16_t(record + rec::mirrored)) != wanted) {
         R.block(3);  // PUSH SI, PUSH CS, CALL
         R.call_far(P::Rid::fight_boxer_flip_flag, record);
         R.block(1);  // ADD SP
     }
+    const uint16_t i = R.arg(0);  // the side's CMP [BP+6],0
+    const uint16_t v = R.arg(1);  // the mirror's CMP [BP+8],0
     // Each choice is CMP and JZ over a MOV and a JMP, then the store to its
     // local: five when the word is non-zero, four when 0. Then the two
     // entries' stores, the profile's copies and the full words (nine), and

@@ -2,6 +2,7 @@
 // tables to a loaded block and back, the preview boxer and the option words.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -10,6 +11,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -175,6 +177,26 @@ TYPED_TEST(FightPrepare, ThePreviewBoxer) {
         EXPECT_EQ(get(m, record, 0x10), 0x4000);
         EXPECT_EQ(get(m, record, 0x50), q14(0x3000, 40));
     }
+}
+
+// The record is kept in SI; the side and the mirror word are taken from
+// their argument words at each product, store and compare, and again for
+// the choices after the flip's call.
+TYPED_TEST(FightPrepare, ThePreviewTakesTheSideAndTheMirrorAtEachStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the side at TOP-4, the mirror at TOP-2
+    GameMachine<P> m;
+    link_profiles(m);
+    m.fake(P::Rid::fight_boxer_flip_flag);
+    set(m, B::opponent, 0x72, 0);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {1, 1}).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{TOP - 4, 'i'}, {TOP - 2, 'v'}});
+    }
+    EXPECT_EQ(got, "iivivviv");
 }
 
 TYPED_TEST(FightPrepare, ModeAndOptionWords) {
