@@ -363,10 +363,9 @@ void fight_boxer_set_presentation_pose() {
     // 51h in.
     const Ip loaded{uint16_t(R.entry + 0x30)}, started{uint16_t(R.entry + 0x46)}, out{uint16_t(R.entry + 0x51)};
     R.block(13);
-    uint16_t i = R.arg(0);
-    R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * i));
-    const uint16_t record = R.local(-2);
-    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
+    R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * R.arg(0)));
+    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * R.arg(0)), 1);
+    uint16_t record = R.local(-2);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) {
         R.block(3, out);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
@@ -375,10 +374,12 @@ void fight_boxer_set_presentation_pose() {
     R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
     R.call_far(loaded, P::Rid::fight_boxer_load_frame, record);
     R.block(3, loaded);  // POP CX, the record into BX, the posture's store
+    record = R.local(-2);
     R.set_ds_word(uint16_t(record + rec::posture), 1);
     R.block(7);  // the count's and the sequence's MOV and PUSH, PUSH BX, PUSH CS, CALL
     R.call_far(started, P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
     R.block(6, started);  // ADD SP,6, the record into BX, the health's store, MOV SP,BP, POP BP, RETF
+    record = R.local(-2);
     R.set_ds_word(uint16_t(record + rec::health), ONE);
     R.leave_ret_far();
 }

@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -548,6 +549,29 @@ TYPED_TEST(FightJoints, ThePresentationPoseKeepsTheRecordInItsFrame) {
     m.poke_word(cpu_regs.SS, RECORD_AT, 0xEEEE);
     ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
     EXPECT_EQ(m.word(cpu_regs.SS, RECORD_AT), B::opponent);
+}
+
+// The index word is read by the IMUL and again into BX for the flag; the
+// record comes from its frame word for the posture's test and after each
+// call for its store.
+TYPED_TEST(FightJoints, ThePresentationPoseReadsItsIndexTwiceAndItsRecordAfterEachCall) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t INDEX_AT = RoutineMachine::STACK_TOP - 2;
+    constexpr uint16_t RECORD_AT = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // one argument, return address, BP
+    for (auto [posture, order] : {std::pair<uint16_t, const char*>{10, "iirrr"}, {1, "iir"}}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::fight_boxer_load_frame);
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        set(m, B::opponent, 0x16, posture);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{INDEX_AT, 'i'}, {RECORD_AT, 'r'}});
+        }
+        EXPECT_EQ(got, order) << posture;
+    }
 }
 
 // The presentation pose fills its 86 bytes (85 and the pad), so its calls
