@@ -21,6 +21,9 @@ void fight_boxer_recover() {
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
+    // A stretch's charge looks at the words its way depends on through the
+    // peek; the steps' own loads and compares read them where they stand.
+    auto peek = [&](uint16_t f) { return R.peek_word(cpu_regs.DS, uint16_t(record + f)); };
     uint16_t base = get(rec::profile), work = get(rec::style);
     put(rec::recover_timer, uint16_t(get(rec::recover_timer) + 300));
     int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
@@ -30,16 +33,19 @@ void fight_boxer_recover() {
     // The constant's MOV and PUSH, PUSH the health, CALL; ADD SP and the
     // ADD of the stamina after.
     R.block(4);
-    uint16_t stamina = uint16_t(get(rec::stamina) + fixmul(R, get(rec::health), 1000));
+    const uint16_t gained = fixmul(R, get(rec::health), 1000);
     int16_t cap = int16_t(ONE - d / 4);
-    uint16_t posture = get(rec::posture);
     // ADD SP and the stamina's ADD; a quarter of the deficit (MOV, CWD,
     // MOV CX,4, IDIV), 4000h less it (MOV, SUB), CMP and JLE, the cap's
     // store above it; the posture's CMP with 7 and JZ, with 8 and JNZ.
-    R.block(2 + 4 + 2 + 2 + (s16(stamina) > cap ? 1 : 0) + (posture == 7 ? 2 : 4));
-    // Stepped in place, then capped there: a capped step stores twice.
-    put(rec::stamina, stamina);
-    if (s16(stamina) > cap) put(rec::stamina, uint16_t(cap));
+    R.block(2 + 4 + 2 + 2 + (s16(uint16_t(peek(rec::stamina) + gained)) > cap ? 1 : 0) +
+            (peek(rec::posture) == 7 ? 2 : 4));
+    // Stepped in place (the ADD reads the word after the product), then
+    // compared with the cap in memory and capped there: a capped step
+    // stores twice.
+    put(rec::stamina, uint16_t(get(rec::stamina) + gained));
+    if (s16(get(rec::stamina)) > cap) put(rec::stamina, uint16_t(cap));
+    const uint16_t posture = get(rec::posture) == 7 ? 7 : get(rec::posture);
     // Each regain: the constant's MOV and PUSH, PUSH the endurance, CALL;
     // ADD SP and the ADD into the health.
     auto regain = [&] {
@@ -55,21 +61,21 @@ void fight_boxer_recover() {
     // and JLE, the cap's store above it; the endurance's ADD of 2, the
     // limit's load, CMP and JLE, the limit's store above it.
     {
-        const bool over = s16(get(rec::health)) > cap;
-        const bool full = int16_t(s16(get(rec::endurance)) + 2) > limit;
+        const bool over = s16(peek(rec::health)) > cap;
+        const bool full = int16_t(s16(peek(rec::endurance)) + 2) > limit;
         R.block(4 + 2 + 2 + (over ? 1 : 0) + 1 + 3 + (full ? 1 : 0));
     }
     if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
-    int16_t endurance = int16_t(s16(get(rec::endurance)) + 2);
-    put(rec::endurance, uint16_t(endurance));
-    if (endurance > limit) put(rec::endurance, uint16_t(limit));
+    // ADD [endurance],2 in place, then its CMP with the limit in memory.
+    put(rec::endurance, uint16_t(get(rec::endurance) + 2));
+    if (s16(get(rec::endurance)) > limit) put(rec::endurance, uint16_t(limit));
 
     int16_t health = s16(get(rec::health));
     // The health's load and its local's store, CMP with 1000h and JGE, the
     // rest word's CMP and JNZ (below 1000h and not 0, a JMP past the other
     // test). Each call: the value's MOV and PUSH, PUSH SI, CALL; ADD SP
     // after (and the first one's JMP past the other).
-    R.block(2 + 2 + 2 + (health < 0x1000 && get(rec::saved_word) != 0 ? 1 : 0));
+    R.block(2 + 2 + 2 + (health < 0x1000 && peek(rec::saved_word) != 0 ? 1 : 0));
     if (health < 0x1000 && get(rec::saved_word) == 0) {
         R.block(5);
         R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
@@ -87,33 +93,33 @@ void fight_boxer_recover() {
     // floor's CMP and JGE and the 0's store.
     {
         const int16_t x0 = int16_t(ONE - int16_t(health + d / 2));
-        const int16_t e0 = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x0 / 256 : x0 / 64));
+        const int16_t e0 = int16_t(s16(peek(rec::endurance)) - (health >= 0 ? x0 / 256 : x0 / 64));
         R.block(4 + 1 + 2 + 2 + 4 + 1 + (health >= 0 ? 1 : 0) + 2 + (e0 < 0 ? 1 : 0));
     }
     int16_t x = int16_t(ONE - int16_t(health + d / 2));
-    endurance = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64));
-    put(rec::endurance, uint16_t(endurance));
-    if (endurance < 0) put(rec::endurance, 0);
+    // SUB [endurance],AX in place, then the floor's CMP in memory.
+    put(rec::endurance, uint16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64)));
+    if (s16(get(rec::endurance)) < 0) put(rec::endurance, 0);
 
     // The status word's CMP and JZ, the health's CMP with 0 and JLE, the
     // sequence word's CMP and JNZ: as far as the first that fails.
-    R.block(get(rec::status) == 0 ? 2 : health <= 0 ? 4 : 6);
+    R.block(peek(rec::status) == 0 ? 2 : health <= 0 ? 4 : 6);
     if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
         // The posture is compared with 3, 4 and 5 in turn (CMP, JZ each);
         // an arm pushes the count, the table and the record (MOV, PUSH each)
         // and calls, then clears the arguments, stores the posture and jumps
-        // past the others.
-        if (posture == 3) {
+        // past the others. Each CMP reads the posture word in memory.
+        if (get(rec::posture) == 3) {
             R.block(2 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_3, uint16_t(3));
             put(rec::posture, 7);
             R.block(3);
-        } else if (posture == 4) {
+        } else if (get(rec::posture) == 4) {
             R.block(4 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_4, uint16_t(3));
             put(rec::posture, 7);
             R.block(3);
-        } else if (posture == 5) {
+        } else if (get(rec::posture) == 5) {
             R.block(6 + 6 + 1);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_5, uint16_t(2));
             put(rec::posture, 8);

@@ -165,6 +165,34 @@ TYPED_TEST(FightRecovery, ADownBoxerGetsUpBySequence) {
     EXPECT_EQ(r.seq.count(), 0u);
 }
 
+// Each word is read where the steps load or compare it: the stamina by its
+// ADD after the product and its compare with the cap, the posture by each
+// compare (with 7 and 8, and with 3, 4 and 5 after the regains' calls), the
+// endurance by its ADD and its compare with the limit, then by its SUB and
+// its floor's compare; the charges look at no word of their own.
+TYPED_TEST(FightRecovery, EachWordIsReadAtItsOwnStepsOnly) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t status, posture;
+        const char* order;
+    } cases[] = {{1, 5, "ehssppehheehweetpppe"}, {0, 1, "ehssppehheehweete"}, {1, 7, "ehsspehehheehweetpppe"}};
+    for (const Case& c : cases) {
+        Recover<P> r(0x3000, 0x3000, 0x100, 0);
+        set(r.m, B::player, 0x0C, c.status);
+        set(r.m, B::player, 0x16, c.posture);
+        std::string got;
+        {
+            ReadLog log;
+            r.run();
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{B::player + 0x0E, 's'}, {B::player + 0x10, 'h'}, {B::player + 0x12, 'e'},
+                                {B::player + 0x16, 'p'}, {B::player + 0xF0, 'w'}, {B::player + 0x0C, 't'}});
+        }
+        EXPECT_EQ(got, c.order) << c.status << " " << c.posture;
+    }
+}
+
 // The posture is compared with 3, 4 and 5 in turn: each later fall runs two
 // more instructions before its arm, the last arm has no jump past the others,
 // and a posture that is none of them runs the three compares (and no arm's
