@@ -320,7 +320,10 @@ void fight_boxer_set_state() {
     // the entry into BX, the default's MOV AL, CBW, the slot into BX and a
     // JMP; both stores; the option's CMP and JZ, the weight's MOV (and the
     // JMP over the other), the store; the slot into AX.
-    R.block(1 + 4 + (s16(duration) < 0 ? 7 : 3) + 2 + (R.ds_word(P::ds::option_off_flag) != 0 ? 5 : 4) + 1);
+    // The charge looks at the option word through the peek; its CMP reads
+    // it where the store's value is chosen.
+    R.block(1 + 4 + (s16(duration) < 0 ? 7 : 3) + 2 + (R.peek_word(cpu_regs.DS, P::ds::option_off_flag) != 0 ? 5 : 4) +
+            1);
     R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
     R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
     if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));

@@ -82,14 +82,17 @@ void fight_boxer_stance_step() {
         }
     }
     // The move's CMP and JNZ, the halt's.
-    R.block(get(rec::sequence_running) != 0 ? 2 : 4);
+    // The charges look at the words their ways depend on through the peek;
+    // the CMPs read them where they stand.
+    R.block(R.peek_word(cpu_regs.DS, uint16_t(record + rec::sequence_running)) != 0 ? 2 : 4);
     if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return leave();
     // The state's load and store and the contact word's CMP and jump, then
     // the state's.
     R.block(4);
     put(rec::step_state, s);
-    if (get(rec::contact_word) == 0) R.block(2);
-    if (get(rec::contact_word) != 0 || s == 0) return leave();
+    const bool contact = get(rec::contact_word) != 0;
+    if (!contact) R.block(2);
+    if (contact || s == 0) return leave();
     int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
     // The index's 0; CMP and JZ for 1 to 3 in turn, 4 a JMP; at 1 the
     // distance's MOV, CMP with 420 and JLE, CMP with 280 and JLE; the index's

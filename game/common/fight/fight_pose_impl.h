@@ -187,7 +187,7 @@ void fight_boxer_compose_pose() {
     }
     // The motion layer's switch (CMP, JNZ), then the record back into BX
     // and the amount's CMP and JZ.
-    R.block(R.ds_word(P::ds::motion_layer_off) != 0 ? 2 : 5);
+    R.block(R.peek_word(cpu_regs.DS, P::ds::motion_layer_off) != 0 ? 2 : 5);  // the charge's look, through the peek
     // Each scaled layer: its factor's loads, PUSHes and CALL before the
     // product, the ADD SP after it.
     auto scaled_layer = [&](uint16_t layer, uint16_t frames, uint16_t scale, uint16_t v, uint16_t before) {

@@ -424,6 +424,24 @@ TYPED_TEST(FightActions, TheSlotReadsTheEntrysModeByteBeforeItsFlags) {
     EXPECT_EQ(cpu_memory[cpu_linear(WATCHED_DATA, B::player + 0x8C + 0x0C)], 0x01);
 }
 
+// The option word is read once, by its CMP before the weight's store: the
+// stretch's charge looks at it through the peek.
+TYPED_TEST(FightActions, TakingASlotReadsTheOptionWordOnce) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (uint16_t option : {0, 1}) {
+        GameMachine<P> m;
+        free_slots(m, B::player);
+        entry(m, 3, 0x01, 5);
+        m.set_ds_word(P::ds::option_off_flag, option);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::option_off_flag);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x2000, 0}).returned);
+        EXPECT_EQ(log.within(at, at + 1).size(), 1u) << option;
+        EXPECT_EQ(m.ds_word(uint16_t(B::player + 0x8C + 0x08)), option ? 0x4000 : 0x2000) << option;
+    }
+}
+
 // The frame pointer is stored as the entry gives it, and a reversed slot's
 // offset word is then moved on to the last frame: the offset as each write
 // to it finds it.

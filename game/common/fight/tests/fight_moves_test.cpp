@@ -105,6 +105,28 @@ struct Stance {
     void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_stance_step, {B::player, B::opponent}).returned); }
 };
 
+// The step's charges look at the running move and the contact word through
+// the peek: each is read once, by its own CMP.
+TYPED_TEST(FightMoves, TheStanceStepReadsTheMoveAndTheContactOnceEach) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t running;
+        size_t move_reads, contact_reads;
+    } cases[] = {{1, 1, 0}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        Stance<P> s;
+        s.m.set_ds_word(P::ds::boxer_distance, 300);
+        set(s.m, B::player, 0x24, 1);
+        set(s.m, B::player, 0x5C, c.running);
+        const uint32_t move = cpu_linear(P::dgroup, B::player + 0x5C), contact = cpu_linear(P::dgroup, B::player + 0x20);
+        ReadLog log;
+        s.step();
+        EXPECT_EQ(log.within(move, move + 1).size(), c.move_reads) << c.running;
+        EXPECT_EQ(log.within(contact, contact + 1).size(), c.contact_reads) << c.running;
+    }
+}
+
 // The stance step's call of the state setter, in its own segment, runs
 // PUSH CS and a near CALL at the end of the block of its pushes.
 TYPED_TEST(FightMoves, TheStanceStepsStateCallChargesPushCs) {

@@ -145,6 +145,20 @@ struct Compose {
     void run() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_compose_pose, {PLAYER, POSE}).returned); }
 };
 
+// The motion layer's switch is read once, by its CMP: the stretch's charge
+// looks at it through the peek.
+TYPED_TEST(FightPose, TheMotionLayersSwitchIsReadOnce) {
+    using P = TypeParam;
+    for (uint16_t off : {0, 1}) {
+        Compose<P> c;
+        c.m.set_ds_word(P::ds::motion_layer_off, off);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::motion_layer_off);
+        ReadLog log;
+        c.run();
+        EXPECT_EQ(log.within(at, at + 1).size(), 1u) << off;
+    }
+}
+
 TYPED_TEST(FightPose, TheLayersInTheirOrder) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = Boxers<P>::player;
