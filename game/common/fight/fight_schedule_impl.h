@@ -223,11 +223,12 @@ void fight_advance_clock() {
     };
     // PUSH BP, MOV BP,SP, the still word's CMP and JNZ; the halt word's.
     R.block(4);
-    const uint16_t ticks = R.arg(0);
     if (R.ds_word(P::ds::phase_still) != 0) return out();
     R.block(2);
     if (R.ds_word(P::ds::action_halted) != 0) return out();
-    // 32-bit sums wrap as the 8086's do; the compare is signed.
+    // 32-bit sums wrap as the 8086's do; the compare is signed. The ticks
+    // are taken from their argument word here, after the two tests.
+    const uint16_t ticks = R.arg(0);
     const uint32_t clock = R.ds_dword(P::ds::fight_clock) + uint32_t(int32_t(int16_t(ticks)));
     R.set_ds_dword(P::ds::fight_clock, clock);
     const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
@@ -238,7 +239,11 @@ void fight_advance_clock() {
     // high words the low words' CMP and JA.
     const int16_t end_hi = int16_t(end >> 16), clock_hi = int16_t(clock >> 16);
     R.block(8 + (end_hi < clock_hi ? 2 : end_hi > clock_hi ? 3 : 5));
-    if (int32_t(clock) >= int32_t(end)) {
+    // The compares take the clock's words from memory: the high word, then
+    // the low word only when the high words are equal.
+    const int16_t hi = s16(R.ds_word(uint16_t(P::ds::fight_clock + 2)));
+    const bool ends = end_hi < hi || (end_hi == hi && !(uint16_t(end) > R.ds_word(P::ds::fight_clock)));
+    if (ends) {
         // The limit's two words loaded and stored; MOV AX,3, PUSH AX, PUSH
         // CS, CALL.
         R.block(8);
@@ -267,10 +272,12 @@ void fight_advance_clock() {
         }
     }
     // MOV AX, ADD into the round's ticks, CMP with 1000, JLE.
+    // (The ticks are loaded again from their argument word after the calls;
+    // the ADD is in place and the CMP reads the word again.)
     R.block(4);
-    const uint16_t round = uint16_t(R.ds_word(P::ds::round_ticks) + ticks);
-    R.set_ds_word(P::ds::round_ticks, round);
-    if (int16_t(round) > int16_t(ROUND_SECOND)) {
+    const uint16_t again = R.arg(0);
+    R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) + again));
+    if (s16(R.ds_word(P::ds::round_ticks)) > int16_t(ROUND_SECOND)) {
         R.block(2);  // PUSH CS, CALL
         R.call_far(P::Rid::fight_round_clock);
     }

@@ -400,6 +400,39 @@ struct Clock {
     void run(int16_t ticks) { ASSERT_TRUE(m.call(P::Rid::fight_advance_clock, {int(uint16_t(ticks))}).returned); }
 };
 
+// The ticks are taken after the two tests and again after the calls, for
+// the round's ADD; the end is compared with the clock's words in memory
+// (the high word, the low word only on equal high words); the round's
+// ticks are added in place and compared in memory.
+TYPED_TEST(FightAdvanceClock, TheClockReadsItsWordsAtItsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t TICKS = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        const char* name;
+        uint32_t clock;
+        uint16_t still;
+        const char* order;
+    } cases[] = {
+        {"running", 0, 0, "phacCCarr"},
+        {"the round's end", 180995, 0, "phacCCcarr"},
+        {"still", 0, 1, "p"},
+    };
+    for (const Case& c : cases) {
+        Clock<P> k;
+        k.m.set_ds_dword(P::ds::fight_clock, c.clock);
+        k.m.set_ds_word(P::ds::phase_still, c.still);
+        std::string got;
+        {
+            ReadLog log;
+            k.run(10);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::phase_still, 'p'}, {P::ds::action_halted, 'h'}, {TICKS, 'a'},
+                                {P::ds::fight_clock, 'c'}, {P::ds::fight_clock + 2, 'C'}, {P::ds::round_ticks, 'r'}});
+        }
+        EXPECT_EQ(got, c.order) << c.name;
+    }
+}
+
 // The clock's calls into its own segment, each PUSH CS and a near CALL in
 // the block before it: the round's end with its phase pushed, a replayed
 // round's resume and the round clock only where they are called (the jump
