@@ -354,7 +354,7 @@ void fight_end_round() {
     // CMP and the JL taken back into the first pass.
     R.block(4);
     R.set_local(-2, 0);
-    R.poll();
+    if (s16(R.local(-2)) < 2) R.poll();  // the bottom test's CMP, read before the first pass
     for (;;) {
         // The record (MOV AX, MOV DX,116, IMUL, ADD, MOV SI) and the
         // knockdowns' CMP and JL.

@@ -381,6 +381,19 @@ TYPED_TEST(FightScoring, TheLastRoundsTestLoadsTheCounterFirst) {
     EXPECT_EQ(order, "cn");
 }
 
+// The boxer index lives at [BP-2]: the loop's test at the bottom reads it
+// before the first pass, and each pass reads it for the record, its INC
+// and its test.
+TYPED_TEST(FightScoring, TheRoundsEndReadsItsIndexAtEachStepOfItsLoop) {
+    using P = TypeParam;
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 2 - 2;  // [BP-2] below CS:IP and BP
+    Round<P> r;
+    const uint32_t at = cpu_linear(P::dgroup, INDEX);
+    ReadLog log;
+    r.end();
+    EXPECT_EQ(log.within(at, at + 1).size(), 7u);
+}
+
 TYPED_TEST(FightScoring, EndingARound) {
     using P = TypeParam;
     constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
