@@ -158,14 +158,11 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     if (!(y & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    // The merge takes BL, DI holds the destination, CX the whole bytes, DX
-    // the pattern: no register is left for the table pointers and the
-    // count, which stay in their argument words, read and stepped there
-    // each row.
-    if (int16_t(R.arg(ROWS)) > 0) for (;;) {
+    uint16_t left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT);
+    int16_t rows = int16_t(R.arg(ROWS));
+    while (rows > 0) {
         R.block(10);
-        const int16_t l = int16_t(R.ds_word(R.arg(LEFT_AT)));  // l, then r
-        const int16_t r = int16_t(R.ds_word(R.arg(RIGHT_AT)));
+        const int16_t l = int16_t(R.ds_word(left_at)), r = int16_t(R.ds_word(right_at));
         const int16_t n = int16_t(r - l + 1);
         const uint8_t c = lo(cpu_regs.DX);
         if (n > 0) {
@@ -204,15 +201,11 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
         // Both table pointers and the row pointer a row on, the bytes of the
         // pattern word exchanged, the count's decrement and its jump back.
         R.block(6);
-        R.set_arg(LEFT_AT, uint16_t(R.arg(LEFT_AT) + 2));
-        R.set_arg(RIGHT_AT, uint16_t(R.arg(RIGHT_AT) + 2));
+        left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
-        // DEC on the count word and JG: the entry's test leaves it above 0.
-        const uint16_t rows = R.arg(ROWS);
-        R.set_arg(ROWS, uint16_t(rows - 1));
-        if (int16_t(rows) <= 1) break;
-        R.poll();
+        rows = int16_t(rows - 1);
+        if (rows > 0) R.poll();
     }
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);

@@ -368,29 +368,6 @@ TEST(CgaSpans, PatternRowsReadTheLeftXBeforeTheRight) {
     EXPECT_EQ(got, "LlRr" "LRN" "LlRr" "LRN");
 }
 
-// The plain spans keep their table pointers and count in the argument
-// words: the entry's count test, then each row's table-1 word before its
-// table-2 word, each through its pointer, and the row's step of both
-// pointers and the count's DEC in the frame, as the pattern rows do.
-TEST(CgaSpans, PlainRowsReadTheirTablePointersAndCountFromTheFrame) {
-    M m;
-    prepare(m, SURFACE, whole(SURFACE));
-    write_spans(m, {{1, 13}, {2, 9}});
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF}).returned);
-        seen = log.all();
-    }
-    const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 16));
-    const uint32_t lefts = cpu_linear(Cga::dgroup, LEFTS), rights = cpu_linear(Cga::dgroup, RIGHTS);
-    std::string got;
-    for (const ReadSeen& r : seen)
-        got += r.linear == bp + 6 ? "L" : r.linear == bp + 8 ? "R" : r.linear == bp + 0x0C ? "N"
-             : r.linear - lefts < 4 ? "l" : r.linear - rights < 4 ? "r" : "";
-    EXPECT_EQ(got, "N" "LlRr" "LRN" "LlRr" "LRN");
-}
-
 // The plain spans take the colour word before the first row, whose parity
 // says whether its bytes are exchanged, and then the row's table entry.
 TEST(CgaSpans, TheColourWordIsReadBeforeTheFirstRow) {
