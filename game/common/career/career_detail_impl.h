@@ -28,9 +28,10 @@ void career_boxer_detail_screen() {
     Here<P> R{P::Rid::career_boxer_detail_screen};
     R.enter(LOCALS);
     R.block(9);  // PUSH BP; MOV BP,SP; SUB SP; the three words stored; 15 pushed (MOV, PUSH), CALL
-    uint16_t side = R.arg(0);
-    bool career = R.arg(1) != 0;
-    uint16_t selection = uint16_t(P::ds::career_selection + 2 * side);
+    // The side and the career word stay in the frame (no register is
+    // saved): each push, test and index reads them there, the side's
+    // selection word through the side loaded into BX each time.
+    auto selection = [&R] { return uint16_t(P::ds::career_selection + 2 * R.arg(0)); };
     // The running flag first, then the step and the blink count (the
     // majority of the texts), before the target is drawn.
     R.set_local(RUNNING, 1);
@@ -39,7 +40,7 @@ void career_boxer_detail_screen() {
     R.call_far(P::Rid::ui_random_below, TARGETS);
     R.set_local(TARGET, cpu_regs.AX);
     R.block(5);
-    R.call_far(P::Rid::career_is_computer_boxer, side);
+    R.call_far(P::Rid::career_is_computer_boxer, R.arg(0));
     R.set_local(COMPUTER, cpu_regs.AX);
     R.block(7);  // POP CX; the answer kept; the period's two words (MOV, PUSH each), CALL
     R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
@@ -48,16 +49,18 @@ void career_boxer_detail_screen() {
         R.block(4);  // the running flag's and the step's compares and jumps
         if (int16_t(R.local(STEP)) < TAKE) {
             R.block(2);  // the computer word's test and jump
-            if (R.local(COMPUTER) != 0) { R.block(3); R.call_far(P::Rid::career_show_roster_boxer, side); }
+            if (R.local(COMPUTER) != 0) { R.block(3); R.call_far(P::Rid::career_show_roster_boxer, R.arg(0)); }
             else {
                 // f: the side's compare and jump, on side 0 the career word's
                 // too, then MOV AX,1 and the JMP, or XOR AX,AX; f and the
                 // side pushed, PUSH CS, CALL.
-                R.block(side != 0 ? 7 : career ? 10 : 9);
-                R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0));
+                const bool side_0 = R.arg(0) == 0;
+                const bool f = side_0 && R.arg(1) != 0;
+                R.block(!side_0 ? 7 : f ? 10 : 9);
+                R.call_far(P::Rid::career_show_career_boxer, R.arg(0), uint16_t(f ? 1 : 0));
             }
             R.block(5);  // ADD SP; the side's and the career flag's tests and jumps
-            if (side == 0 && career) { R.block(2); R.call_far(P::Rid::career_draw_record_window); }
+            if (R.arg(0) == 0 && R.arg(1) != 0) { R.block(2); R.call_far(P::Rid::career_draw_record_window); }
         }
         int16_t step = 0;
         while (step == 0) {
@@ -70,7 +73,7 @@ void career_boxer_detail_screen() {
                     uint16_t blink = uint16_t(R.local(BLINK) - 1);
                     R.set_local(BLINK, blink);
                     if (blink % 2 == 0) {
-                        draw_caption(R, side);
+                        draw_caption(R, R.arg(0));
                         R.block(1);  // the JMP over the clearing
                     } else {
                         R.block(12);
@@ -99,7 +102,8 @@ void career_boxer_detail_screen() {
                     // step 3 and the JMP; above, the jump to step 2; below,
                     // the distance (MOV, SUB) compared with 25 and the jump,
                     // then step 1 and the JMP, or step 2.
-                    int16_t target = int16_t(R.local(TARGET)), s = int16_t(R.ds_word(selection));
+                    const int16_t target = int16_t(R.local(TARGET));
+                    const int16_t s = int16_t(R.ds_word(selection()));
                     step = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
                     R.block(target == s ? 7 : target > s ? 7 : step == PREVIOUS ? 12 : 11);
                 }
@@ -127,11 +131,13 @@ void career_boxer_detail_screen() {
         // jump); past them its compare with 3, the career word's and side
         // 0's selection's tests where it is 3, and the compares with 3 and
         // 4 of the taking arm.
-        const bool refuse = step == TAKE && career && R.ds_word(P::ds::career_selection) == 0;
+        const bool career = step == TAKE && R.arg(1) != 0;
+        const bool refuse = career && R.ds_word(P::ds::career_selection) == 0;
         R.block(step == PREVIOUS ? 3 : step == NEXT ? 5 : refuse ? 11 : step == TAKE ? (career ? 13 : 11) : 11);
         if (step == PREVIOUS || step == NEXT) {
             R.block(4);  // the selection's word by the side (MOV BX, SHL), stepped, JMP
-            R.set_ds_word(selection, uint16_t(R.ds_word(selection) + (step == NEXT ? 1 : 0xFFFF)));
+            const uint16_t at = selection();
+            R.set_ds_word(at, uint16_t(R.ds_word(at) + (step == NEXT ? 1 : 0xFFFF)));
         } else if (refuse) {
             R.block(1);
             R.call_far(P::Rid::ui_end_screen);
@@ -141,7 +147,7 @@ void career_boxer_detail_screen() {
             R.call_far(P::Rid::ui_begin_screen, P::ds::selection_screen, uint16_t(0));
             R.block(1);  // ADD SP
         } else if (step == TAKE || step == LEAVE) {
-            draw_caption(R, side);
+            draw_caption(R, R.arg(0));
             R.block(1);
             R.set_local(RUNNING, 0);
         }

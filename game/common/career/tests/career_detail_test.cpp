@@ -12,6 +12,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
@@ -93,6 +94,33 @@ TYPED_TEST(CareerDetail, TheDemonstrationTakesTheShorterWayToItsTarget) {
         }
         EXPECT_EQ(d.log.count("ui_event_loop()"), 0u) << "the toolkit is not asked";
         EXPECT_EQ(d.log.lines.back(), "gfx_draw_bitmap(4444:3333)") << "the caption left shown";
+    }
+}
+
+// The side (s) and the career word (c) stay in the frame: the computer
+// test's push, the view's tests and push, the record window's tests, the
+// demonstration's selection by the side, the taking's career test and the
+// caption each read them there.
+TYPED_TEST(CareerDetail, TheSideAndTheCareerWordAreReadAtEachUse) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 4, CAREER = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        const char* what;
+        uint16_t side, career, computer, session;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"side 1 taken", 1, 0, 0, 0, "sssscs"},
+        {"side 0 in a career, taken", 0, 1, 0, 0, "sscssccs"},
+        {"a demonstration at its target", 1, 0, 1, 1, "sssscs"},
+    };
+    for (const Case& c : cases) {
+        Detail<P> d(c.side, c.computer, {3});
+        d.m.set_ds_word(P::ds::session_state, c.session);
+        d.m.set_ds_word(P::ds::career_selection, 7), d.m.set_ds_word(P::ds::career_selection_b, 5);
+        ReadLog log;
+        ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {c.side, c.career}).returned) << c.what;
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SIDE, 's'}, {CAREER, 'c'}}), c.want) << c.what;
     }
 }
 
