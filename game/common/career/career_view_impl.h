@@ -86,13 +86,20 @@ void career_is_computer_boxer() {
     // PUSH BP, MOV BP,SP; a CMP and a conditional jump for each of the four
     // tests made (side 0, its selector, side 1, its selector); MOV AX,1 and
     // a JMP over XOR AX,AX, or XOR AX,AX alone; POP BP, RETF.
+    // Each side test is CMP [BP+6],n: the side read from the frame at each.
     R.enter(0);
-    uint16_t side = R.arg(0);
     uint32_t tests = 1;
-    bool computer = side == 0 && (tests++, R.ds_word(P::ds::control_selectors) == COMPUTER);
+    bool computer = false;
+    if (R.arg(0) == 0) {
+        tests++;
+        computer = R.ds_word(P::ds::control_selectors) == COMPUTER;
+    }
     if (!computer) {
         tests++;
-        computer = side == 1 && (tests++, R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
+        if (R.arg(0) == 1) {
+            tests++;
+            computer = R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER;
+        }
     }
     R.block(2 + 2 * tests + (computer ? 2 : 1) + 2);
     cpu_regs.AX = computer ? 1 : 0;

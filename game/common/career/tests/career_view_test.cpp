@@ -86,6 +86,28 @@ struct Views {
     }
 };
 
+// The computer test compares the side in the frame at each of its side
+// tests (CMP [BP+6],0, then CMP [BP+6],1 where the first way did not
+// answer), each selector (a, b) only after its side's test.
+TYPED_TEST(CareerView, TheComputerTestComparesTheSideInTheFrameAtEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t side, sel0;
+        const char* want;
+    };
+    for (const Case& c : {Case{0, 5, "sa"}, Case{0, 1, "sas"}, Case{1, 5, "ssb"}, Case{2, 5, "ss"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, 5);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_is_computer_boxer, {c.side}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{SIDE, 's'}, {P::ds::control_selectors, 'a'}, {P::ds::control_selector_1, 'b'}}),
+                  c.want)
+            << "side " << c.side << ", selector " << c.sel0;
+    }
+}
+
 TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
     using P = TypeParam;
     struct Case {
