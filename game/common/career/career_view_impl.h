@@ -124,8 +124,7 @@ void career_print_control_name() {
     // PUSH BP; MOV BP,SP; SUB SP,2; the side pushed; PUSH CS and the near
     // CALL of 1519:2122 in this code segment.
     R.block(6);
-    uint16_t side = R.arg(0);
-    R.call_far(asked, P::Rid::career_is_computer_boxer, side);
+    R.call_far(asked, P::Rid::career_is_computer_boxer, R.arg(0));
     R.block(6, asked);  // POP CX, the answer's store at [BP-2]; the zero pushed (2), the colour word pushed, CALL
     R.set_local(-2, cpu_regs.AX);
     R.call_far(coloured, P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
@@ -137,6 +136,7 @@ void career_print_control_name() {
     R.block(7, computer ? Ip{R.entry} : player);
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
+    const uint16_t side = R.arg(0);  // MOV BX,[BP+6] for the x byte, after the two calls
     R.call_far(computer ? computer_printed : player_printed, P::Rid::game_print_outlined, text,
                uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
     // ADD SP,6 (and the computer's way, laid first, its JMP to the exit);

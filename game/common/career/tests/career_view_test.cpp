@@ -108,6 +108,22 @@ TYPED_TEST(CareerView, TheComputerTestComparesTheSideInTheFrameAtEachTest) {
     }
 }
 
+// The control label pushes the side for the computer test and loads it
+// from the frame again for the x byte's index after the two calls.
+TYPED_TEST(CareerView, TheControlLabelLoadsTheSideAgainForItsX) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 2;
+    for (const uint16_t computer : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::career_is_computer_boxer).action = [computer] { cpu_regs.AX = computer; };
+        m.fake(P::Rid::gfx_set_text_colors);
+        m.fake(P::Rid::game_print_outlined);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_print_control_name, {uint16_t(1)}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SIDE, 's'}}), "ss") << computer;
+    }
+}
+
 TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
     using P = TypeParam;
     struct Case {
