@@ -777,8 +777,10 @@ void seq_set_channel_volume() {
             uint16_t V = voice<P>(i);
             seq_voice_detail::voice_pass_step(R);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
-                R.block(3 + 1 + 1);  // the volume's byte widened and pushed, the record and the index pushed
-                call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
+                // The volume's byte (from the frame) widened and pushed, the
+                // record and the index pushed.
+                R.block(3 + 1 + 1);
+                call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, uint16_t(uint8_t(R.arg(1))));
                 R.block(2);  // the call, ADD SP
             }
             if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
@@ -800,13 +802,16 @@ void seq_control_change() {
     // IMUL, MOV BX,AX)
     R.block(7);
     uint16_t K = channel<P>(R.arg(0));
-    uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
+    // The controller and the value are read from the frame at each compare
+    // and each push.
+    auto ctl = [&] { return uint16_t(uint8_t(R.arg(1))); };
+    auto value = [&] { return R.arg(2); };
     // The controller's CMP with 40h and its jump; the pedal's MOV AL and
     // store when it is the sustain pedal.
     R.block(2);
-    if (ctl == SUSTAIN_PEDAL) {
+    if (ctl() == SUSTAIN_PEDAL) {
         R.block(2);
-        R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value));
+        R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value()));
     }
     R.block(2);  // the driver flag's CMP and jump
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
@@ -814,7 +819,9 @@ void seq_control_change() {
         // The value pushed; the controller's byte, widened, pushed; the 0
         // (MOV and PUSH); the MIDI channel's byte, widened, pushed.
         R.block(1 + 3 + 2 + 3);
-        call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), ctl, value);
+        const uint16_t v = value();
+        const uint16_t c = ctl();
+        call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
         R.block(2);  // the call, ADD SP
     }
     R.block(2);  // the voice count's CMP with 0 and the jump past the pass
@@ -831,16 +838,17 @@ void seq_control_change() {
             // The value pushed; the controller's byte, widened, pushed; the
             // record and the index pushed.
             R.block(1 + 3 + 1 + 1);
-            call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
+            const uint16_t v = value();
+            call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl(), v);
             R.block(2);  // the call, ADD SP
         }
         // The release's tests, each a compare and a jump, taken in turn:
         // the sustain pedal, the value 0, the state 2, then the owner (its
         // byte loaded and compared) and the phase's store.
         R.block(2);
-        if (ctl == SUSTAIN_PEDAL) {
+        if (ctl() == SUSTAIN_PEDAL) {
             R.block(2);
-            if (value == 0) {
+            if (value() == 0) {
                 R.block(2);
                 if (R.ds_byte(uint16_t(V + V_STATE)) == RELEASED) {
                     R.block(3);

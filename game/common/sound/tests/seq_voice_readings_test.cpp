@@ -596,4 +596,40 @@ TYPED_TEST(SeqVoiceReadings, TheNotesOffReadsItsChannelsAtEachCompare) {
     }
 }
 
+// The controller change reads its controller (t) and value (v) from the
+// frame at each compare and push: the head's pedal test and store; the
+// MIDI driver's pushes; per voice of the channel its pushes (other
+// drivers) and the release's pedal and value tests. The channel volume
+// pushes the volume's byte (w) from the frame for each voice it reaches.
+TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirFrameWordsAtEachStep) {
+    using P = TypeParam;
+    for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(midi));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+        const uint16_t K = snd::channel<P>(3);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
+        for (uint16_t i : {0, 1}) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {3});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
+            seen = log.all();
+        }
+        constexpr uint16_t BP3 = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP3), {{6, 'c'}, {8, 't'}, {10, 'v'}}),
+                  midi ? "ctv" "vt" "tv" "tv" : "ctv" "vttv" "vttv");
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_set_channel_volume, {3, 90}).returned);
+            seen = log.all();
+        }
+        constexpr uint16_t BP2 = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP2), {{8, 'w'}}), midi ? "w" : "www");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
