@@ -20,10 +20,11 @@ struct Extent {
 };
 
 // A word of a DrawContext in the renderer's code segment, where
-// surf_select_context keeps the current one.
+// surf_select_context keeps the current one. These cuts are the host's own
+// (the game's steps make none): they look through the peek.
 template <class P>
 uint16_t context_word(Here<P>& R, uint16_t ctx, uint16_t field) {
-    return R.word_at(R.far_to(P::Rid::surf_select_context).seg, uint16_t(ctx + field));
+    return Here<P>::peek_word(R.far_to(P::Rid::surf_select_context).seg, uint16_t(ctx + field));
 }
 
 // How the program's renderer keeps a buffer's width and the clip window's
@@ -55,8 +56,8 @@ Extent current_extent(Here<P>& R) {
         return {false, 0, 0};
     }
     const uint16_t header = context_word(R, P::cs::ctx_current, draw_ctx::bitmap_offset);
-    return {true, int16_t(R.word_at(seg, uint16_t(header + BM_WIDTH)) << width_shift<P>()),
-            int16_t(R.word_at(seg, uint16_t(header + BM_HEIGHT)))};
+    return {true, int16_t(Here<P>::peek_word(seg, uint16_t(header + BM_WIDTH)) << width_shift<P>()),
+            int16_t(Here<P>::peek_word(seg, uint16_t(header + BM_HEIGHT)))};
 }
 
 // Cuts the current clip window to the current buffer; gfx_set_clip_window

@@ -236,4 +236,31 @@ TYPED_TEST(SurfBufferMends, TheBitmapsRestoreReadsXAgainForItsRightEdge) {
     EXPECT_EQ(letters, "XYXWSH");
 }
 
+// The cut to a buffer's edges is the host's: none of its looks at the
+// context or the buffer's header is a read of the program's, on a fill of
+// the view and a fill of a Rect.
+TYPED_TEST(SurfBufferMends, TheCutsToTheBuffersEdgesReadThroughThePeek) {
+    using P = TypeParam;
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    for (bool view : {true, false}) {
+        SCOPED_TRACE(view ? "the view's fill" : "a Rect's fill");
+        GameMachine<P> m;
+        select_surface(m, false);
+        m.set_ds_word(P::ds::view_right, 320), m.set_ds_word(P::ds::view_bottom, 200);
+        m.set_ds_word(P::ds::view_surface_present, 0);
+        put_rect(m, RECT, {30, 20, 60, 50});
+        m.fake(P::Rid::gfx_fill_rect);
+        m.fake(P::Rid::gfx_clear_clip_window);
+        ReadLog log;
+        ASSERT_TRUE((view ? m.call(P::Rid::surf_fill_view_rect, {30, 20, 59, 49, uint16_t(7)})
+                          : m.call(P::Rid::surf_fill_rect_area, {RECT, uint16_t(9)}))
+                        .returned);
+        EXPECT_EQ(log.within(cpu_linear(BUFFER, 0), cpu_linear(BUFFER, 4)).size(), 0u) << "the buffer's header";
+        for (uint16_t f : {draw_ctx::target_segment, draw_ctx::bitmap_offset}) {
+            const uint32_t at = cpu_linear(cs, uint16_t(P::cs::ctx_current + f));
+            EXPECT_EQ(log.within(at, at + 2).size(), 0u) << "the context's word " << f;
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
