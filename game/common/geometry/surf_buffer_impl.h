@@ -163,21 +163,33 @@ template <class P>
 void surf_fill_view_rect() {
     Here<P> R{P::Rid::surf_fill_view_rect};
     R.enter(0);
-    int16_t x0 = int16_t(R.arg(0)), y0 = int16_t(R.arg(1));
     // PUSH BP; MOV BP,SP; the width (load, SUB, INC) and its signed test
     // against the right edge (CMP, Jcc); the same for the height; the five
-    // pushes and the CALL FAR. A cap taken is one more MOV.
+    // pushes and the CALL FAR. A cap taken is one more MOV. The width and
+    // the height stay in registers; the colour and the corner are pushed
+    // from the frame.
     R.block(18);
-    int16_t w = int16_t(R.arg(2) - x0 + 1), h = int16_t(R.arg(3) - y0 + 1);
+    int16_t w = 0, h = 0;
+    {
+        const uint16_t x1 = R.arg(2);
+        w = int16_t(x1 - R.arg(0) + 1);
+    }
     if (w > int16_t(R.ds_word(P::ds::view_right))) R.block(1), w = int16_t(R.ds_word(P::ds::view_right));
+    {
+        const uint16_t y1 = R.arg(3);
+        h = int16_t(y1 - R.arg(1) + 1);
+    }
     if (h > int16_t(R.ds_word(P::ds::view_bottom))) R.block(1), h = int16_t(R.ds_word(P::ds::view_bottom));
+    const uint16_t colour = R.arg(4);
+    int16_t y0 = int16_t(R.arg(1));
+    int16_t x0 = int16_t(R.arg(0));
     if (const surf_edges::Extent e = surf_edges::current_extent(R); e.buffer) {
         if (x0 < 0) w = int16_t(w + x0), x0 = 0;
         if (y0 < 0) h = int16_t(h + y0), y0 = 0;
         if (w > e.width - x0) w = int16_t(e.width - x0);
         if (h > e.height - y0) h = int16_t(e.height - y0);
     }
-    R.call_far(P::Rid::gfx_fill_rect, uint16_t(x0), uint16_t(y0), w, h, R.arg(4));
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(x0), uint16_t(y0), w, h, colour);
     R.block(3);  // ADD SP,10; POP BP; RETF
     R.leave_ret_far();
 }

@@ -263,4 +263,28 @@ TYPED_TEST(SurfBufferMends, TheCutsToTheBuffersEdgesReadThroughThePeek) {
     }
 }
 
+// The view's fill reads its words as its steps take them: x1 and x0 for
+// the width, the right edge, y1 and y0, the bottom edge, then the colour
+// and the corner as they are pushed (the width and height in registers).
+// Letters: a b c d x0, y0, x1, y1; k the colour; R B the view's right and
+// bottom edges.
+TYPED_TEST(SurfBufferMends, TheViewsFillReadsItsWordsWhereItsStepsTakeThem) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    select_surface(m, true);
+    m.set_ds_word(P::ds::view_right, 320), m.set_ds_word(P::ds::view_bottom, 200);
+    m.fake(P::Rid::gfx_fill_rect);
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    const std::pair<uint32_t, char> names[] = {
+        {top - 10, 'a'}, {top - 8, 'b'}, {top - 6, 'c'}, {top - 4, 'd'}, {top - 2, 'k'},
+        {cpu_linear(P::dgroup, P::ds::view_right), 'R'}, {cpu_linear(P::dgroup, P::ds::view_bottom), 'B'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_fill_view_rect, {30, 20, 59, 49, uint16_t(7)}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, k] : names)
+            if (r.linear == at) letters += k;
+    EXPECT_EQ(letters, "caRdbBkba");
+}
+
 }  // namespace JABWELL_TEST_ID
