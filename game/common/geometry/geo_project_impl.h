@@ -149,9 +149,10 @@ void geo_set_projection_origin() {
     Here<P> R{P::Rid::geo_set_projection_origin};
     R.enter(0);
     R.block(12);
-    uint16_t x = R.arg(0), y = R.arg(1);
+    const uint16_t x = R.arg(0);
     R.set_ds_word(P::ds::origin_x, x);
     R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
+    const uint16_t y = R.arg(1);  // loaded once x's centre is stored
     R.set_ds_word(P::ds::origin_y, y);
     cpu_regs.AX = uint16_t(kit_add16(y, R.ds_word(P::ds::half_height)));
     R.set_ds_word(P::ds::centre_y, cpu_regs.AX);

@@ -20,6 +20,7 @@
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -118,6 +119,24 @@ TYPED_TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
     EXPECT_EQ(m.ds_word(P::ds::origin_x), w(-20));
     EXPECT_EQ(m.ds_word(P::ds::centre_x), 140);
     EXPECT_EQ(m.ds_word(P::ds::centre_y), 130);
+}
+
+// The origin's twelve: x loaded, stored, its half size added and the
+// centre stored, and only then y, with its own half size. Letters: x y the
+// arguments, W H the half width and height.
+TYPED_TEST(GeoSetProjection, TheOriginTakesXWithItsHalfWidthBeforeY) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    const std::pair<uint32_t, char> names[] = {{top - 4, 'x'}, {top - 2, 'y'}, {cpu_linear(P::dgroup, P::ds::half_width), 'W'},
+                                               {cpu_linear(P::dgroup, P::ds::half_height), 'H'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::geo_set_projection_origin, {10, 20}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, k] : names)
+            if (r.linear == at) letters += k;
+    EXPECT_EQ(letters, "xWyH");
 }
 
 TYPED_TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
