@@ -64,9 +64,14 @@ void game_main() {  // far, never returns
     R.enter(FRAME);
     R.block(5);
     R.set_local(LETTER_OR_FREE, 0);
-    const int16_t argc = int16_t(R.arg(0));
-    const uint16_t argv = R.arg(1);
-    auto word = [&](int n) { return R.ds_word(uint16_t(argv + 2 * n)); };
+    // No register keeps the count or the vector across the calls: each
+    // test compares the count in the frame (CMP [BP+6]), each word is read
+    // through the vector loaded into BX from the frame.
+    auto argc = [&R] { return int16_t(R.arg(0)); };
+    auto word = [&R](int n) {
+        const uint16_t argv = R.arg(1);
+        return R.ds_word(uint16_t(argv + 2 * n));
+    };
     // The option's offset moved and pushed, the word read through BX and
     // pushed, CALL; ADD SP, the answer's test and its jump.
     auto equals = [&](uint16_t text, uint16_t option) {
@@ -84,7 +89,7 @@ void game_main() {  // far, never returns
     R.call_far(Rid::gfx_init_video);
     R.block(3);
     R.set_ds_word(ds::debug_switch, 0);
-    if (argc > 1 && equals(word(1), ds::opt_debug_word)) {
+    if (argc() > 1 && equals(word(1), ds::opt_debug_word)) {
         R.block(1);
         R.call_far(Rid::sys_hercules_graphics_mode);
         R.block(1);
@@ -121,13 +126,13 @@ void game_main() {  // far, never returns
     // The command words: word 2 names the driver, word 3 may switch the
     // sound off or name the other driver.
     R.block(3);  // ADD SP; the count's compare and jump
-    if (argc > 2) {
+    if (argc() > 2) {
         R.block(5);  // the word read through BX and pushed, the buffer's offset moved and pushed, CALL
         R.call_far(Rid::rtl_strcpy, ds::driver_name, word(2));
         R.block(1);  // ADD SP
     }
     R.block(2);
-    if (argc > 3) {
+    if (argc() > 3) {
         if (equals(word(3), ds::opt_no_sound_word)) {
             R.block(5);  // the two offsets moved and pushed, CALL
             R.call_far(Rid::rtl_strcpy, ds::driver_name, ds::no_sound_driver_name);
@@ -158,8 +163,10 @@ void game_main() {  // far, never returns
             R.block(2);
             uint16_t setting = R.ds_word(ds::sound_setting);
             if (int16_t(setting) >= 5) break;
-            R.block(7);  // the entry's pointer through BX, its byte loaded, CBW, pushed; CALL
-            uint16_t name = R.ds_word(uint16_t(ds::driver_table + 2 * setting));
+            // the setting loaded again into BX, the entry's pointer through
+            // it, its byte loaded, CBW, pushed; CALL
+            R.block(7);
+            uint16_t name = R.ds_word(uint16_t(ds::driver_table + 2 * R.ds_word(ds::sound_setting)));
             R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(name))));
             R.block(3);  // ADD SP, the compare and its jump
             if (cpu_regs.AX == R.local(LETTER_OR_FREE)) break;
@@ -170,7 +177,7 @@ void game_main() {  // far, never returns
     }
     R.block(3);
     R.set_ds_word(ds::driver_param, DEFAULT_DRIVER_PARAM);
-    if (argc > 3 && equals(word(3), ds::opt_param_zero_word)) {
+    if (argc() > 3 && equals(word(3), ds::opt_param_zero_word)) {
         R.block(1);
         R.set_ds_word(ds::driver_param, 0);
     }

@@ -25,7 +25,8 @@ JABWELL_PROGRAMS(GameMainReadings, Vga, Ega, Cga, Tandy);
 // or, without one, at the scene's load after it. The driver is the table's
 // third (setting 2).
 template <class P>
-CallResult run_to_the_question(GameMachine<P>& m, CallLog& log, std::function<void()> at_text_state = {}) {
+CallResult run_to_the_question(GameMachine<P>& m, CallLog& log, std::function<void()> at_text_state = {},
+                               uint16_t argc = 1) {
     using Rid = typename P::Rid;
     log.answers["rtl_toupper"] = {'D', 'S', 'F', 'D'};
     for (Rid id : {Rid::timer_install_100hz, Rid::mem_init_default, Rid::gfx_init_video,
@@ -44,8 +45,8 @@ CallResult run_to_the_question(GameMachine<P>& m, CallLog& log, std::function<vo
     watch(m, log, Rid::rtl_ltoa, "d");
     watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
     watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
-    m.set_ds_word(ARGV, 0);
-    return m.call(Rid::game_main, {uint16_t(1), ARGV});
+    if (argc == 1) m.set_ds_word(ARGV, 0);
+    return m.call(Rid::game_main, {argc, ARGV});
 }
 
 TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
@@ -134,6 +135,34 @@ TYPED_TEST(GameMainReadings, TheDefaultTextStateIsPushedSegmentFirst) {
     for (const ReadSeen& r : before)
         if (r.linear == off || r.linear == off + 2) letters += r.linear == off ? 'o' : 's';
     EXPECT_EQ(letters, "so");
+}
+
+// The command words: each test of the count compares it in the frame, each
+// word is read through the vector loaded from the frame; the driver loop
+// loads the setting again for the table's entry and steps it in place.
+// Four words, none an option, the third driver the one named. Letters: n
+// the count, v the vector, A B C words 1 to 3, s the setting.
+TYPED_TEST(GameMainReadings, TheCommandWordsAreReadThroughTheFrameAtEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t TEXTS = 0x0700;  // the test's own place
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 4; i++) {
+        m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), i == 2 ? "DRV" : "Q");
+        m.set_ds_word(uint16_t(ARGV + 2 * i), uint16_t(TEXTS + 8 * i));
+    }
+    CallLog log;
+    ReadLog reads;
+    run_to_the_question(m, log, {}, 4);
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    const std::pair<uint32_t, char> names[] = {{top - 4, 'n'}, {top - 2, 'v'},
+                                               {cpu_linear(P::dgroup, ARGV + 2), 'A'}, {cpu_linear(P::dgroup, ARGV + 4), 'B'},
+                                               {cpu_linear(P::dgroup, ARGV + 6), 'C'},
+                                               {cpu_linear(P::dgroup, P::ds::sound_setting), 's'}};
+    std::string letters;
+    for (const ReadSeen& r : reads.all())
+        for (const auto& [at, k] : names)
+            if (r.linear == at) letters += k;
+    EXPECT_EQ(letters.substr(0, 23), "nvA" "nvB" "nvCvC" "s" "sss" "sss" "ss" "nvC");
 }
 
 }  // namespace JABWELL_TEST_ID
