@@ -247,12 +247,13 @@ void fight_punch_pose() {
     };
     // PUSH BP, MOV BP,SP, SUB SP,0Ch, PUSH DI, PUSH SI; the record into SI;
     // the mode's compare with 0 and its jump.
+    // The mode, the frame pointer and the flags stay in their argument
+    // words: each compare, the LES, each TEST and the push reads them there.
     R.block(8);
-    const uint16_t rec = R.arg(0), mode = R.arg(3), flags = R.arg(4);
-    const Far frame{R.arg(1), R.arg(2)};
-    if (mode == 0) return done();
+    const uint16_t rec = R.arg(0);
+    if (R.arg(3) == 0) return done();
     R.block(2);  // the compare with 6, its jump
-    if (mode == 6) return done();
+    if (R.arg(3) == 6) return done();
     R.block(2);
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
     R.block(2);
@@ -272,7 +273,13 @@ void fight_punch_pose() {
     // unless bit 3 is set), MOV CL,2 for the quadrupled; then MOV AL, CBW,
     // SHL AX,CL (or SHL AX,1) where it shifts, and the store each; the
     // plain and the quadrupled JMP on past the doubled's code.
+    const Far frame = R.far_at(cpu_regs.SS, R.arg_off(1));  // LES BX,[BP+8]
+    const uint16_t flags = R.arg(4);                          // the byte flag's TEST
     const bool bytes = flags & 1, by4 = bytes && (flags & 8), by2 = bytes && !by4 && (flags & 4);
+    if (bytes) {
+        R.arg(4);               // the TEST of bit 3
+        if (!by4) R.arg(4);     // and of bit 2
+    }
     if (bytes) R.block(5 + (by4 ? 1 : 2) + (by2 ? 0 : 1));
     for (uint16_t c = 0; c < 3; c++) {
         R.block(!bytes ? 4 : (by4 || by2) ? 4 : 3);
@@ -290,8 +297,9 @@ void fight_punch_pose() {
     if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.set_local(-6, uint16_t(-R.local(-6)));
     // PUSH the mode, LEA and PUSH each local, PUSH the heading, CALL.
     R.block(7);
-    R.call_far(P::Rid::m3d_rotate_offset, R.local_addr(-6), R.ds_word(uint16_t(rec + r::heading)), R.local_addr(-0x0C),
-               mode);
+    const uint16_t mode = R.arg(3);
+    const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
+    R.call_far(P::Rid::m3d_rotate_offset, R.local_addr(-6), heading, R.local_addr(-0x0C), mode);
     R.block(3);  // ADD SP, OR, JZ
     if (cpu_regs.AX == 0) return out();
     R.block(4);  // each sum a MOV from the local and an ADD to the record

@@ -1084,6 +1084,34 @@ TYPED_TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
     }
 }
 
+// The mode, the frame pointer and the flags are read from their argument
+// words where the steps test, load and push them: the mode at each compare
+// and at its push, the pointer by the LES, the flags at each TEST; a way
+// out reads nothing past its test.
+TYPED_TEST(FightPunchPose, TheArgumentsAreReadWhereTheirStepsStand) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // record, offset, segment, mode, flags from TOP-10
+    struct Case {
+        uint16_t mode, flags;
+        const char* order;
+    } cases[] = {{0, 0, "m"},           {6, 0, "mm"},           {2, 0x00, "mmosfmh"},
+                 {2, 0x01, "mmosfffmh"}, {2, 0x09, "mmosffmh"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.poke(0x7000, 0x0010, {5, 0, 7, 0, 0, 0});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, c.mode, c.flags}).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{TOP - 8, 'o'}, {TOP - 6, 's'}, {TOP - 4, 'm'}, {TOP - 2, 'f'}, {PLAYER + 0x04, 'h'}});
+        }
+        EXPECT_EQ(got, c.order) << c.mode << " " << c.flags;
+    }
+}
+
 // Each sum loads the turned displacement from its frame word first and adds
 // it to the record's coordinate in place (MOV AX,[BP-0Ch]; ADD [x],AX; then
 // [BP-8] and z).
