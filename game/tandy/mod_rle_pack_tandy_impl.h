@@ -6,6 +6,7 @@
 
 #include "game/common/modules/rle_pack_frame.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_rle_pack_tandy.h"
 
@@ -134,60 +135,72 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     // PUSH BP, MOV BP,SP, SUB SP,58, PUSH DI, PUSH SI; the source's two
     // words pushed; the CALL.
     R.block(8);
-    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    // The host's measure looks at the two pointers through the peek; the
+    // steps push or load each from the frame where they take it.
+    const auto frame = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * i)); };
+    const Far src{frame(0), frame(1)}, dst{frame(2), frame(3)};
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_entry<P>);
     auto stop = [&] {
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
-    R.call_far(P::Rid::surf_shape_table_count, src);
+    R.call_far(P::Rid::surf_shape_table_count, pushed_arg_far(R, 0));
     const uint16_t n = cpu_regs.AX;
     R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     // ADD SP,4; n stored; 6 + 4n (SHL, SHL, ADD), kept for the head copy's
     // bound; the slot's offset (ADD, MOV) and segment (MOV, MOV).
     R.block(10);
-    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
+    const uint16_t slot_off = uint16_t(R.arg(2) + HEAD + 4 * n);
+    Far slot{slot_off, R.arg(3)};
     R.set_local_far(SLOT, slot);
     // The head copy's two pointers (LES and two MOVs each), its counter
     // cleared, the jump to its test at the loop's foot and that first test
     // (CMP, JL).
     R.block(10);
-    copy_head(R, src, dst, n);
+    const Far head_to = R.arg_far(2);
+    copy_head(R, R.arg_far(0), head_to, n);
     // The data start, dst + 6 + 8n (MOV, MOV CL, SHL, ADD, ADD), stored
     // with the write pointer (two MOVs, the segment's MOV and two stores);
     // the index cleared.
     R.block(11);
-    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    const uint16_t base_off = uint16_t(R.arg(2) + HEAD + 8 * n);
+    const Far base{base_off, R.arg(3)};
     R.set_local_far(DATA_START, base);
     Far out = base;
     R.set_local_far(WRITE, out);
     R.set_local(INDEX, 0);
-    for (int16_t i = 0; i < int16_t(n); i = int16_t(i + 1), R.set_local(INDEX, uint16_t(i))) {
+    // The index's compare with the count (MOV, CMP: both in the frame).
+    const auto more = [&R] {
+        const int16_t at = int16_t(R.local(INDEX));
+        return at < int16_t(R.local(COUNT));
+    };
+    for (int16_t i = 0; more(); i = int16_t(R.local(INDEX) + 1), R.set_local(INDEX, uint16_t(i))) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
-        // The index's compare with the count (MOV, CMP: both in the frame)
-        // and its jump; the index and the source's two words pushed; the
-        // CALL.
+        // The compare and its jump; the index and the source's two words
+        // pushed; the CALL.
         R.block(7);
-        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        const uint16_t index = R.local(INDEX);
+        R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), index);
         const Far e{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(ENTRY, e);
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
-        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        const uint16_t named = R.local(INDEX);
+        R.call_far(P::Rid::surf_shape_table_name, pushed_arg_far(R, 0), named, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the write pointer's two words pushed; the CALL
-        const uint32_t out_linear = linear(R, out);
+        const uint32_t out_linear = linear(R, pushed_local_far(R, WRITE));
         R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
         R.call_far(P::Rid::surf_linear_to_far, out_linear);
         R.block(6);  // ADD SP,4; the two stores; the write pointer's two words pushed; the CALL
         out = Far{cpu_regs.AX, cpu_regs.DX};
         R.set_local_far(WRITE, out);
-        const uint32_t out_at = linear(R, out);  // the output's address first
+        const uint32_t out_at = linear(R, pushed_local_far(R, WRITE));  // the output's address first
         R.block(6);  // ADD SP,4; the two stores; the data start's two words pushed; the CALL
         R.set_local_dword(WRITE_LINEAR, out_at);
-        const uint32_t offset = out_at - linear(R, base);
+        const uint32_t offset = out_at - linear(R, pushed_local_far(R, DATA_START));
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
@@ -224,7 +237,7 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     const uint32_t out_at = linear(R, out);  // the output's address first
     R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; the CALL
     R.set_local_dword(WRITE_LINEAR, out_at);
-    const uint32_t total = out_at - linear(R, dst);
+    const uint32_t total = out_at - linear(R, pushed_arg_far(R, 2));
     // ADD SP,4; the kept address loaded (two MOVs) less DX:AX (SUB, SBB)
     // and stored (two MOVs); the low nibble's TEST and jump.
     R.block(9);
@@ -240,7 +253,9 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     }
     R.block(5);
-    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    const uint16_t paragraphs = R.local(TOTAL);
+    const Far block = pushed_arg_far(R, 2);
+    R.call_far(P::Rid::mem_shrink, block.off, block.seg, paragraphs);
     R.block(6);  // ADD SP,8; POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

@@ -15,6 +15,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -355,6 +356,43 @@ TEST(TandyRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
 }
 TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
     pack_arena::reads_the_size_after_the_header<Tandy>(Rid::mod_rle_pack_archive);
+}
+
+// The pointers and the entry index are taken from the frame where each step
+// takes them: the count's call pushes the source (segment word first); the
+// slot and the data start add the destination's offset word and take its
+// segment word; the head copy loads both pointers (offset first); the
+// entry loop compares the index with the count, pushes the index and the
+// source at each of its two calls and steps the index in place; the
+// write pointer's and the data start's address calls push them (segment
+// word first); the total's address call and the shrink push the
+// destination. Letters: o s the source's words, p q the destination's, w W
+// the write pointer's, d D the data start's, i the index, c the count.
+TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
+    M m;
+    const std::vector<Entry> es = {{"AAAA", 2, 2, {1, 1, 1, 1}}};
+    const Bytes a = archive(es, {});
+    for (size_t k = 0; k < a.size(); k++) m.poke(SRC, uint16_t(k), {a[k]});
+    m.fake(Rid::mem_shrink);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+    std::string seen;
+    {
+        ReadLog reads;
+        ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        for (const ReadSeen& r : reads.all()) {
+            if (r.linear == bp + 6) seen += 'o';
+            if (r.linear == bp + 8) seen += 's';
+            if (r.linear == bp + 10) seen += 'p';
+            if (r.linear == bp + 12) seen += 'q';
+            if (r.linear == bp - 38) seen += 'i';
+            if (r.linear == bp - 36) seen += 'c';
+            if (r.linear == bp - 8) seen += 'w';
+            if (r.linear == bp - 6) seen += 'W';
+            if (r.linear == bp - 34) seen += 'd';
+            if (r.linear == bp - 32) seen += 'D';
+        }
+    }
+    EXPECT_EQ(seen, std::string("so") + "pq" + "pqos" + "pq" + "ic" + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "i" + "ic" + "qp" + "qp");
 }
 
 }  // namespace
