@@ -208,11 +208,13 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         Far scan = e;
         R.set_local_far(SCAN, scan);
         copy(R, scan, SCAN, out, HEADER);
-        R.set_local_far(LITERAL_START, scan);
+        const Far lit = R.local_far(SCAN);
+        R.set_local_far(LITERAL_START, lit);
         R.set_local(PENDING, 0);
+        const Far at = R.local_far(ENTRY);
         // The pixel count from the entry's header: the height word, then the width.
-        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
-        const int16_t w = int16_t(R.word_at(e.seg, e.off));
+        const int16_t h = int16_t(R.word_at(at.seg, uint16_t(at.off + 2)));
+        const int16_t w = int16_t(R.word_at(at.seg, at.off));
         const uint16_t remaining = uint16_t(int32_t(h) * int32_t(w));
         R.set_local(REMAINING, remaining);
         // The literal start from the scan pointer (LES, two MOVs), the

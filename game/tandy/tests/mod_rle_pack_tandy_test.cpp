@@ -365,9 +365,11 @@ TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
 // entry loop compares the index with the count, pushes the index and the
 // source at each of its two calls and steps the index in place; the
 // write pointer's and the data start's address calls push them (segment
-// word first); the total's address call and the shrink push the
-// destination. Letters: o s the source's words, p q the destination's, w W
-// the write pointer's, d D the data start's, i the index, c the count.
+// word first); the literal start and the pixel count load the scan pointer
+// and the entry's pointer again (offset first); the total's address call
+// and the shrink push the destination. Letters: o s the source's words, p q the destination's, w W
+// the write pointer's, d D the data start's, k K the scan pointer's, e E
+// the entry pointer's, i the index, c the count.
 TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
     M m;
     const std::vector<Entry> es = {{"AAAA", 2, 2, {1, 1, 1, 1}}};
@@ -390,9 +392,14 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
             if (r.linear == bp - 6) seen += 'W';
             if (r.linear == bp - 34) seen += 'd';
             if (r.linear == bp - 32) seen += 'D';
+            if (r.linear == bp - 42) seen += 'k';
+            if (r.linear == bp - 40) seen += 'K';
+            if (r.linear == bp - 12) seen += 'e';
+            if (r.linear == bp - 10) seen += 'E';
         }
     }
-    EXPECT_EQ(seen, std::string("so") + "pq" + "pqos" + "pq" + "ic" + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "i" + "ic" + "qp" + "qp");
+    const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "kK" + "eE" + "i";
+    EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + "pq" + entry + "ic" + "qp" + "qp");
 }
 
 }  // namespace
