@@ -159,6 +159,19 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
     expect_picture(m, want, "width FFFFh");
 }
 
+// The reads of one call of the remapped decoder at (x, 2), drawing a
+// bitmap 4 wide and 3 high of the stream given; r holds the call's result.
+std::vector<ReadSeen> reads_of_4_by_3(M& m, std::initializer_list<uint8_t> stream, int16_t x, CallResult& r) {
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    m.poke(BITMAP_SEG, BITMAP + 16, stream);
+    ReadLog log;
+    r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(2)});
+    return log.all();
+}
+
 // A transparent run charges its skip rule (ten) and its JMP back to the
 // control bytes (one) on either way, and on the
 // way over row ends each row passed (five with the JMP back, four on the
@@ -173,18 +186,9 @@ TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
 // first shift.
 TEST(CgaDitherRle, TheBodyReadsItsFrameWordsInItsStepsOrder) {
     M m;
-    prepare(m, SCREEN, whole(SCREEN));
-    write_tables(m);
-    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
-    m.poke(BITMAP_SEG, BITMAP + 16, {10, 0xFF, 0x00});  // ten transparent pixels: into the third row
-    std::vector<ReadSeen> seen;
     CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(1), int16_t(2)});
-        seen = log.all();
-    }
+    // Ten transparent pixels: into the third row.
+    const std::vector<ReadSeen> seen = reads_of_4_by_3(m, {10, 0xFF, 0x00}, 1, r);
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6, cells = cpu_linear(code_seg(), Cga::cs::ctx_current);
     const std::pair<uint32_t, const char*> names[] = {
@@ -207,18 +211,8 @@ TEST(CgaDitherRle, TheBodyReadsItsFrameWordsInItsStepsOrder) {
 // A run of 6 and a literal of 6 on rows of 4: each fills a row.
 TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
     M m;
-    prepare(m, SCREEN, whole(SCREEN));
-    write_tables(m);
-    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
-    m.poke(BITMAP_SEG, BITMAP + 16, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00});
-    std::vector<ReadSeen> seen;
     CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(2)});
-        seen = log.all();
-    }
+    const std::vector<ReadSeen> seen = reads_of_4_by_3(m, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00}, 0, r);
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
     const uint32_t tables = cpu_linear(Cga::dgroup, Cga::ds::dither_tables);
@@ -237,18 +231,8 @@ TEST(CgaDitherRle, TheRowPhaseAndCursorAreReadOnlyWhereTheirStepsReadThem) {
 // rows of 4.
 TEST(CgaDitherRle, ThePixelsLeftAreTestedAfterTheNextRowAndLoadedWhenSomeAre) {
     M m;
-    prepare(m, SCREEN, whole(SCREEN));
-    write_tables(m);
-    const uint16_t words[] = {4, 3, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
-    m.poke(BITMAP_SEG, BITMAP + 16, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00});
-    std::vector<ReadSeen> seen;
     CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(2)});
-        seen = log.all();
-    }
+    const std::vector<ReadSeen> seen = reads_of_4_by_3(m, {6, 0x21, 0xFA, 1, 2, 3, 4, 5, 6, 0x00}, 0, r);
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
     EXPECT_EQ(read_letters(seen, bp, {{-12, 'C'}, {-18, 'P'}, {-22, 'L'}}),
