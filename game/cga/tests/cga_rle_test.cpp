@@ -420,21 +420,25 @@ TEST(CgaRle, TheClippedSetUpReadsEachCellWhereItsStepTakesIt) {
     }
 }
 
+// The reads of one call of the clipped body at (x, 8), drawing a 3 by 4
+// picture inside byte columns 2 to 9 and rows 4 to 19; r holds the call's
+// result.
+std::vector<ReadSeen> reads_of_cut_call(M& m, int16_t x, CallResult& r) {
+    prepare(m, SURFACE, Clip{8, 40, 4, 20});
+    write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
+    ReadLog log;
+    r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(8)});
+    return log.all();
+}
+
 // Cut at a side, the clipped body lays its own first row: MOV BX,[BP-4],
 // SHL BX,1, then the row table's address added: y read before the table.
 TEST(CgaRle, TheClippedBodysCutRowsReadYBeforeTheRowTable) {
     for (int16_t x : {int16_t(0), int16_t(36)}) {
         SCOPED_TRACE(x);
         M m;
-        prepare(m, SURFACE, Clip{8, 40, 4, 20});
-        write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
-        std::vector<ReadSeen> seen;
         CallResult r;
-        {
-            ReadLog log;
-            r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(8)});
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = reads_of_cut_call(m, x, r);
         ASSERT_TRUE(r.returned);
         const uint32_t top = cpu_linear(r.regs.SS, r.regs.SP) - 6 - 4;
         const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
@@ -452,15 +456,8 @@ TEST(CgaRle, TheClippedDecodingReadsItsSkipAndCursorWhereItsStepsDo) {
     for (auto [x, want] : {std::pair{int16_t(0), "yF" "yF" "CCKCCKCCK"}, {int16_t(36), "y" "yF" "CCKCCKCCK"}}) {
         SCOPED_TRACE(x);
         M m;
-        prepare(m, SURFACE, Clip{8, 40, 4, 20});
-        write_rle(m, Rle{3, 4, 0, 0, 0, 0, picture(3, 4)});
-        std::vector<ReadSeen> seen;
         CallResult r;
-        {
-            ReadLog log;
-            r = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(8)});
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = reads_of_cut_call(m, x, r);
         ASSERT_TRUE(r.returned);
         const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
         EXPECT_EQ(read_letters(seen, bp, {{-4, 'y'}, {-0x0A, 'F'}, {-0x0C, 'K'}, {-0x10, 'C'}}), want);
