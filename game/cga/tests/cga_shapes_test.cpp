@@ -329,6 +329,17 @@ TEST(CgaShapes, TheBitPlaneCopyJumpsBackOnlyToAPlaneToCome) {
 // The nibble dither table from sixteen cells.
 uint8_t cell(int c) { return uint8_t(c * 0x3B + 0x1E); }
 
+// The reads of one call of a copy from the table at SRC to DST, after the
+// table of the one shape given and the converter's entry are written; r
+// holds the call's result.
+std::vector<ReadSeen> reads_of_copy(M& m, Rid copy, const Shape& shape, CallResult& r) {
+    write_table(m, {shape});
+    install_entry(m);
+    ReadLog log;
+    r = m.call(copy, {Far{0, SRC}, Far{0, DST}});
+    return log.all();
+}
+
 // Both copies take an entry's width and then its height from the source
 // header again after copying its first six words, where they set the row
 // bytes and the rows: the source table at A000h:0, each read listed. One
@@ -344,15 +355,9 @@ TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
     for (Rid copy : copies) {
         SCOPED_TRACE(copy == copies[0] ? "dither" : "planes");
         M m;
-        write_table(m, {Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}});
-        install_entry(m);
-        std::vector<ReadSeen> seen;
         CallResult r;
-        {
-            ReadLog log;
-            r = m.call(copy, {Far{0, SRC}, Far{0, DST}});
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen =
+            reads_of_copy(m, copy, Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}, r);
         ASSERT_TRUE(r.returned);
         const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), bp = args - 6;
         const std::pair<uint32_t, const char*> names[] = {
@@ -382,15 +387,8 @@ TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
 // plane the index by its INC and its CMP. Two planes, the third's colour 0.
 TEST(CgaShapes, TheBitPlaneCopysPlaneLoopReadsItsFrameWordsEachPass) {
     M m;
-    write_table(m, {Shape{1, 1, 0, 0x03, 0x05, {0x80, 0xC0}}});
-    install_entry(m);
-    std::vector<ReadSeen> seen;
     CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}});
-        seen = log.all();
-    }
+    const std::vector<ReadSeen> seen = reads_of_copy(m, Rid::surf_shape_table_dither_planes_cga, Shape{1, 1, 0, 0x03, 0x05, {0x80, 0xC0}}, r);
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
     const std::string got =
@@ -403,15 +401,8 @@ TEST(CgaShapes, TheBitPlaneCopysPlaneLoopReadsItsFrameWordsEachPass) {
 // them.
 TEST(CgaShapes, TheDitherCopyLoadsItsEntriesFromTheFrameAfterTheHeaderCopy) {
     M m;
-    write_table(m, {Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}});
-    install_entry(m);
-    std::vector<ReadSeen> seen;
     CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::surf_shape_table_dither_cga, {Far{0, SRC}, Far{0, DST}});
-        seen = log.all();
-    }
+    const std::vector<ReadSeen> seen = reads_of_copy(m, Rid::surf_shape_table_dither_cga, Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}, r);
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
     std::string got;
