@@ -614,11 +614,11 @@ TYPED_TEST(MemBlocks, ReleaseKeepsSearchRunsFromItsLoopsHead) {
     EXPECT_EQ(targets, std::vector<uint16_t>(2, 0x0C));
 }
 
-// The newest's copies and its move are the manager's own segment's: each
-// stretch before them its three words, PUSH CS and the near CALL.
-TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
-    using P = TypeParam;
-    GameMachine<P> m;
+// Blocks X, Y, N and R, X and Y then released to kept copies at the arena's
+// end and the room below them filled but for 100h: N's release to the
+// newest copy moves X down and has Y dropped. Returns N's segment.
+template <class P>
+uint16_t keep_x_and_y_before_n(GameMachine<P>& m) {
     fake_fatal(m);
     setup(m, 10);
     uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
@@ -626,6 +626,15 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
     on_block(m, P::Rid::mem_release_keep, x);
     on_block(m, P::Rid::mem_release_keep, y);
     alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    return n;
+}
+
+// The newest's copies and its move are the manager's own segment's: each
+// stretch before them its three words, PUSH CS and the near CALL.
+TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t n = keep_x_and_y_before_n(m);
     CallLog log;
     watch(m, log, P::Rid::mem_copy_paragraphs, "www");
     watch(m, log, P::Rid::mem_move_paragraphs, "www");
@@ -645,13 +654,7 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesItsCopiesAndItsMove) {
 TYPED_TEST(MemBlocks, ReleaseKeepNewestReadsTheBoundOnceAPassAndTheFlagAtItsCompare) {
     using P = TypeParam;
     GameMachine<P> m;
-    fake_fatal(m);
-    setup(m, 10);
-    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
-    alloc(m, "R", 0x10);
-    on_block(m, P::Rid::mem_release_keep, x);
-    on_block(m, P::Rid::mem_release_keep, y);
-    alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    const uint16_t n = keep_x_and_y_before_n(m);
     const uint32_t flag = GameMachine<P>::lin(cpu_regs.SS, uint16_t(GameMachine<P>::STACK_TOP - 10 - 4));
     std::string seen;
     {
@@ -910,13 +913,7 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesTheStretchesAroundItsMoves) {
     using P = TypeParam;
     using M = GameMachine<P>;
     M m;
-    fake_fatal(m);
-    setup(m, 10);
-    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
-    alloc(m, "R", 0x10);
-    on_block(m, P::Rid::mem_release_keep, x);
-    on_block(m, P::Rid::mem_release_keep, y);
-    alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    const uint16_t n = keep_x_and_y_before_n(m);
     move_calls.clear();
     m.fake(P::Rid::mem_copy_paragraphs).action = [] { move_calls.push_back(cpu_cycles); };
     m.fake(P::Rid::mem_move_paragraphs).action = [] { move_calls.push_back(cpu_cycles); };
