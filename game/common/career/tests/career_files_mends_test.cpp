@@ -210,15 +210,16 @@ TYPED_TEST(CareerFilesMends, TheDataFilesTestsAreChargedOnEveryWay) {
 
 namespace JABWELL_TEST_ID {
 
-// The name check pushes the name from its frame for each compare, and
-// tests the data file's count through the buffer's pointer again after each
-// pass: a file of two entries and a table with one position's earnings make
-// three compares and three tests of the count.
-TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
-    using P = TypeParam;
-    constexpr uint16_t HELD = 0x6800, TABLE = 0x6000, NAME = 0x4000;
-    GameMachine<P> m;
-    m.poke(HELD, 0, {2, 0});
+constexpr uint16_t NAME_CHECK_HELD = 0x6800;
+
+// The name check's world: a data file of the entries given held at
+// NAME_CHECK_HELD, a table with earnings in position 0 alone, no roster; the
+// loads, the record's decoding and the free faked, every name compare
+// unequal.
+template <class P>
+void name_check_set_up(GameMachine<P>& m, uint8_t entries) {
+    constexpr uint16_t HELD = NAME_CHECK_HELD, TABLE = 0x6000;
+    m.poke(HELD, 0, {entries, 0});
     for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
     m.poke(TABLE, 144, {1});
     m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
@@ -229,6 +230,17 @@ TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
     m.fake(P::Rid::ui_decode_record_text);
     m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
     m.fake(P::Rid::mem_free);
+}
+
+// The name check pushes the name from its frame for each compare, and
+// tests the data file's count through the buffer's pointer again after each
+// pass: a file of two entries and a table with one position's earnings make
+// three compares and three tests of the count.
+TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = NAME_CHECK_HELD, NAME = 0x4000;
+    GameMachine<P> m;
+    name_check_set_up(m, 2);
     ReadLog log;
     ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
     auto reads = [&log](uint32_t at) { return std::count(log.all().begin(), log.all().end(), ReadSeen{at, 2}) +
@@ -243,20 +255,10 @@ TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
 // BX; ADD BX,AX; MOV, OR, the jump), then the copy's address pushed again.
 TYPED_TEST(CareerFilesMends, TheNameChecksPassesChargeTheirAddresses) {
     using P = TypeParam;
-    constexpr uint16_t HELD = 0x6800, TABLE = 0x6000, NAME = 0x4000;
+    constexpr uint16_t NAME = 0x4000;
     const auto before = call_clock::CallClock<P>::table();
     GameMachine<P> m;
-    m.poke(HELD, 0, {0, 0});  // a file with no entries
-    for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
-    m.poke(TABLE, 144, {1});  // earnings in position 0 alone
-    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
-    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
-    m.fake(P::Rid::career_load_file_checked);
-    m.fake(P::Rid::front_load_file_or_prompt);
-    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
-    m.fake(P::Rid::ui_decode_record_text);
-    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
-    m.fake(P::Rid::mem_free);
+    name_check_set_up(m, 0);  // a file with no entries
     call_clock::CallClock<P> clock(before);
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
