@@ -39,6 +39,15 @@ inline void enter_bend() {
     EXPECT_TRUE(driver_table[g_row].entry(g_inside ? g_at : uint16_t(0x002D))) << std::hex << g_at;
 }
 
+// The voice record at voice in the state given, its instrument's far
+// pointer (V+16, V+18) on inst in the data segment.
+template <class M>
+void put_voice(M& m, uint16_t voice, uint8_t state, uint16_t inst) {
+    m.poke(driver_test::DATA_SEG, uint16_t(voice + 1), {state});
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice + 16), inst);
+    m.poke_word(driver_test::DATA_SEG, uint16_t(voice + 18), driver_test::DATA_SEG);
+}
+
 // The run from the first call's return point (the bend's arguments and its
 // test of b) is one, reported there; the upward bend's run after its shifts
 // is reported at the end of its shift loop (03E8h in FMA7's numbering). The
@@ -157,9 +166,7 @@ void expect_voice_update_runs() {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
-        m.poke(driver_test::DATA_SEG, VOICE + 1, {c.state});
-        m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
-        m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+        put_voice(m, VOICE, c.state, INST);
         m.poke_word(driver_test::DATA_SEG, CHANNEL + 38, c.bend);
         m.poke(driver_test::DATA_SEG, INST + 18, {2});
         BlockStamps blocks;
@@ -181,9 +188,7 @@ void expect_voice_update_key_reads() {
     constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
     driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect), write(Rid::opl_write);
     M m;
-    m.poke(driver_test::DATA_SEG, VOICE + 1, {1});
-    m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
-    m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+    put_voice(m, VOICE, 1, INST);
     m.poke(driver_test::DATA_SEG, INST + 53, {0x91});
     const uint32_t v = cpu_linear(driver_test::DATA_SEG, VOICE), i = cpu_linear(driver_test::DATA_SEG, INST);
     std::vector<std::pair<char, uint16_t>> reads;  // 'v': the voice record (+n), 'i': the instrument (+n)
@@ -211,9 +216,7 @@ void expect_voice_update_reads_codes_before_values() {
     constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
     driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect), write(Rid::opl_write);
     M m;
-    m.poke(driver_test::DATA_SEG, VOICE + 1, {1});
-    m.poke_word(driver_test::DATA_SEG, VOICE + 16, INST);
-    m.poke_word(driver_test::DATA_SEG, VOICE + 18, driver_test::DATA_SEG);
+    put_voice(m, VOICE, 1, INST);
     std::string got;
     {
         ReadLog log;
