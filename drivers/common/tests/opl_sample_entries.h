@@ -64,6 +64,22 @@ void enter_start() {
     EXPECT_TRUE(driver_table[D::row].entry(entry_offset)) << std::hex << entry_offset;
 }
 
+// The sound record at REC (three bytes 1, 2, 3 in format 0 unless given),
+// the timer's divisor the game sets, and the start's entry at the driver's
+// offset given.
+template <class D, class M>
+void prepare_start(M& m, uint16_t entry, uint8_t format = 0, const std::vector<uint8_t>& data = {1, 2, 3}) {
+    m.set_sound(REC, format, data);
+    m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+    entry_offset = entry;
+}
+
+// The start entered at the entry set, playing REC at the rate given, once.
+template <class D, class M>
+CallResult run_start(M& m, uint16_t rate = 8000) {
+    return m.run(enter_start<D>, RoutineKind::FAR, {uint16_t(0), Far{REC, driver_test::DATA_SEG}, rate, uint16_t(1)});
+}
+
 template <class D, class M>
 void expect_start_entries_write_what_follows() {
     std::vector<std::pair<uint16_t, size_t>> entries = {{AFTER_STOP, 0}};
@@ -71,11 +87,8 @@ void expect_start_entries_write_what_follows() {
     for (auto [fma7_off, first] : entries) {
         SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
         M m;
-        m.set_sound(REC, 0, {1, 2, 3});
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = D::code(fma7_off);
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        prepare_start<D>(m, D::code(fma7_off));
+        CallResult r = run_start<D>(m);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(writes_at(m), std::vector<Write>(START_WRITES.begin() + long(first), START_WRITES.end()));
         EXPECT_EQ(r.regs.IF, 1);
@@ -94,15 +107,11 @@ void expect_start_reads_the_record_after_the_passes() {
     for (auto [fma7_off, want] : entries) {
         SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
         M m;
-        m.set_sound(REC, 0, {1, 2, 3});
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = D::code(fma7_off);
+        prepare_start<D>(m, D::code(fma7_off));
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
-            ASSERT_TRUE(m.run(enter_start<D>, RoutineKind::FAR,
-                              {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)})
-                            .returned);
+            ASSERT_TRUE(run_start<D>(m).returned);
             seen = log.all();
         }
         EXPECT_EQ(read_letters(seen, g_start_frame, {{8, 'o'}, {10, 's'}, {12, 'r'}, {14, 'e'}}), want);
@@ -122,9 +131,7 @@ void expect_start_runs_begin_at_the_writes_returns() {
         const uint16_t fma7_off = first == 0 ? AFTER_STOP : AFTER_WRITE[first - 1];
         SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
         M m;
-        m.set_sound(REC, 0, {1, 2, 3});
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = D::code(fma7_off);
+        prepare_start<D>(m, D::code(fma7_off));
         g_start_runs.clear();
         g_start_hook_before = cpu_insn_hook;
         cpu_insn_hook = [](uint16_t ip) {
@@ -132,8 +139,7 @@ void expect_start_runs_begin_at_the_writes_returns() {
                 if (ip == D::code(at) && ip != entry_offset) g_start_runs.push_back(ip);
             if (g_start_hook_before) g_start_hook_before(ip);
         };
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        CallResult r = run_start<D>(m);
         cpu_insn_hook = g_start_hook_before;
         ASSERT_TRUE(r.returned);
         std::vector<uint16_t> later;
@@ -153,12 +159,9 @@ void expect_start_points_report_once() {
     for (uint16_t fma7_off : points) {
         SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
         M m;
-        m.set_sound(REC, 0, {1, 2, 3});
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = D::code(fma7_off);
+        prepare_start<D>(m, D::code(fma7_off));
         BlockStamps blocks;
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        CallResult r = run_start<D>(m);
         ASSERT_TRUE(r.returned);
         ASSERT_FALSE(blocks.stamps.empty());
         EXPECT_EQ(blocks.stamps.front().ip, entry_offset);
@@ -368,12 +371,9 @@ void expect_start_ways_out_charge_their_instructions() {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.fma7_off);
         M m;
-        m.set_sound(REC, 0, c.data);
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = D::code(c.fma7_off);
+        prepare_start<D>(m, D::code(c.fma7_off), 0, c.data);
         BlockStamps blocks;
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        CallResult r = run_start<D>(m);
         ASSERT_TRUE(r.returned);
         ASSERT_FALSE(blocks.stamps.empty());
         EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), c.charge);
@@ -403,12 +403,9 @@ void expect_start_tail_runs_by_rate() {
         SCOPED_TRACE(c.rate);
         M m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sound(REC, 0, {1, 2, 3});
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = at;
+        prepare_start<D>(m, at);
         BlockStamps blocks;
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, c.rate, uint16_t(1)});
+        CallResult r = run_start<D>(m, c.rate);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), c.runs);
         std::vector<std::pair<uint16_t, uint8_t>> pit;
@@ -506,12 +503,9 @@ void expect_start_first_runs_by_format() {
         SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " length " << c.data.size());
         M m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-        m.set_sound(REC, c.format, c.data);
-        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-        entry_offset = at;
+        prepare_start<D>(m, at, c.format, c.data);
         BlockStamps blocks;
-        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        CallResult r = run_start<D>(m);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(driver_test::runs_of(blocks, 0, c.runs.size() - 1), c.runs);
     }
@@ -526,12 +520,9 @@ void expect_start_wait_passes_charge_eight() {
     const uint16_t start = D::addr[size_t(D::sample_start)].off, at = D::code(AFTER_WRITE[8]);
     M m;
     cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-    m.set_sound(REC, 0, {1, 2, 3});
-    m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
-    entry_offset = at;
+    prepare_start<D>(m, at);
     BlockStamps blocks;
-    CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
-                         {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+    CallResult r = run_start<D>(m);
     ASSERT_TRUE(r.returned);
     // Up to the first run of the register write the hold write calls.
     size_t hold = 1;
