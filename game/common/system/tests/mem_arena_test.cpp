@@ -70,6 +70,17 @@ void write_table(GameMachine<P>& m, int slots) {
     write_desc(m, slot(slots - 1), {"", 0, 0, 1});
 }
 
+// A table of the slots given whose cached descriptors, from the top
+// sentinel in the last slot down, are the ones listed: the lowest kept
+// pointer on the last of them, the last working slot 0.
+template <class P>
+void write_cached(GameMachine<P>& m, int slots, const std::vector<Desc>& from_top) {
+    write_table(m, slots);
+    for (size_t i = 0; i < from_top.size(); i++) write_desc(m, slot(slots - 1 - int(i)), from_top[i]);
+    m.set_ds_word(P::ds::mem_cache_first, slot(slots - int(from_top.size())));
+    m.set_ds_word(P::ds::mem_last_working, slot(0));
+}
+
 // DOS memory functions over one free area from `free_start` up to `dos_top`.
 struct Dos {
     uint8_t major = 5;
@@ -552,14 +563,11 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     using P = TypeParam;
     using M = GameMachine<P>;
     M m;
-    write_table(m, 8);
+    write_cached(m, 8, {{"", 0, 0xA000, 1},
+                        {"P.DAT", 0x10, 0x9FF0, 1},
+                        {"Q.DAT", 0x20, 0x9FD0, 0},
+                        {"R.PIC", 0x08, 0x9FC8, 1}});
     const uint16_t d = slot(7);
-    write_desc(m, d, {"", 0, 0xA000, 1});
-    write_desc(m, uint16_t(d - 18), {"P.DAT", 0x10, 0x9FF0, 1});
-    write_desc(m, uint16_t(d - 36), {"Q.DAT", 0x20, 0x9FD0, 0});
-    write_desc(m, uint16_t(d - 54), {"R.PIC", 0x08, 0x9FC8, 1});
-    m.set_ds_word(P::ds::mem_cache_first, uint16_t(d - 54));
-    m.set_ds_word(P::ds::mem_last_working, slot(0));
     fill(0x9FC8, 0x38, 11);
     std::vector<uint8_t> r_before(cpu_memory + 0x9FC80, cpu_memory + 0x9FD00);
     std::vector<uint8_t> p_before(cpu_memory + 0x9FF00, cpu_memory + 0xA0000);
@@ -631,11 +639,7 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
 TYPED_TEST(MemArena, CompactSavesThreeRegistersWithoutAFrame) {
     using P = TypeParam;
     GameMachine<P> m;
-    write_table(m, 3);
-    write_desc(m, slot(2), {"", 0, 0xA000, 1});
-    write_desc(m, slot(1), {"A", 0x10, 0x9FF0, 1});
-    m.set_ds_word(P::ds::mem_cache_first, slot(1));
-    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    write_cached(m, 3, {{"", 0, 0xA000, 1}, {"A", 0x10, 0x9FF0, 1}});
     mark_si_di();
     cpu_regs.DX = 0xD0D0;
     cpu_regs.BP = 0xB0B0;
@@ -659,13 +663,7 @@ TYPED_TEST(MemArena, CompactSavesThreeRegistersWithoutAFrame) {
 TYPED_TEST(MemArena, CompactCallsEachMoveWithTheWalkInSiAndDi) {
     using P = TypeParam;
     GameMachine<P> m;
-    write_table(m, 6);
-    write_desc(m, slot(5), {"", 0, 0xA000, 1});
-    write_desc(m, slot(4), {"A", 0x10, 0x9FF0, 0});
-    write_desc(m, slot(3), {"B", 0x10, 0x9FE0, 1});
-    write_desc(m, slot(2), {"C", 0x10, 0x9FD0, 1});
-    m.set_ds_word(P::ds::mem_cache_first, slot(2));
-    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    write_cached(m, 6, {{"", 0, 0xA000, 1}, {"A", 0x10, 0x9FF0, 0}, {"B", 0x10, 0x9FE0, 1}, {"C", 0x10, 0x9FD0, 1}});
     std::vector<std::pair<uint16_t, uint16_t>> at_move;
     m.fake(P::Rid::mem_move_paragraphs).action = [&at_move] { at_move.emplace_back(cpu_regs.SI, cpu_regs.DI); };
     mark_si_di();
@@ -686,12 +684,7 @@ TYPED_TEST(MemArena, CompactCallsEachMoveWithTheWalkInSiAndDi) {
 TYPED_TEST(MemArena, CompactReadsEachDescriptorWordAtItsStep) {
     using P = TypeParam;
     GameMachine<P> m;
-    write_table(m, 5);
-    write_desc(m, slot(4), {"", 0, 0xA000, 1});
-    write_desc(m, slot(3), {"A", 0x10, 0x9FF0, 0});
-    write_desc(m, slot(2), {"B", 0x10, 0x9FE0, 1});
-    m.set_ds_word(P::ds::mem_cache_first, slot(2));
-    m.set_ds_word(P::ds::mem_last_working, slot(0));
+    write_cached(m, 5, {{"", 0, 0xA000, 1}, {"A", 0x10, 0x9FF0, 0}, {"B", 0x10, 0x9FE0, 1}});
     m.fake(P::Rid::mem_move_paragraphs);
     std::vector<std::pair<int, char>> names = {{P::ds::mem_table_last, 'l'}, {P::ds::mem_cache_first, 'c'}};
     for (int i = 2; i <= 4; i++)
@@ -712,12 +705,9 @@ TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
     using M = GameMachine<P>;
     for (bool discard : {false, true}) {
         M m;
-        write_table(m, 6);
-        write_desc(m, slot(5), {"", 0, 0xA000, 1});
-        write_desc(m, slot(4), {"A", 0x10, 0x9FF0, uint16_t(discard ? 0 : 1)});
-        write_desc(m, slot(3), {"B", 0x10, 0x9FE0, uint16_t(discard ? 0 : 1)});
-        m.set_ds_word(P::ds::mem_cache_first, slot(3));
-        m.set_ds_word(P::ds::mem_last_working, slot(0));
+        write_cached(m, 6, {{"", 0, 0xA000, 1},
+                            {"A", 0x10, 0x9FF0, uint16_t(discard ? 0 : 1)},
+                            {"B", 0x10, 0x9FE0, uint16_t(discard ? 0 : 1)}});
         Fake& move = m.fake(P::Rid::mem_move_paragraphs);
         m.call(P::Rid::mem_compact);
         EXPECT_EQ(move.count(), 0u) << discard;
