@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462539u, 0x6fdc1b7648b804d7u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462537u, 0x0d53a312c186eb8au);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058278u, 0x4581072194b8eb5fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058289u, 0x4d969ac286cde06du);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459999u, 0xcb4c6247417b7b59u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459982u, 0x33217aa31f3e12d1u);
     return w;
 }
 
