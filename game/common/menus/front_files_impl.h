@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/front_files.h"
+#include "game/common/pushed_far.h"
 
 namespace front_files_detail {
 
