@@ -38,25 +38,31 @@ void check_slot(Here<P>& R, uint16_t k) {
 // entry before it: PUSH BP, MOV BP,SP; the slot's offset (k loaded, the MUL
 // by the slot size, the ring's offset added, kept); the index cleared and
 // the head's first compare with the count and its jump.
+//
+// The head compares the index with the count in memory at every test, the
+// last one's too. A pass pushes the size first (the copy's last argument),
+// then the far pointers; after the call AX is gone, so the size is loaded
+// from its table again to step the slot's offset.
 constexpr int SLOT_ENTRY = 2 + 4 + 3;
 template <class P>
 void copy_blocks(Here<P>& R, uint16_t k, bool save) {
-    Far ring = R.ds_far(P::ds::snapshot_ring);
-    uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
-    uint16_t n = R.ds_word(P::ds::block_count);
-    for (uint16_t j = 0; j < n; j++) {
+    const uint16_t slot_size = R.ds_word(P::ds::snapshot_slot_size);
+    const uint16_t ring_off = R.ds_word(P::ds::snapshot_ring);
+    const uint16_t ring_seg = R.ds_word(uint16_t(P::ds::snapshot_ring + 2));
+    uint16_t at = uint16_t(ring_off + k * slot_size);
+    for (uint16_t j = 0; j < R.ds_word(P::ds::block_count); j++) {
         R.block(8 + own_segment_push_cs(R, P::Rid::ctl_far_copy));  // the index doubled; the count, both far pointers pushed; (PUSH CS,) CALL
-        uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
-        uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
+        const uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
+        const uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
         if (save)
-            R.call_far(P::Rid::ctl_far_copy, at, ring.seg, from, uint16_t(cpu_regs.DS), size);
+            R.call_far(P::Rid::ctl_far_copy, at, ring_seg, from, uint16_t(cpu_regs.DS), size);
         else
-            R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring.seg, size);
-        // ADD SP,10; the size added to the slot's offset; the index
-        // stepped; the JMP back to the head, whose compare and jump end the
-        // loop after the last block.
+            R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring_seg, size);
+        // ADD SP,10; the size loaded again and added to the slot's offset;
+        // the index stepped; the JMP back to the head, whose compare and
+        // jump end the loop after the last block.
         R.block(6);
-        at = uint16_t(at + size);
+        at = uint16_t(at + R.ds_word(uint16_t(P::ds::block_sizes + 2 * j)));
         R.poll();
     }
 }

@@ -714,6 +714,34 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
     }
 }
 
+// A snapshot's slot address takes the slot size (z) before the ring's
+// offset (o) and segment (g); each head's test compares with the count in
+// memory (n), the last one's too; a pass reads the size (s) for its first
+// push before the block's pointer (p), and the size again after the call
+// to step the slot's offset. Both ways, two blocks.
+TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfterTheCopy) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) {
+        GameMachine<P> m;
+        tape(m, 4);
+        ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {BLOCK + 0x10, 4}).returned);
+        m.fake(P::Rid::ctl_far_copy);
+        ReadLog log;
+        ASSERT_TRUE(m.call(id, {1}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::snapshot_slot_size, 'z'},
+                                {P::ds::snapshot_ring, 'o'},
+                                {P::ds::snapshot_ring + 2, 'g'},
+                                {P::ds::block_count, 'n'},
+                                {P::ds::block_sizes, 's'},
+                                {P::ds::block_sizes + 2, 's'},
+                                {P::ds::block_pointers, 'p'},
+                                {P::ds::block_pointers + 2, 'p'}}),
+                  "zognspsnspsn")
+            << (id == P::Rid::ctl_snapshot_save);
+    }
+}
+
 TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     using P = TypeParam;
     GameMachine<P> m;
