@@ -246,17 +246,21 @@ void ctl_seek() {
     // MOV, CMP and JL (below the length: kept) and JG (above: the length),
     // the low words' MOV, CMP and JBE; a time above the length takes its
     // two words through AX and DX.
+    // The length's high word is read by its compare, its low word only on
+    // equal high words, and both again when the time above it takes them.
     R.block(2);
-    const uint32_t length = R.ds_dword(P::ds::recorded_length);
     if (s32(t) < 0) {
         R.block(3);
         t = 0;
     } else {
-        const int16_t hi_t = int16_t(t >> 16), hi_len = int16_t(length >> 16);
+        const int16_t hi_t = int16_t(t >> 16);
+        const int16_t hi_len = int16_t(R.ds_word(uint16_t(P::ds::recorded_length + 2)));
         R.block(hi_t < hi_len ? 3 : hi_t > hi_len ? 4 : 7);
-        if (s32(t) > s32(length)) {
+        bool above = hi_t > hi_len;
+        if (hi_t == hi_len) above = uint16_t(t) > R.ds_word(P::ds::recorded_length);
+        if (above) {
             R.block(4);
-            t = length;
+            t = R.ds_dword(P::ds::recorded_length);
         }
     }
     // The search runs on the slot index itself; the next slot to load is
@@ -266,11 +270,13 @@ void ctl_seek() {
     // words, the high words' CMP with JL back into the pass and JG out, the
     // low words' CMP with JBE back; the pass is the index's INC. A poll
     // where a jump back is taken.
+    // Each test loads the parked count before it compares the index; the
+    // pass and the load's INC step the index in memory.
     R.block(2);
     R.set_ds_word(P::ds::slot_index, 0);
-    const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
     for (;;) {
         R.block(4);
+        const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
         const uint16_t k = R.ds_word(P::ds::slot_index);
         if (!(int16_t(k) < last)) break;
         const uint32_t clock = R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)));
@@ -279,11 +285,11 @@ void ctl_seek() {
         if (s32(clock) > s32(t)) break;
         R.poll();
         R.block(1);
-        R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+        R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     }
     R.block(5);  // MOV AX the index, INC the index, PUSH AX, PUSH CS, CALL
     const uint16_t k = R.ds_word(P::ds::slot_index);
-    R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+    R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
     R.block(8);
     R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));

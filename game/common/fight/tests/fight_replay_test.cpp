@@ -394,6 +394,46 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
     }
 }
 
+// The seek's clamp reads the length's high word (L) at its compare, the
+// low word (l) only on equal high words, and both again when the time is
+// above it; a negative time reads neither. The search loads the parked
+// count (x) at each test before the index (i), steps the index in memory
+// (i), and the load's MOV and INC read it twice: here slot 1's clock is 0
+// and slot 2's the latest, so every case passes once and stops at slot 2.
+TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t t, length;
+        const char* want;
+    } cases[] = {
+        {0xFFFFFFFBu, 0x10000, "xiixiii"},   // negative: 0
+        {0x00005, 0x10000, "Lxiixiii"},      // below by the high words
+        {0x20000, 0x10000, "LlLxiixiii"},    // above by the high words
+        {0x10005, 0x10010, "Llxiixiii"},     // equal high words, below
+        {0x10020, 0x10010, "LllLxiixiii"},   // equal high words, above
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_request_resync);
+        m.fake(P::Rid::ctl_snapshot_load);
+        m.set_ds_word(P::ds::replay_flag, 1);
+        m.set_ds_word(P::ds::saved_slot_index, 3);
+        m.set_ds_dword(P::ds::recorded_length, c.length);
+        m.set_ds_dword(uint16_t(P::ds::slot_clocks + 4), 0);
+        m.set_ds_dword(uint16_t(P::ds::slot_clocks + 8), 0x7FFFFFFFu);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_seek, {int(uint16_t(c.t)), int(uint16_t(c.t >> 16))}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::recorded_length, 'l'},
+                                {P::ds::recorded_length + 2, 'L'},
+                                {P::ds::saved_slot_index, 'x'},
+                                {P::ds::slot_index, 'i'}}),
+                  c.want)
+            << std::hex << c.t;
+        EXPECT_EQ(m.ds_word(P::ds::slot_index), 2) << std::hex << c.t;
+    }
+}
+
 // Each way through the seek charges its steps (four snapshots at 0, 10000,
 // 20000 and 30000): the frame and the hold's PUSH CS and CALL, the flag's
 // test; the
