@@ -371,14 +371,19 @@ void ctl_frame_sync() {
     using fight_replay_detail::above32;
     Here<P> R{P::Rid::ctl_frame_sync};
     // The countdown's high word's CMP with 0, its JL (below 0: due) and JG
-    // (above: not due), then the low word's CMP and JNZ.
-    uint32_t countdown = R.ds_dword(P::ds::slot_countdown);
-    const int16_t hi_countdown = int16_t(countdown >> 16);
+    // (above: not due), then, on a high word of 0, the low word's CMP and
+    // JNZ.
+    const int16_t hi_countdown = int16_t(R.ds_word(uint16_t(P::ds::slot_countdown + 2)));
     R.block(hi_countdown < 0 ? 2 : hi_countdown > 0 ? 3 : 5);
-    if (s32(countdown) <= 0) {
-        R.block(4);  // the interval's MOV, XOR DX,DX, ADD, ADC
-        R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::snapshot_interval));
-        uint16_t k = R.ds_word(P::ds::slot_index);
+    const bool due = hi_countdown < 0 || (hi_countdown == 0 && R.ds_word(P::ds::slot_countdown) == 0);
+    if (due) {
+        // The interval's MOV, XOR DX,DX, then ADD and ADC into the countdown
+        // in place (each reads its word).
+        R.block(4);
+        const uint16_t interval = R.ds_word(P::ds::snapshot_interval);
+        R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) + interval);
+        // Each arm loads the slot index where its own steps take it.
+        uint16_t k = 0;
         // The slot index moves on after the snapshot, or in some programs
         // before it.
         // PUSH the slot, PUSH CS and CALL; after it POP CX and the slot's INC (or
@@ -403,6 +408,7 @@ void ctl_frame_sync() {
             // compared (JL, JG), then its low words (JA); after the save the
             // JMP past the replay's arm.
             if (!above32(R, P::ds::control_time, P::ds::record_end)) {
+                k = R.ds_word(P::ds::slot_index);
                 step(P::Rid::ctl_snapshot_save);
                 R.block(1);
             }
@@ -410,6 +416,7 @@ void ctl_frame_sync() {
             R.block(2);  // CMP the replay flag, JZ
             if (R.ds_word(P::ds::replay_flag) != 0) {
                 R.block(3);  // MOV the slot, CMP it with the parked index, JGE
+                k = R.ds_word(P::ds::slot_index);
                 if (int16_t(k) < int16_t(R.ds_word(P::ds::saved_slot_index))) step(P::Rid::ctl_snapshot_load);
             }
         }

@@ -88,6 +88,54 @@ TYPED_TEST(FightReplay, TheFramesEndsAreComparedWithTheClockInMemory) {
     }
 }
 
+// The countdown's test reads its high word (D) first and its low word (d)
+// only when the high word is 0; a due snapshot adds the interval into both
+// words in place. The slot index (i) is loaded in the arm that takes it:
+// the recording's at its push, the replay's at its compare with the parked
+// index (x), after the flags' tests (r, p); the INC after the call (in the
+// programs that move the index on after the snapshot) reads it again. The
+// frame's later steps read the countdown (its SUB and SBB) and the flags.
+TYPED_TEST(FightReplay, TheDueSnapshotsTestsReadTheCountdownHighWordFirstAndTheSlotInItsArm) {
+    using P = TypeParam;
+    const std::string inc = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? "" : "i";  // moved on first there
+    struct Case {
+        uint32_t countdown;
+        uint16_t recording, replay;
+        std::string want;
+    } cases[] = {
+        {5000, 1, 0, "DddDrp"},                           // not due
+        {0x10000, 1, 0, "DdDrp"},                         // not due by the high word
+        {0xFFFFFFFFu, 1, 0, "DdDri" + inc + "dDrp"},      // due, recording
+        {0, 0, 1, "DddDrpix" + inc + "dDrp"},             // due, replaying
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_snapshot_save);
+        m.fake(P::Rid::ctl_snapshot_load);
+        m.fake(P::Rid::ctl_request_resync);
+        m.set_ds_dword(P::ds::slot_countdown, c.countdown);
+        m.set_ds_word(P::ds::snapshot_interval, 10000);
+        m.set_ds_word(P::ds::recording_flag, c.recording);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_word(P::ds::saved_slot_index, 2);
+        m.set_ds_dword(P::ds::record_end, 200000);
+        m.set_ds_dword(P::ds::recorded_length, 200000);
+        m.set_ds_word(P::ds::pending_ticks, 40);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_frame_sync).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::slot_countdown, 'd'},
+                                {P::ds::slot_countdown + 2, 'D'},
+                                {P::ds::recording_flag, 'r'},
+                                {P::ds::replay_flag, 'p'},
+                                {P::ds::slot_index, 'i'},
+                                {P::ds::saved_slot_index, 'x'}}),
+                  c.want)
+            << std::hex << c.countdown;
+        EXPECT_EQ(m.ds_word(P::ds::slot_index), c.countdown == 5000 || c.countdown == 0x10000 ? 0 : 1);
+    }
+}
+
 TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
     using P = TypeParam;
     GameMachine<P> m;
