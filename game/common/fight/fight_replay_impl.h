@@ -148,12 +148,19 @@ void ctl_set_replay_end() {
     // words' CMP with JL (the span below: no store) and JG (the span above:
     // store), the low words' CMP with JBE; the time's two words loaded and
     // stored; POP BP, RETF.
-    const uint32_t t = R.arg_dword(0), span = R.ds_dword(P::ds::record_span);
-    const int16_t hi_span = int16_t(span >> 16), hi_t = int16_t(t >> 16);
+    // The time's high word is read by its compare, its low word only on
+    // equal high words, and both again for the store.
+    const uint16_t lo_span = R.ds_word(P::ds::record_span);
+    const int16_t hi_span = int16_t(R.ds_word(uint16_t(P::ds::record_span + 2)));
+    const int16_t hi_t = int16_t(R.arg(1));
     R.block(hi_span < hi_t ? 6 : hi_span > hi_t ? 7 : 9);
-    if (fight::s32(t) < fight::s32(span)) {
+    const bool below = hi_t != hi_span ? hi_t < hi_span : R.arg(0) < lo_span;
+    if (below) {
         R.block(4);
-        R.set_ds_dword(P::ds::record_end, t);
+        const uint16_t lo = R.arg(0);
+        const uint16_t hi = R.arg(1);
+        R.set_ds_word(P::ds::record_end, lo);
+        R.set_ds_word(uint16_t(P::ds::record_end + 2), hi);
     }
     R.block(2);
     R.leave_ret_far();

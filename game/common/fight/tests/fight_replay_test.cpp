@@ -354,6 +354,40 @@ void recorded(GameMachine<P>& m, uint16_t n) {
     }
 }
 
+// Lowering the replay end loads the span's two words (s, S) first, then
+// compares the time's high word (T) and only on equal high words its low
+// word (t); a time below the span is loaded again, both words, for the
+// store.
+TYPED_TEST(FightReplay, TheReplayEndReadsTheTimeAtItsCompareAndAgainForItsStore) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 4;
+    struct Case {
+        uint32_t t, span;
+        const char* want;
+        uint32_t end;
+    } cases[] = {
+        {0x30000, 0x20000, "sST", 0x50000},        // above by the high words: kept
+        {0x10000, 0x20000, "sSTtT", 0x10000},      // below by the high words: stored
+        {0x20005, 0x20010, "sSTttT", 0x20005},     // equal high words, below
+        {0x20010, 0x20010, "sSTt", 0x50000},       // equal: kept
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::record_span, c.span);
+        m.set_ds_dword(P::ds::record_end, 0x50000);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_end, {int(uint16_t(c.t)), int(uint16_t(c.t >> 16))}).returned);
+        EXPECT_EQ(read_letters(log.all(), 0,
+                               {{int(cpu_linear(P::dgroup, P::ds::record_span)), 's'},
+                                {int(cpu_linear(P::dgroup, P::ds::record_span + 2)), 'S'},
+                                {int(cpu_linear(P::dgroup, ARGS)), 't'},
+                                {int(cpu_linear(P::dgroup, ARGS + 2)), 'T'}}),
+                  c.want)
+            << std::hex << c.t;
+        EXPECT_EQ(m.ds_dword(P::ds::record_end), c.end) << std::hex << c.t;
+    }
+}
+
 TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
     using P = TypeParam;
     struct Case {
