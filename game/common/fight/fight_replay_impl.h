@@ -175,10 +175,16 @@ void ctl_check_replay_end() {
     // MOV, CMP and JAE to the RETF.
     R.block(2);
     if (R.ds_word(P::ds::replay_flag) != 0) {
-        const uint32_t now = R.ds_dword(P::ds::control_time), end = R.ds_dword(P::ds::recorded_length);
-        const int16_t hi_now = int16_t(now >> 16), hi_end = int16_t(end >> 16);
+        // The high words first; the low words only when they are equal.
+        const int16_t hi_now = int16_t(R.ds_word(uint16_t(P::ds::control_time + 2)));
+        const int16_t hi_end = int16_t(R.ds_word(uint16_t(P::ds::recorded_length + 2)));
         R.block(hi_now < hi_end ? 3 : hi_now > hi_end ? 4 : 7);
-        if (fight::s32(now) >= fight::s32(end)) {
+        bool reached = hi_now > hi_end;
+        if (hi_now == hi_end) {
+            const uint16_t lo_now = R.ds_word(P::ds::control_time);
+            reached = lo_now >= R.ds_word(P::ds::recorded_length);
+        }
+        if (reached) {
             R.block(1);  // RETF
             return R.ret_far();
         }

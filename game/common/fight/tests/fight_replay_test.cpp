@@ -388,6 +388,42 @@ TYPED_TEST(FightReplay, TheReplayEndReadsTheTimeAtItsCompareAndAgainForItsStore)
     }
 }
 
+// The replay's end test loads the clock's high word (C) and compares it with
+// the length's (L); only on equal high words the low words (c, l), the
+// clock's first. Outside a replay neither is read.
+TYPED_TEST(FightReplay, TheReplayEndsTestComparesTheHighWordsFirst) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t replay;
+        uint32_t clock, length;
+        const char* want;
+        uint16_t hold;
+    } cases[] = {
+        {1, 0x10000, 0x20000, "CL", 0},      // below by the high words: released
+        {1, 0x30000, 0x20000, "CL", 1},      // past it: held
+        {1, 0x20010, 0x20010, "CLcl", 1},    // at it: held
+        {1, 0x20005, 0x20010, "CLcl", 0},    // just below: released
+        {0, 0x30000, 0x20000, "", 0},        // live: released
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_dword(P::ds::control_time, c.clock);
+        m.set_ds_dword(P::ds::recorded_length, c.length);
+        m.set_ds_word(P::ds::clock_hold, 1);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_check_replay_end).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::control_time, 'c'},
+                                {P::ds::control_time + 2, 'C'},
+                                {P::ds::recorded_length, 'l'},
+                                {P::ds::recorded_length + 2, 'L'}}),
+                  c.want)
+            << std::hex << c.clock;
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), c.hold) << std::hex << c.clock;
+    }
+}
+
 TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
     using P = TypeParam;
     struct Case {
