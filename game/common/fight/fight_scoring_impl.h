@@ -128,7 +128,8 @@ void fight_check_decision() {
         }
         R.block(5);
         R.set_ds_word(P::ds::bout_result, kind);
-        R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
+        const bool lost = R.ds_word(uint16_t(stats<P>(0) + flag)) != 0;  // the player's flag again
+        R.set_ds_word(P::ds::bout_winner, lost ? 1 : 0);
         return true;
     };
     if (decided_by(DISQUALIFIED, 4) || decided_by(STOPPED, 3) || decided_by(COUNTED_OUT, 1)) return done();
@@ -173,9 +174,10 @@ void fight_check_decision() {
     // opponent, the winner's store and a JMP; even, the kind's store of 5
     // (the 258 bytes to the next entry hold this form with its pad byte).
     R.block(4 + 2);
-    const uint16_t mine = R.local(MINE), theirs = R.local(THEIRS);
-    R.set_ds_word(P::ds::player_judges, mine);
+    R.set_ds_word(P::ds::player_judges, R.local(MINE));
+    const uint16_t theirs = R.local(THEIRS);
     R.set_ds_word(P::ds::opponent_judges, theirs);
+    const uint16_t mine = R.local(MINE);  // the CMP with the player's count in the frame
     if (s16(mine) > s16(theirs)) {
         R.block(2);
         R.set_ds_word(P::ds::bout_winner, 0);
@@ -189,13 +191,13 @@ void fight_check_decision() {
             R.set_ds_word(P::ds::bout_result, 5);
         }
     }
-    // The player's count's CMP with 3 and JZ to the store of 6; else the
-    // opponent's CMP and JNZ past it.
+    // The player's count's CMP with 3 in the frame and JZ to the store of
+    // 6; else the opponent's CMP and JNZ past it.
     R.block(2);
-    bool all = mine == 3;
+    bool all = R.local(MINE) == 3;
     if (!all) {
         R.block(2);
-        all = theirs == 3;
+        all = R.local(THEIRS) == 3;
     }
     if (all) {
         R.block(1);

@@ -211,6 +211,41 @@ struct Decision {
     void decide() { ASSERT_TRUE(m.call(P::Rid::fight_check_decision).returned); }
 };
 
+// The decision reads the player's result flag (f) again after the kind's
+// store, for the winner; the opponent's (g) only when the player's is
+// clear. On points the counts live in the frame: each INC reads its count
+// (M, T), the stores load both, the compare loads the player's again, and
+// the tests with 3 read the player's and, unless 3, the opponent's.
+TYPED_TEST(FightScoring, TheDecisionReadsTheFlagsAndTheCountsAtEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    constexpr uint16_t MINE = RoutineMachine::STACK_TOP - 4 - 2 - 4, THEIRS = MINE - 2;  // [BP-4], [BP-6]
+    struct Case {
+        std::initializer_list<int> player, opponent;
+        uint16_t stats, flag;  // a result flag set, or none
+        const char* want;
+    } cases[] = {
+        {{30, 30, 31}, {29, 30, 30}, 0, 0, "fgfgfgMMMTMMT"},    // on points
+        {{30, 31, 31}, {29, 30, 30}, 0, 0, "fgfgfgMMMMTMM"},    // every judge
+        {{30, 30, 30}, {30, 31, 30}, 0, 0, "fgfgfgTMTMMT"},     // on points, the other way
+        {{30, 30, 30}, {0, 0, 0}, S0, 0x6E, "ff"},              // the player's flag
+        {{30, 30, 30}, {0, 0, 0}, S1, 0x70, "fgfgf"},           // the opponent's
+    };
+    for (const Case& c : cases) {
+        Decision<P> d;
+        d.totals(c.player, c.opponent);
+        if (c.stats) d.m.set_ds_word(uint16_t(c.stats + c.flag), 1);
+        ReadLog log;
+        d.decide();
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{S0 + 0x6E, 'f'}, {S0 + 0x70, 'f'}, {S0 + 0x72, 'f'},
+                                {S1 + 0x6E, 'g'}, {S1 + 0x70, 'g'}, {S1 + 0x72, 'g'},
+                                {MINE, 'M'}, {THEIRS, 'T'}}),
+                  c.want)
+            << c.flag;
+    }
+}
+
 TYPED_TEST(FightScoring, TheDecisionKinds) {
     using P = TypeParam;
     constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
