@@ -105,7 +105,7 @@ template <class P>
 void refresh(Here<P>& R) {
     pass_point(R, P::Rid::career_edit_refresh);
     R.block(5);  // the choice's load, its two compares and jumps
-    uint16_t choice = R.local(FRAME.choice);
+    const uint16_t choice = R.local(FRAME.choice);
     if (choice >= FIRST && choice <= THIRD) {
         // Each press: the attribute byte loaded, widened, halved and pushed
         // (4), the widget's number (2), CALL; ADD SP after.
@@ -117,8 +117,10 @@ void refresh(Here<P>& R) {
         R.call_far(P::Rid::ui_press_widget, uint16_t(THIRD), uint16_t(field(R, 31) >> 1));
         panel(R, 1);  // its first block takes the last press's arguments off
     }
-    R.block(4);  // the choice's two compares and jumps
-    if (choice == HEIGHT || choice == WEIGHT) {
+    // The choice's two compares and jumps, each comparing the word in the
+    // frame (the presses and the panel leave no register holding it).
+    R.block(4);
+    if (R.local(FRAME.choice) == HEIGHT || R.local(FRAME.choice) == WEIGHT) {
         set_scale(R);
         panel(R, 0);
     }

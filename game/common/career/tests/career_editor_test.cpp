@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -352,8 +353,10 @@ template <class P>
 struct InnerEntry {
     static inline typename P::Rid entry;
     static inline uint16_t running, choice;  // the frame's words as the loop finds them
+    static inline uint32_t choice_at;         // the choice word's linear address, once the frame is made
     static void editor_frame() {  // the stand-in for the editor up to its loop
         Routine::enter(10);
+        choice_at = uint32_t(cpu_regs.SS) * 16 + uint16_t(cpu_regs.BP - 8);
         Routine::push_regs(Reg::DI, Reg::SI);
         Routine::set_local(-2, running);
         Routine::set_local(-8, choice);
@@ -413,6 +416,29 @@ TYPED_TEST(CareerEditor, OnlyTheRefreshTestsTheRunningFlag) {
         ASSERT_TRUE(e.run().returned) << what;
         EXPECT_EQ(e.frame, c.last_frame) << what;
         EXPECT_EQ(e.named("draw3d_screen_frame").size(), size_t(c.last_frame + 1)) << what;
+    }
+}
+
+// The refresh loads the choice once for the presses' test, then compares
+// the word in the frame with 2 and with 3 (the second only when it is not
+// 2); the way out compares it with 11 once more.
+TYPED_TEST(CareerEditor, TheRefreshComparesTheChoiceInTheFrameForTheScale) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t choice;
+        size_t reads;
+    };
+    const Case cases[] = {{2, 3}, {3, 4}, {5, 4}, {12, 4}};
+    for (const Case& c : cases) {
+        Editor<P> e({});
+        InnerEntry<P>::entry = Rid::career_edit_refresh, InnerEntry<P>::running = 0, InnerEntry<P>::choice = c.choice;
+        e.m.install(Rid::career_edit_boxer_screen, InnerEntry<P>::editor_frame);
+        ReadLog log;
+        ASSERT_TRUE(e.run().returned) << c.choice;
+        const std::vector<ReadSeen> reads = log.within(InnerEntry<P>::choice_at, InnerEntry<P>::choice_at + 1);
+        EXPECT_EQ(reads.size(), c.reads) << c.choice;
+        for (const ReadSeen& r : reads) EXPECT_EQ(r.width, 2) << c.choice;
     }
 }
 
