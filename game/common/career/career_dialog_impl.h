@@ -7,6 +7,7 @@
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/common/load_notes.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace career_dialog_detail {
@@ -239,7 +240,8 @@ void timed_wait_and_close(Here<P>& R) {
 template <class P>
 bool area_fits(Far bitmap) {
     using H = Here<P>;
-    const uint32_t plane = uint32_t(H::word_at(bitmap.seg, bitmap.off)) * H::word_at(bitmap.seg, uint16_t(bitmap.off + 2));
+    const uint32_t plane =
+        uint32_t(H::peek_word(bitmap.seg, bitmap.off)) * H::peek_word(bitmap.seg, uint16_t(bitmap.off + 2));
     uint32_t planes = 1;
     if constexpr (requires { P::surf_buffer_planes; }) planes = P::surf_buffer_planes;
     const uint32_t reach = (planes - 1) * (plane + (-plane & 15)) + plane;  // each plane padded to a paragraph
@@ -274,15 +276,20 @@ void career_draw_message_frame() {
     const Ip filled{uint16_t(R.entry + 0x49)}, framed{uint16_t(R.entry + 0x6B)};
     R.enter(0);
     R.block(2);
-    uint16_t save = R.arg(0);
-    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
+    // The frame keeps no register: each argument is read from it where a
+    // push or a load takes it, the last pushed first.
     R.block(5);
-    surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h), created);
+    const uint16_t h = R.arg(4);
+    const uint16_t w = R.arg(3);
+    surf_buffer_detail::create_screen_buffer(R, w, h, created);
     R.block(4, created);
+    const uint16_t save = R.arg(0);
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);
-    Far ctx{cpu_regs.AX, cpu_regs.DX};
-    const Far bitmap = R.far_at(ctx.seg, ctx.off);
+    int16_t y = int16_t(R.arg(2));
+    int16_t x = int16_t(R.arg(1));
+    const Far ctx = R.ds_far(save);  // LES BX,[BX]: the pointer just stored, read back
+    const Far bitmap = pushed_far_at(R, ctx.seg, ctx.off);
     if (!career_dialog_detail::area_fits<P>(bitmap)) {
         career_dialog_detail::too_wide(R, bitmap);
         return R.leave_ret_far();
@@ -290,12 +297,27 @@ void career_draw_message_frame() {
     R.block(6);
     R.call_far(grabbed, P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
     R.block(7, grabbed);  // ADD SP; the fill word, h, w, y and x pushed; CALL
-    R.call_far(filled, P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
+    {
+        const uint16_t colour = R.ds_word(P::ds::colour_panel);
+        const uint16_t fh = R.arg(4);
+        const uint16_t fw = R.arg(3);
+        y = int16_t(R.arg(2));
+        x = int16_t(R.arg(1));
+        R.call_far(filled, P::Rid::gfx_fill_rect, x, y, fw, fh, colour);
+    }
     // ADD SP; the outline word pushed; y + h - 1 and x + w - 1 (MOV, ADD,
     // DEC, PUSH each); y and x pushed; CALL.
     R.block(13, filled);
-    R.call_far(framed, P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
-               R.ds_word(P::ds::colour_frame));
+    {
+        const uint16_t colour = R.ds_word(P::ds::colour_frame);
+        int16_t bottom = int16_t(R.arg(2));
+        bottom = int16_t(bottom + int16_t(R.arg(4)) - 1);
+        int16_t right = int16_t(R.arg(1));
+        right = int16_t(right + int16_t(R.arg(3)) - 1);
+        y = int16_t(R.arg(2));
+        x = int16_t(R.arg(1));
+        R.call_far(framed, P::Rid::mod_draw_frame, x, y, right, bottom, colour);
+    }
     R.block(3, framed);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

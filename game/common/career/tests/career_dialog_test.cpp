@@ -14,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -439,6 +440,34 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
         "gfx_draw_bitmap(6000:0010)",          "res_release(" + hex4(seg) + ":5340)"};
     EXPECT_EQ(log.lines, want);
+}
+
+// The frame keeps no register, so each push and load reads its word where
+// it stands: h and w for the buffer, the cell after the call, y and x, the
+// pointer read back from the cell (LES) and the bitmap's pointer pushed
+// segment word first; the fill's colour, h, w, y, x; the outline's colour,
+// y and h, x and w for the far corner, then y and x.
+TYPED_TEST(CareerDialog, MessageFrameReadsEachArgumentWhereItsPushTakesIt) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    m.poke_word(seg, 0x5340, 0x0010);
+    m.poke_word(seg, 0x5342, 0x6000);
+    uint32_t args = 0;  // the linear address of the first argument
+    m.fake(P::Rid::surf_create_buffer).action = [&] {
+        args = cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.SP + 16));  // the return, three words, BP, its return
+        cpu_regs.AX = 0x5340, cpu_regs.DX = seg;
+    };
+    for (auto id : {P::Rid::gfx_draw_bitmap_variant_a, P::Rid::gfx_fill_rect, P::Rid::mod_draw_frame}) m.fake(id);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
+    const uint32_t ds = cpu_linear(P::dgroup, 0), cell = cpu_linear(seg, 0x5340);
+    EXPECT_EQ(read_letters(log.all(), 0,
+                           {{int(args), 's'}, {int(args + 2), 'x'}, {int(args + 4), 'y'}, {int(args + 6), 'w'},
+                            {int(args + 8), 'h'}, {int(ds + FRAME), 'c'}, {int(ds + FRAME + 2), 'C'},
+                            {int(cell), 'b'}, {int(cell + 2), 'B'}, {int(ds + P::ds::colour_panel), 'f'},
+                            {int(ds + P::ds::colour_frame), 'o'}}),
+              "hwsyxcCBbfhwyxoyhxwyx");
 }
 
 // The toggles' labels and state words.
