@@ -333,10 +333,10 @@ void career_close_message_frame() {
     const Ip drawn{uint16_t(R.entry + 0x14)}, released{uint16_t(R.entry + 0x24)};
     R.enter(0);
     R.block(7);
-    Far ctx = R.ds_far(R.arg(0));
-    R.call_far(drawn, P::Rid::gfx_draw_bitmap, R.far_at(ctx.seg, ctx.off));
+    const Far ctx = R.ds_far(R.arg(0));  // LES: the offset word first
+    R.call_far(drawn, P::Rid::gfx_draw_bitmap, pushed_far_at(R, ctx.seg, ctx.off));
     R.block(5, drawn);
-    R.call_far(released, P::Rid::res_release, R.ds_far(R.arg(0)));
+    R.call_far(released, P::Rid::res_release, pushed_ds_far(R, R.arg(0)));
     R.block(3, released);
     R.leave_ret_far();
 }

@@ -470,6 +470,31 @@ TYPED_TEST(CareerDialog, MessageFrameReadsEachArgumentWhereItsPushTakesIt) {
               "hwsyxcCBbfhwyxoyhxwyx");
 }
 
+// The close loads the cell's context by LES (offset word first) and pushes
+// the bitmap's pointer from it, then the cell again into BX and its two
+// words pushed: both pushes take the segment word first.
+TYPED_TEST(CareerDialog, MessageFrameCloseLoadsTheCellAndPushesEachPointerSegmentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    m.poke_word(seg, 0x5340, 0x0010);
+    m.poke_word(seg, 0x5342, 0x6000);
+    m.set_ds_word(FRAME, 0x5340);
+    m.set_ds_word(FRAME + 2, seg);
+    uint32_t arg = 0;
+    m.fake(P::Rid::gfx_draw_bitmap).action = [&] {
+        arg = cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.SP + 14));  // the return, two words, BP, its return
+    };
+    m.fake(P::Rid::res_release);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
+    const uint32_t ds = cpu_linear(P::dgroup, 0), cell = cpu_linear(seg, 0x5340);
+    EXPECT_EQ(read_letters(log.all(), 0,
+                           {{int(arg), 'a'}, {int(ds + FRAME), 'c'}, {int(ds + FRAME + 2), 'C'}, {int(cell), 'b'},
+                            {int(cell + 2), 'B'}}),
+              "acCBbaCc");
+}
+
 // The toggles' labels and state words.
 template <class P>
 void toggle_texts(GameMachine<P>& m) {
