@@ -9,6 +9,8 @@ namespace career_panel_detail {
 
 constexpr uint16_t PROFILE = 136, FIELD = 128, RADIX = 10;
 constexpr int16_t BAR_X = 26, BAR_Y = 166, ROW_H = 8, BAR_H = 5, SIDE_X = 160;
+// A bar's two stored words in its frame: the half and the row's y.
+constexpr int BAR_HALF = -2, BAR_ROW_Y = -4;
 // Profile offsets of bar rows 0 to 3.
 constexpr uint16_t ROW_FIELD[4] = {32, 30, 31, 33};
 constexpr int TEXT = -10, PART = -20;  // the built text, a number appended to it
@@ -53,19 +55,32 @@ template <class P>
 void career_draw_stat_bar() {
     using namespace career_panel_detail;
     Here<P> R{P::Rid::career_draw_stat_bar};
-    R.enter(0);
+    R.enter(4);
     // The frame with its two words (PUSH BP, MOV BP,SP, SUB SP), the half
     // (MOV, CWD, SUB AX,DX, SAR) and the row's y (MOV, MOV CL,3, SHL, ADD)
     // each stored, then five words pushed (the height a MOV and a PUSH,
-    // x + 26 a MOV, an ADD and a PUSH) and the call.
+    // x + 26 a MOV, an ADD and a PUSH) and the call. The pushes read the
+    // arguments and the two stored words from the frame.
     R.block(22);
-    int16_t half = int16_t(int16_t(R.arg(0)) / 2);
-    int16_t y = int16_t(int16_t(R.arg(1)) * ROW_H + BAR_Y), x = int16_t(R.arg(2));
-    R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, R.arg(3));
+    R.set_local(BAR_HALF, uint16_t(int16_t(R.arg(0)) / 2));
+    R.set_local(BAR_ROW_Y, uint16_t(int16_t(R.arg(1)) * ROW_H + BAR_Y));
+    {
+        const uint16_t colour = R.arg(3);
+        const int16_t half = int16_t(R.local(BAR_HALF));
+        const int16_t y = int16_t(R.local(BAR_ROW_Y));
+        const int16_t x = int16_t(R.arg(2));
+        R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, colour);
+    }
     // ADD SP; 0 and the height (MOV and PUSH each), the field less the half,
     // y, x + half + 26 pushed; the call.
     R.block(14);
-    R.call_far(P::Rid::gfx_fill_rect, int16_t(x + half + BAR_X), y, int16_t(R.arg(4) - half), BAR_H, uint16_t(0));
+    {
+        const int16_t rest = int16_t(int16_t(R.arg(4)) - int16_t(R.local(BAR_HALF)));
+        const int16_t y = int16_t(R.local(BAR_ROW_Y));
+        int16_t x = int16_t(R.arg(2));
+        x = int16_t(x + int16_t(R.local(BAR_HALF)) + BAR_X);
+        R.call_far(P::Rid::gfx_fill_rect, x, y, rest, BAR_H, uint16_t(0));
+    }
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -252,6 +252,27 @@ TYPED_TEST(CareerPanel, TheWeightsTextReadsItsWordsWhereItsStepsDo) {
     }
 }
 
+// A stat bar keeps no register over its fills: the half and the row's y
+// are stored in the frame, and each push reads its argument or stored word
+// where it stands (the colour, the half, y, x; the field, the half, y, x
+// and the half again for the clearing's start). The fills get the bar and
+// the rest of its field.
+TYPED_TEST(CareerPanel, AStatBarPushesEachWordFromItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 10;  // value, row, x, colour, width
+    GameMachine<P> m;
+    SharedCallLog calls;
+    WATCH_SHARED(m, calls, P::Rid, gfx_fill_rect, "nnnnw");
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_stat_bar, {91, 2, 160, 0x21, 100}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{ARGS, 'v'}, {ARGS + 2, 'r'}, {ARGS + 4, 'x'}, {ARGS + 6, 'c'}, {ARGS + 8, 'w'},
+                            {ARGS - 8, 'l'}, {ARGS - 10, 'l'}}),
+              "vrcllxwllxl");
+    EXPECT_EQ(calls.lines,
+              (std::vector<std::string>{"gfx_fill_rect(186,182,45,5,0021)", "gfx_fill_rect(231,182,55,5,0000)"}));
+}
+
 // Each bar pushes the colour word before it loads the attribute byte.
 TYPED_TEST(CareerPanel, EachBarReadsTheColourBeforeTheAttribute) {
     using P = TypeParam;
