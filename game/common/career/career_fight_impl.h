@@ -155,7 +155,7 @@ void career_play_fight() {
     // Its locals: the entry's far pointer, the loop index, the window's two
     // bounds and the records row (at [BP-2]).
     R.enter(12);
-    uint16_t rank = R.ds_word(P::ds::opponent_number);
+    const uint16_t rank = R.ds_word(P::ds::opponent_number);
     // PUSH BP, MOV BP,SP, SUB SP; the rank's compare and jump, the kind's 2
     // (and the JMP over the 1) or 1, its store; CALL.
     R.block(rank == 1 ? 9 : 8);
@@ -187,8 +187,10 @@ void career_play_fight() {
             R.block(6);  // the purse's two words and the bouts kept, the winner's test and jump
             int32_t purse = int32_t(R.ds_dword(P::ds::career_purse));
             int16_t bouts = int16_t(R.word_at(rec.seg, uint16_t(rec.off + BOUTS)));
-            uint16_t winner = R.ds_word(P::ds::bout_winner), result = R.ds_word(P::ds::bout_result);
-            if (winner == 0) {
+            // The frame keeps no register over the calls: the winner, the
+            // result and the rank are read where each way's tests take them.
+            if (R.ds_word(P::ds::bout_winner) == 0) {
+                const uint16_t result = R.ds_word(P::ds::bout_result);
                 // The kind loaded and compared with 1, 2, 3, 7 and 6 in turn
                 // (a CMP and a jump each) until one holds; the JMP past the
                 // other arms after its count.
@@ -199,7 +201,10 @@ void career_play_fight() {
                 else if (result == 6) add_word(R, rec, WINS_6);
                 add_word(R, rec, WINS);
                 R.block(4);  // the number's compare with the rank, the jump, its store
-                if (byte(29) > uint8_t(rank)) set_byte(29, uint8_t(rank));
+                {
+                    const uint8_t now = uint8_t(R.ds_word(P::ds::opponent_number));
+                    if (byte(29) > now) set_byte(29, now);
+                }
                 add_earnings(R, rec, purse);
                 // The number loaded and widened, kept; its compare with 10 and
                 // the jump, less 3 (and the JMP) or 4; the low bound's test,
@@ -218,13 +223,15 @@ void career_play_fight() {
                 }
                 R.block(3);  // the bouts' compare, the jump, the end flag's store
                 if (bouts > 45) R.set_ds_word(P::ds::career_over, 1);
-            } else if (winner == 1) {
+            } else if (R.ds_word(P::ds::bout_winner) == 1) {
                 R.block(6);
-                if (result == 4) add_word(R, rec, LOSSES_4);
+                if (R.ds_word(P::ds::bout_result) == 4) add_word(R, rec, LOSSES_4);
                 add_word(R, rec, LOSSES);
                 // The rank loaded, the number compared with it, the jump, its store.
-                R.block(byte(29) < uint8_t(rank) ? 4 : 3);
-                if (byte(29) < uint8_t(rank)) set_byte(29, uint8_t(rank));
+                const uint8_t now = uint8_t(R.ds_word(P::ds::opponent_number));
+                const bool lower = byte(29) < now;
+                R.block(lower ? 4 : 3);
+                if (lower) set_byte(29, now);
                 add_earnings(R, rec, purse_share(R, purse, 10));
                 // The index loaded, compared with 49 and the jump; below it
                 // the entry (LES DI) and the flag's store; the bouts' compare,

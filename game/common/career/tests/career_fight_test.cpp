@@ -13,6 +13,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
@@ -223,6 +224,32 @@ TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
     ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
     EXPECT_EQ(b.log.lines, (std::vector<std::string>{"bout_run_fight()", "game_load_song(1)"}));
     EXPECT_EQ(b.slot(), r.bytes());
+}
+
+// The booking keeps nothing in a register over its calls: the winner is
+// compared with 0 and then, on the other ways, with 1; the result is read
+// only on the ways that test it (after the winner's test), and the rank
+// again where the entry's number is compared with it.
+TYPED_TEST(CareerFight, TheBookingReadsTheWinnerResultAndRankWhereEachWayTestsThem) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t winner, result;
+        const char* reads;
+    };
+    const Case cases[] = {{0, 1, "rwkr"}, {0, 6, "rwkr"}, {1, 4, "rwwkr"}, {1, 2, "rwwkr"}, {2, 0, "rww"}};
+    for (const Case& c : cases) {
+        Record r;
+        Bout<P> b(0, r);
+        b.m.set_ds_word(P::ds::bout_winner, c.winner);
+        b.m.set_ds_word(P::ds::bout_result, c.result);
+        b.m.set_ds_word(P::ds::opponent_number, 12);
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::opponent_number, 'r'}, {P::ds::bout_winner, 'w'}, {P::ds::bout_result, 'k'}}),
+                  c.reads)
+            << c.winner << " " << c.result;
+    }
 }
 
 // Each straight stretch is charged on every way through: the clock moves
