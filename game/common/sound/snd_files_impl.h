@@ -156,25 +156,30 @@ void snd_build_file_name() {
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(10);
-    uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
+    // Each text's word is taken from the frame where its step uses it: the
+    // name for the copy, for the backslash's search and (with none) as the
+    // base; the prefix for its append; the extension only when one is
+    // appended.
+    constexpr int NAME = 0, EXT = 1, PREFIX = 2;
     const uint16_t buf = P::ds::snd_name_buffer;
     R.set_ds_byte(buf, 0);
-    append(R, buf, name);
+    append(R, buf, R.arg(NAME));
     uint16_t dir_end = backslash_of(R, buf, true);
     // The result's OR and jump, then the zero's store (through BX after
     // the backslash).
     R.block(dir_end != 0 ? 4 : 3);
     R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
-    append(R, buf, prefix);
-    uint16_t base = backslash_of(R, name, false);
+    append(R, buf, R.arg(PREFIX));
+    uint16_t base = backslash_of(R, R.arg(NAME), false);
     R.block(3);  // the result's OR and jump, the base's INC or the name's load
-    append(R, buf, base != 0 ? uint16_t(base + 1) : name);
+    const uint16_t base_text = base != 0 ? uint16_t(base + 1) : R.arg(NAME);
+    append(R, buf, base_text);
     R.block(1);  // the buffer's offset for the length
     uint16_t len = text_length(R, buf);
     R.block(4);
     if (!(len > 4 && R.ds_byte(uint16_t(buf + len - 4)) == '.')) {
         append(R, buf, P::ds::snd_ext_separator);
-        append(R, buf, ext);
+        append(R, buf, R.arg(EXT));
     }
     cpu_regs.AX = buf;
     cpu_regs.ES = cpu_regs.DS;

@@ -558,4 +558,32 @@ TYPED_TEST(SndControlReadings, TheFarPointerCopyLoadsBothPointersForEachByte) {
               "pqosop" "pqosop" "pqosop" "pqos");
 }
 
+// The name build takes each word from the frame at its step: the name (n)
+// for the copy and for the backslash's search, again as the base where it
+// has no backslash; the prefix (p) for its append; the extension (e) only
+// where the name has none of its own.
+TYPED_TEST(SndControlReadings, TheNameBuildReadsEachTextsWordAtItsStep) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    constexpr uint16_t NAME = 0x0100, EXT = 0x0110, PREFIX = 0x0120;  // the test's own texts
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    for (const Case& c : {Case{"DIR\\BASE", "npne"}, Case{"BASE", "npnne"}, Case{"DIR\\BASE.ABC", "npn"}}) {
+        SCOPED_TRACE(c.name);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, NAME, c.name);
+        m.poke_text(P::dgroup, EXT, "SND");
+        m.poke_text(P::dgroup, PREFIX, "XY");
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {NAME, EXT, PREFIX}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'n'}, {8, 'e'}, {10, 'p'}}), c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
