@@ -1,8 +1,6 @@
 // DSP7's card access.
 #include "drivers/dsp7/dsp_card.h"
 
-#include <utility>
-
 #include "drivers/dsp7/dsp_card_io.h"
 #include "drivers/kit/driver.h"
 
@@ -370,14 +368,24 @@ void dma1_setup() {
     DrvHere<D> R{D::Rid::dma1_setup};
     R.block(21);
     R.push(cpu_regs.AX);
-    uint16_t off = R.cs_word(D::cs::dma_offset), count = R.cs_word(D::cs::dma_count);
-    const std::pair<uint16_t, uint8_t> writes[9] = {
-        {0x0A, 0x05}, {0x0C, 0x00}, {0x0B, 0x49}, {0x02, uint8_t(off)}, {0x02, uint8_t(off >> 8)},
-        {0x83, R.cs_byte(D::cs::dma_page)}, {0x03, uint8_t(count)}, {0x03, uint8_t(count >> 8)}, {0x0A, 0x01}};
-    for (auto [p, v] : writes) {
+    // AX alone carries the values: each word or byte is loaded just before
+    // its OUTs, in the order the ports are written.
+    auto out = [&](uint16_t p, uint8_t v) {
         set_lo(cpu_regs.AX, v);
         R.out8(p, v);
-    }
+    };
+    auto out_word = [&](uint16_t p, uint16_t w) {
+        cpu_regs.AX = w;
+        out(p, uint8_t(w));
+        out(p, uint8_t(w >> 8));  // MOV AL,AH
+    };
+    out(0x0A, 0x05);
+    out(0x0C, 0x00);
+    out(0x0B, 0x49);
+    out_word(0x02, R.cs_word(D::cs::dma_offset));
+    out(0x83, R.cs_byte(D::cs::dma_page));
+    out_word(0x03, R.cs_word(D::cs::dma_count));
+    out(0x0A, 0x01);
     cpu_regs.AX = R.pop();
     R.ret_near();
 }

@@ -630,4 +630,19 @@ TEST(Dsp7Card, DmaChannelOneProgrammedForOneBlock) {
     EXPECT_EQ(hi << 8 | lo, 0xCFFF);
 }
 
+// With AX alone to carry them, dma1_setup loads each value just before its
+// port's writes: the offset (o), the page (p), then the count (c).
+TEST(Dsp7Card, DmaSetupLoadsEachValueInThePortsOrder) {
+    Dsp7Machine m;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.run(dma1_setup<Dsp7>, RoutineKind::NEAR, {}).returned);
+        seen = log.all();
+    }
+    EXPECT_EQ(read_letters(seen, cpu_linear(DRV_SEG, 0),
+                           {{Dsp7::cs::dma_offset, 'o'}, {Dsp7::cs::dma_page, 'p'}, {Dsp7::cs::dma_count, 'c'}}),
+              "opc");
+}
+
 }  // namespace
