@@ -25,9 +25,12 @@ struct Cost {
 // on), down for a negative one, towards the word of `table` (a code-segment
 // offset, a word a key) `range` keys from `key`; the product taken unsigned
 // in 32 bits, bits 13 to 28 kept. A bend of 0 leaves it and charges nothing.
-template <class D>
-uint16_t bent(const DrvHere<D>& R, uint16_t table, uint16_t count, uint8_t key, int16_t bend, uint8_t range,
-              Cost cost) {
+// Only a bend's way forms the other key's index: `key()` and then `range()`
+// are read there, where the caller's code loads them; `reload()` stands for
+// a caller whose code loads the bend again after the other key's word.
+template <class D, class Key, class Range, class Reload>
+uint16_t bent(const DrvHere<D>& R, uint16_t table, uint16_t count, int16_t bend, Key key, Range range,
+              Reload reload, Cost cost) {
     auto at = [&](uint8_t k) { return R.cs_word(uint16_t(table + 2 * k)); };
     if (bend == 0) return count;
     if (cost.sign) R.block(cost.sign);
@@ -35,12 +38,18 @@ uint16_t bent(const DrvHere<D>& R, uint16_t table, uint16_t count, uint8_t key, 
         R.block(cost.up_compare);
         if (bend >= 0x1000) R.block(1);
         R.block(cost.up_join);
-        const uint16_t d = uint16_t(count - at(uint8_t(key + range)));
+        const uint8_t k = key();
+        const uint8_t r = range();
+        const uint16_t d = uint16_t(count - at(uint8_t(k + r)));
+        reload();
         const uint16_t m = uint16_t(bend >= 0x1000 ? bend + 0x80 : bend);
         return uint16_t(count - uint16_t((uint32_t(d) * m) >> 13));
     }
     R.block(cost.down);
-    const uint16_t d = uint16_t(at(uint8_t(key - range)) - count);
+    const uint8_t k = key();
+    const uint8_t r = range();
+    const uint16_t d = uint16_t(at(uint8_t(k - r)) - count);
+    reload();
     const uint16_t m = uint16_t(-int32_t(bend));
     return uint16_t(count + uint16_t((uint32_t(d) * m) >> 13));
 }

@@ -244,7 +244,9 @@ void spk_voice_update() {
     // RCL DX,1: CX holds the count), the count's change, LES BX to take the
     // instrument back, and up the jump past the down way's code (10 from the
     // join): 19 up, 17 down.
-    count = key_bend::bent(R, D::cs::key_divisors, count, key, bend, ins_byte(ins::bend_range), {0, 9, 10, 17});
+    count = key_bend::bent(
+        R, D::cs::key_divisors, count, bend, [&] { return R.cs_byte(D::cs::effective_key); },
+        [&] { return ins_byte(ins::bend_range); }, [] {}, {0, 9, 10, 17});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));
@@ -283,8 +285,12 @@ void spk_key_divisor() {
     // shift (three SHL AX,1; RCL DX,1: SI is kept, CX holds the count); the
     // count's change and MOV AX,CX; up the jump past the down way's code (10
     // from the join): 21 up, 19 down.
-    cpu_regs.AX =
-        key_bend::bent(R, D::cs::key_divisors, count, key, int16_t(R.arg(2)), uint8_t(R.arg(3)), {1, 10, 10, 18});
+    // The bend's test, then on its way the key and the range from the frame
+    // for the index and the bend loaded again after the other key's word.
+    const int16_t bend = int16_t(R.arg(2));
+    cpu_regs.AX = key_bend::bent(
+        R, D::cs::key_divisors, count, bend, [&] { return uint8_t(R.arg(1)); }, [&] { return uint8_t(R.arg(3)); },
+        [&] { (void)R.arg(2); }, {1, 10, 10, 18});
     R.block(2);
     R.leave();
     R.ret_far();

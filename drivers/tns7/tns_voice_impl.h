@@ -427,7 +427,6 @@ void tns_voice_update() {
     R.set_cs_byte(D::cs::effective_key, key);
     d = uint16_t(d - uint16_t(int16_t(int8_t(ins_byte(ins::detune)))));
     int16_t bend = int16_t(R.ds_word(uint16_t(R.arg(2) + tns_voice_detail::channel::bend)));
-    uint8_t range = ins_byte(ins::bend_range);
     // A bend: the other key's index from DL (ADD or SUB DL,range; XOR DH,DH;
     // SHL DX,1; PUSH BX; MOV BX,DX), its word and the difference (2), POP BX;
     // the compare with 1000h and its jump (up; the ADD of 80h one more) or
@@ -435,7 +434,8 @@ void tns_voice_update() {
     // divisor); the divisor's change; the up way's jump past the down way's.
     // Runs: the sign's jump (1); up, to the compare's jump (11), the ADD
     // (1) and from its join to the jump (7); down, the jump's target on (16).
-    d = key_bend::bent(R, table, d, key, bend, range, {1, 11, 7, 16});
+    d = key_bend::bent(
+        R, table, d, bend, [&] { return key; }, [&] { return ins_byte(ins::bend_range); }, [] {}, {1, 11, 7, 16});
     R.block(8);
     if (ins_byte(ins::mod1_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) d = uint16_t(d + R.ds_word(uint16_t(rec + v::mod2)));

@@ -856,4 +856,49 @@ TEST(Spk7Sample, ThePlaySavesDsBeforeTheReset) {
     expect_play_saves_ds_before_the_reset<Spk7>(m);
 }
 
+// A bend's other key is formed on its way only: the voice update takes the
+// key kept in effective_key (k) and the instrument's range (r) after the
+// channel's bend (b); the key divisor reads its key (k) for the key's count,
+// the bend (b) for its test, then the key, the range (r) and the bend again
+// from the frame. A bend of 0 reads neither the range nor the key again.
+TEST(Spk7Voices, ABendsKeyAndRangeAreReadOnlyOnItsWay) {
+    const struct {
+        int16_t bend;
+        const char *update, *divisor;
+    } cases[] = {{0, "b", "kb"}, {2048, "bkr", "kbkrb"}, {-8192, "bkr", "kbkrb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bend);
+        {
+            Spk7Machine m;
+            m.poke(DATA_SEG, VOICE + 1, {1});
+            m.poke(DATA_SEG, VOICE + 3, {20});
+            m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(c.bend));
+            m.poke(DATA_SEG, INST + 18, {3});
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
+                seen = log.all();
+            }
+            std::string got;
+            for (const ReadSeen& r : seen) {
+                if (r.linear == cpu_linear(DATA_SEG, CHANNEL + 38)) got += 'b';
+                if (r.linear == cpu_linear(DRV_SEG, Spk7::cs::effective_key)) got += 'k';
+                if (r.linear == cpu_linear(DATA_SEG, INST + 18)) got += 'r';
+            }
+            EXPECT_EQ(got, c.update) << "voice update";
+        }
+        Spk7Machine m;
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(15, {0, 20, uint16_t(c.bend), 3}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), c.divisor)
+            << "key divisor";
+    }
+}
+
 }  // namespace

@@ -1042,4 +1042,24 @@ TEST(Tns7Sample, ThePlaySavesDsBeforeTheReset) {
     expect_play_saves_ds_before_the_reset<Tns7>(m);
 }
 
+// The update reads the instrument's bend range (r) only on a bend's way,
+// after the channel's bend (b).
+TEST(Tns7Voices, TheUpdateReadsTheBendRangeOnlyForABend) {
+    for (const auto& [bend, want] : {std::pair<int16_t, const char*>{0, "b"}, {2048, "br"}, {-8192, "br"}}) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DATA_SEG, VOICE + 3, {20});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(bend));
+        m.poke(DATA_SEG, INST + 18, {3});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.update(2).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(DATA_SEG, 0), {{CHANNEL + 38, 'b'}, {INST + 18, 'r'}}), want)
+            << "bend " << bend;
+    }
+}
+
 }  // namespace
