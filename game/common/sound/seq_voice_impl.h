@@ -884,9 +884,13 @@ void seq_pitch_bend() {
     const uint16_t K = channel<P>(R.arg(0));
     R.set_local(RECORD, K);
     if (R.arg(1) & 0x0100) R.block(1), R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
+    // The word taken from the frame twice: its low byte (MOV AL, CBW), then
+    // the whole word (MOV DX) for the high bits; the record loaded from the
+    // local word for the store.
+    const int16_t low = int16_t(int8_t(R.byte_at(cpu_regs.SS, R.arg_off(1))));
     const uint16_t w = R.arg(1);
-    uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
-    R.set_ds_word(uint16_t(K + CH_BEND), value);
+    uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(low) - 0x2000u);
+    R.set_ds_word(uint16_t(R.local(RECORD) + CH_BEND), value);
     R.block(5);  // the MIDI channel read and pushed, the value and the record pushed
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)

@@ -632,4 +632,31 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirFrameWordsAtEachStep) {
     }
 }
 
+// The pitch bend takes its encoded word from the frame for the bit-8 test,
+// for the OR of bit 7 where that bit is set, then its low byte (b) and the
+// whole word again (w) for the value; the store at +38 loads the record
+// from the local word (k).
+TYPED_TEST(SeqVoiceReadings, ThePitchBendReadsItsWordForEachStepOfTheValue) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    for (const auto& [w, want] : {std::pair<uint16_t, const char*>{0x4000, "wbwk"}, {0x0140, "wwbwk"}}) {
+        SCOPED_TRACE(w);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_pitch_bend, {5, w}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + 8))) got += r.width == 1 ? 'b' : 'w';
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP - 4))) got += 'k';
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
