@@ -486,14 +486,16 @@ template <class P>
 void surf_set_view_position() {
     Here<P> R{P::Rid::surf_set_view_position};
     R.enter(0);
-    const uint16_t x = R.arg(0), y = R.arg(1);
     // PUSH BP, MOV BP,SP; x and y each a MOV AX from the argument and a
-    // store; each edge MOV AX, ADD, store; PUSH CS and the near CALL (67 of
-    // the 68 bytes to 29B5:0D82).
+    // store; each edge MOV AX from the argument again, ADD of the DGROUP
+    // word (4 bytes), store; PUSH CS and the near CALL (67 of the 68 bytes
+    // to 29B5:0D82).
     R.block(14);
-    R.set_ds_word(P::ds::view_x, x);
-    R.set_ds_word(P::ds::view_y, y);
+    R.set_ds_word(P::ds::view_x, R.arg(0));
+    R.set_ds_word(P::ds::view_y, R.arg(1));
+    const uint16_t x = R.arg(0);
     R.set_ds_word(P::ds::view_right, uint16_t(x + R.ds_word(P::ds::view_width)));
+    const uint16_t y = R.arg(1);
     R.set_ds_word(P::ds::view_bottom, uint16_t(y + R.ds_word(P::ds::view_height)));
     R.call_far(P::Rid::surf_update_view_rect);
     R.block(3);
@@ -512,15 +514,16 @@ template <class P>
 void surf_set_view_size() {
     Here<P> R{P::Rid::surf_set_view_size};
     R.enter(0);
-    const uint16_t w = R.arg(0), h = R.arg(1);
     // PUSH BP, MOV BP,SP; width and height each a MOV AX from the argument
-    // and a store; each edge MOV AX, ADD, store; the two words pushed; the
-    // CALL FAR.
+    // and a store; each edge MOV AX from the DGROUP word, ADD of the
+    // argument again, store; the two words pushed; the CALL FAR.
     R.block(15);
-    R.set_ds_word(P::ds::view_width, w);
-    R.set_ds_word(P::ds::view_height, h);
-    R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
-    R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
+    R.set_ds_word(P::ds::view_width, R.arg(0));
+    R.set_ds_word(P::ds::view_height, R.arg(1));
+    const uint16_t left = R.ds_word(P::ds::view_x);
+    R.set_ds_word(P::ds::view_right, uint16_t(left + R.arg(0)));
+    const uint16_t top = R.ds_word(P::ds::view_y);
+    R.set_ds_word(P::ds::view_bottom, uint16_t(top + R.arg(1)));
     const uint16_t width = R.ds_word(P::ds::view_width);  // pushed first
     const uint16_t height = R.ds_word(P::ds::view_height);
     R.call_far(P::Rid::m3d_div_q14, height, width);

@@ -287,4 +287,40 @@ TYPED_TEST(SurfBufferMends, TheViewsFillReadsItsWordsWhereItsStepsTakeThem) {
     EXPECT_EQ(letters, "caRdbBkba");
 }
 
+// Each edge of the view's move and resize reads its argument again from the
+// frame (no register keeps it past the stores), and the move pushes the
+// stored position, the resize the stored size. Letters: a b the two
+// arguments; X Y the view's position, W H its size in DGROUP.
+TYPED_TEST(SurfBufferMends, TheViewsMoveAndResizeReadTheirArgumentsAgainForEachEdge) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        const char* reads;
+    } const cases[] = {
+        {P::Rid::surf_set_view_position, "abaWbHYX"},
+        {P::Rid::surf_set_view_size, "abXaYbWH"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (typename P::Rid r : {P::Rid::surf_update_view_rect, P::Rid::geo_set_projection_origin, P::Rid::m3d_div_q14,
+                           P::Rid::surf_set_redraw_flags})
+            m.fake(r);
+        const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+        const std::pair<uint32_t, char> names[] = {
+            {top - 4, 'a'},
+            {top - 2, 'b'},
+            {cpu_linear(P::dgroup, P::ds::view_x), 'X'},
+            {cpu_linear(P::dgroup, P::ds::view_y), 'Y'},
+            {cpu_linear(P::dgroup, P::ds::view_width), 'W'},
+            {cpu_linear(P::dgroup, P::ds::view_height), 'H'}};
+        ReadLog log;
+        ASSERT_TRUE(m.call(c.routine, {40, 20}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (const auto& [at, k] : names)
+                if (r.linear == at) letters += k;
+        EXPECT_EQ(letters, c.reads) << int(c.routine);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
