@@ -30,6 +30,7 @@ struct Box {
     int line_count;
     Wait wait;
     bool sound_paused;  // for the whole box
+    bool caller_text;   // the line and the ticks are the caller's arguments
 };
 
 template <class P>
@@ -48,7 +49,7 @@ void read_key(Here<P>& R) {
 // has no push of an immediate): each call below charges its pushes, its
 // CALL and the ADD SP after the call before it.
 template <class P>
-void run(Here<P>& R, const Box& b, uint32_t ticks) {
+void run(Here<P>& R, const Box& b) {
     R.block(4);  // the frame; the hold's store
     R.set_ds_word(P::ds::timer_paused, 1);
     if (b.sound_paused) {
@@ -63,15 +64,14 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
         R.call_far(P::Rid::surf_create_buffer, b.w, b.h);
     R.set_local(SURFACE, cpu_regs.AX);
     R.set_local(SURFACE + 2, cpu_regs.DX);
-    Far surface{cpu_regs.AX, cpu_regs.DX};
     R.block(6);  // ADD SP; the surface's two stores; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
     R.block(4);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_store_text_state, R.local_addr(TEXT_STATE));
     R.block(6);  // POP CX; the state's segment and offset pushed (MOV, PUSH each); CALL
     R.call_far(P::Rid::surf_select_text_state, P::cs::box_text_state);
-    R.block(4);  // ADD SP,4; the surface's two words pushed; CALL
-    R.call_far(P::Rid::surf_select_context, surface);
+    R.block(4);  // ADD SP,4; the surface's two words pushed from the frame; CALL
+    R.call_far(P::Rid::surf_select_context, pushed_local_far(R, SURFACE));
     R.block(1 + 2 * 6 + 1);
     R.call_far(P::Rid::gfx_grab_screen_rect, b.x, b.y, uint16_t(0), uint16_t(0), b.w, b.h);
     R.block(2);  // ADD SP,0Ch; CALL
@@ -88,18 +88,21 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::gfx_set_text_colors, P::box_ink, P::box_paper);
     for (int i = 0; i < b.line_count; i++) {
         R.block(1 + 2 * 2 + 1);
-        R.call_far(P::Rid::mod_draw_text_centred, b.lines[i].text, b.lines[i].y);
+        const uint16_t text = b.caller_text ? R.arg(0) : b.lines[i].text;  // PUSH [BP+6] for the caller's
+        R.call_far(P::Rid::mod_draw_text_centred, text, b.lines[i].y);
     }
     R.block(2);
     switch (b.wait) {
     case Wait::KEY:
         read_key(R);
         break;
-    case Wait::TICKS:
-        R.block(2);  // the count's two words pushed
-        R.call_far(P::Rid::timer_wait_isr_ticks, ticks);
+    case Wait::TICKS: {
+        R.block(2);  // the count's two words pushed from the frame, the high word first
+        const Far count = pushed_arg_far(R, 1);
+        R.call_far(P::Rid::timer_wait_isr_ticks, uint32_t(count.seg) << 16 | count.off);
         R.block(1);  // ADD SP,4
         break;
+    }
     case Wait::KEY_SOUND_PAUSED:
         R.call_far(P::Rid::snd_pause);
         R.block(1);  // the key wait's first CALL
@@ -122,7 +125,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     // y and x pushed (MOV, PUSH each), the bitmap's two words through the
     // surface's pointer (LES, two PUSHes), CALL.
     R.block(8);
-    surface = Far{R.local(SURFACE), R.local(SURFACE + 2)};
+    const Far surface = R.local_far(SURFACE);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, pushed_far_at(R, surface.seg, surface.off), b.x, b.y);
     R.block(4);  // ADD SP,8; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_load_text_state, R.local_addr(TEXT_STATE));
@@ -147,8 +150,8 @@ void mod_message_box() {
     Here<P> R{P::Rid::mod_message_box};
     R.enter(LOCALS);
     const Box b{64, 85, 192, 34, true, 68, 89, 251, 115,
-                {{P::ds::box_message_line1, 94}, {P::ds::box_message_line2, 104}}, 2, Wait::KEY, true};
-    run(R, b, 0);
+                {{P::ds::box_message_line1, 94}, {P::ds::box_message_line2, 104}}, 2, Wait::KEY, true, false};
+    run(R, b);
     R.block(4);  // MOV AX,1, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();
@@ -160,8 +163,8 @@ void mod_pause_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_pause_box};
     R.enter(PAUSE_LOCALS);
-    const Box b{80, 88, 160, 24, true, 84, 92, 235, 108, {{P::ds::box_pause_text, 97}, {0, 0}}, 1, Wait::PAUSE, true};
-    run(R, b, 0);
+    const Box b{80, 88, 160, 24, true, 84, 92, 235, 108, {{P::ds::box_pause_text, 97}, {0, 0}}, 1, Wait::PAUSE, true, false};
+    run(R, b);
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
@@ -172,8 +175,8 @@ void mod_timed_message_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_timed_message_box};
     R.enter(LOCALS);
-    const Box b{0, 190, 320, 10, false, 0, 0, 0, 0, {{R.arg(0), 191}, {0, 0}}, 1, Wait::TICKS, false};
-    run(R, b, R.arg_dword(1));
+    const Box b{0, 190, 320, 10, false, 0, 0, 0, 0, {{0, 191}, {0, 0}}, 1, Wait::TICKS, false, true};
+    run(R, b);
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
@@ -185,8 +188,8 @@ void mod_key_message_box() {
     Here<P> R{P::Rid::mod_key_message_box};
     R.enter(LOCALS);
     const Box b{0, 88, 320, 24, true, 4, 92, 316, 108, {{P::ds::box_key_text, 96}, {0, 0}}, 1, Wait::KEY_SOUND_PAUSED,
-                false};
-    run(R, b, 0);
+                false, false};
+    run(R, b);
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -333,7 +333,8 @@ TYPED_TEST(ModBoxes, PauseBoxKeepsItsKeyInTheFrame) {
 // (LES: its offset word, then its segment word) with the bitmap's two words
 // pushed segment word first; the release pushes the frame's two words
 // again, segment word first. Letters: p P the frame's offset and segment
-// words, h H the bitmap's.
+// words, h H the bitmap's; the first stretch opens with the select's push
+// of the frame's two words.
 TYPED_TEST(ModBoxes, TheSurfaceIsDrawnAndReleasedThroughItsPointerInTheFrame) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -358,7 +359,42 @@ TYPED_TEST(ModBoxes, TheSurfaceIsDrawnAndReleasedThroughItsPointerInTheFrame) {
     watch(m, b.log, Rid::res_release, "f", collect);
     watch(m, b.log, Rid::surf_load_text_state, "w", [&] { log.clear(); });
     ASSERT_TRUE(m.call(Rid::mod_message_box).returned);
-    EXPECT_EQ(letters, "pPHh|Pp|");
+    EXPECT_EQ(letters, "PppPHh|Pp|");
+}
+
+// No register keeps the surface or the caller's arguments across the calls
+// before their use: the select pushes the surface's two words from the
+// frame (segment word first), the timed box pushes its text at the line's
+// call and its count's two words (high word first) at the wait. Letters:
+// p P the surface's offset and segment words in the frame; t the text, l h
+// the count's low and high words.
+TYPED_TEST(ModBoxes, TheSurfaceAndTheCallersWordsArePushedFromTheFrameWhereUsed) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        uint16_t words;  // the arguments: none, or the text and the count
+        const char* reads;
+    };
+    const Case cases[] = {
+        {Rid::mod_message_box, 0, "PppPPp"},
+        {Rid::mod_timed_message_box, 3, "PpthlpPPp"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        fake_callees(m);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 4 - 2);  // the arguments, CS:IP, BP
+        const std::pair<uint16_t, char> names[] = {{uint16_t(bp - 4), 'p'}, {uint16_t(bp - 2), 'P'},
+                                                   {uint16_t(bp + 6), 't'}, {uint16_t(bp + 8), 'l'},
+                                                   {uint16_t(bp + 10), 'h'}};
+        ReadLog log;
+        ASSERT_TRUE((c.words ? m.call(c.id, {MESSAGE, 5, 7}) : m.call(c.id)).returned) << nm<P>(c.id);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (const auto& [at, k] : names)
+                if (r.linear == cpu_linear(cpu_regs.SS, at)) letters += k;
+        EXPECT_EQ(letters, c.reads) << nm<P>(c.id);
+    }
 }
 
 }  // namespace
