@@ -136,7 +136,7 @@ void surf_select_text_state() {
     Here<P> R{P::Rid::surf_select_text_state};
     R.enter(0);
     R.block(6);
-    cpu_regs.AX = R.arg_far(0).seg;
+    cpu_regs.AX = R.arg(1);  // the pointer's segment word only
     R.set_ds_word(P::ds::text_state_seg, cpu_regs.AX);
     R.leave_ret_far();
 }

@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -314,6 +315,17 @@ TYPED_TEST(SurfTextState, TheSelectionChargesItsFrameAndBody) {
     EXPECT_EQ(cpu_cycles - start, 6u);
     EXPECT_EQ(r.regs.AX, FONT_SEG);
     EXPECT_EQ(m.ds_word(P::ds::text_state_seg), FONT_SEG);
+}
+
+// The selection's one load, MOV AX,[BP+8], reads the pointer's segment
+// word and never its offset word.
+TYPED_TEST(SurfTextState, TheSelectionReadsOnlyThePointersSegmentWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_select_text_state, {Far{0x0010, FONT_SEG}}).returned);
+    EXPECT_EQ(log.within(top - 4, top), (std::vector<ReadSeen>{{top - 2, 2}}));
 }
 
 // The store charges its listed instructions: fourteen up to the string
