@@ -67,8 +67,9 @@ void mod_flip_shape_horizontal() {
     // w less word +4 through the bitmap's pointer again (LES BX, MOV AX,
     // SUB, MOV); POP BP; RETF.
     R.block(6);
-    uint16_t at = uint16_t(bm.off + 4);
-    R.set_word_at(bm.seg, at, uint16_t(w - R.word_at(bm.seg, at)));
+    const Far again = R.arg_far(0);
+    const uint16_t at = uint16_t(again.off + 4);
+    R.set_word_at(again.seg, at, uint16_t(w - R.word_at(again.seg, at)));
     R.leave_ret_far();
 }
 

@@ -79,6 +79,23 @@ TYPED_TEST(ModShapeFlip, FlipOfWidthFiveSwapsTheOuterPairs) {
     EXPECT_EQ(m.word(SEG, 4), 4);
 }
 
+// The pointer is loaded from the frame at the entry and again (LES, the
+// offset word first) for the exit's rewrite of word +4, with or without
+// rows to flip.
+TYPED_TEST(ModShapeFlip, TheExitLoadsTheBitmapsPointerAgain) {
+    using P = TypeParam;
+    for (int16_t h : {0, 2}) {
+        GameMachine<P> m;
+        m.poke(SEG, 0, {4, 0, uint8_t(h), 0, 1, 0});
+        const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::mod_flip_shape_horizontal, {Far{0, SEG}}).returned);
+        EXPECT_EQ(log.within(top - 4, top), (std::vector<ReadSeen>{{top - 4, 2}, {top - 2, 2}, {top - 4, 2}, {top - 2, 2}}))
+            << h;
+        EXPECT_EQ(m.word(SEG, 4), 3) << h;
+    }
+}
+
 // The flip's time by the bitmap's size: the entry's 8, each row its set-up
 // 6, each exchanged pair 8 and its end 3 (the row start moved on, the
 // counter stepped, the jump back), and the exit's 6 (w less word +4 through
