@@ -140,12 +140,13 @@ void next_row(Here<P>& R) {
 // the position after it, or what is left over for the next row. `within`
 // tells whether a part equal to the rest still counts as inside the row.
 // The compare with the rest and its jump, then either arm's stores (about
-// six instructions): 8 charged on both.
+// six instructions): 8 charged on both. The rest is read first, then the
+// position, which the part's handler starts from: `p` takes it.
 template <class P>
-int split(Here<P>& R, uint16_t n, bool literal) {
+int split(Here<P>& R, uint16_t n, bool literal, int& p) {
     R.block(8);
     const uint16_t rest = R.local(REST);
-    const int p = R.local(POS) / 2;
+    p = R.local(POS) / 2;
     if (literal ? n <= rest : n < rest) {
         R.set_local(LEFT_OVER, 0);
         R.set_local(REST, uint16_t(rest - n));
@@ -257,8 +258,8 @@ void body(Here<P>& R) {
                                    R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));
             if (R.local(PHASE) == PHASE_BIT) cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
             for (;;) {
-                const int p = R.local(POS) / 2;
-                const int k = split(R, n, false);
+                int p = 0;
+                const int k = split(R, n, false, p);
                 // The handler's index from 2p, 10h more for two colours (the
                 // compare of BL with BH and its jump), and the jump through
                 // the table.
@@ -280,10 +281,10 @@ void body(Here<P>& R) {
             R.block(3);  // n = 256 - b into CX: MOV CL,AL; XOR CH,CH; NEG CL
             uint16_t n = uint16_t(256 - b);
             for (;;) {
-                int p = R.local(POS) / 2;
-                const int f = R.local(PHASE) / PHASE_BIT;
-                const int k = split(R, n, true);
+                int p = 0;
+                const int k = split(R, n, true, p);
                 R.block(3);  // the index 2p plus the phase's 10h, the jump through the table
+                const int f = R.local(PHASE) / PHASE_BIT;
                 // The unrolled steps: 9 a pixel, 10 at position 7, 11 when
                 // the loop then wraps to position 0 (a poll point).
                 for (int i = 0; i < k; i++) {

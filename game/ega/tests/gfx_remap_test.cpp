@@ -474,6 +474,37 @@ TEST(EgaRemap, ARunReadsItsColoursThenThePhase) {
     EXPECT_EQ(seen, "ccp");
 }
 
+// A part's split reads the row's rest, then the position its handler starts
+// from, once; a literal's handler index then takes the phase. Each part's
+// end tests the rest again. Letters: l the rest [BP-10], q the position
+// [BP-14], p the phase [BP-18].
+TEST(EgaRemap, APartReadsTheRestThenThePositionAndALiteralThePhaseAfter) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> codes;
+        const char* reads;
+    };
+    for (const Case& c : {Case{"a run", {0x03, 0x12, 0x00}, "plql"}, Case{"a literal", {0xFE, 0x05, 0x06, 0x00}, "lqpl"},
+                          Case{"a run, then a literal", {0x03, 0x12, 0xFE, 0x05, 0x06, 0x00}, "plqllqpl"}}) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, c.codes});
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const ReadSeen& e : log.all()) {
+                if (e.linear == bp - 10) seen += 'l';
+                if (e.linear == bp - 14) seen += 'q';
+                if (e.linear == bp - 18) seen += 'p';
+            }
+        }
+        EXPECT_EQ(seen, c.reads);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
