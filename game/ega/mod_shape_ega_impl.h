@@ -250,6 +250,7 @@ void gfx_convert_shape_archive_ega() {
 // entries' (16 + 4 x B x height, B the width's bytes) + 16, rounded down.
 template <class P>
 void gfx_planar_archive_paragraphs_ega() {
+    constexpr int S_LOW = -4, S_HIGH = -2;  // the byte sum S
     Here<P> R{P::Rid::gfx_planar_archive_paragraphs_ega};
     R.enter(4);
     // PUSH BP; MOV BP,SP; SUB SP,4; the archive's two words pushed; the CALL.
@@ -259,8 +260,17 @@ void gfx_planar_archive_paragraphs_ega() {
     // ADD SP,4; N kept (MOV); MOV CL,3; SHL; ADD 16; CWD; the two stores of
     // S; i = 0; the loop's compare and jump. Each entry's call: i and the
     // archive's two words pushed, the CALL.
+    // S lives in the frame from its stores on; each addition is an ADD and
+    // an ADC on its two words there, the low word first.
     R.block(11);
-    uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
+    const uint32_t first = uint32_t(int32_t(int16_t(n * 8 + 16)));
+    R.set_local(S_LOW, uint16_t(first));
+    R.set_local(S_HIGH, uint16_t(first >> 16));
+    const auto add = [&R](uint16_t v) {
+        const uint32_t low = uint32_t(R.local(S_LOW)) + v;
+        R.set_local(S_LOW, uint16_t(low));
+        R.set_local(S_HIGH, uint16_t(R.local(S_HIGH) + (low >> 16)));
+    };
     for (int16_t i = 0; i < n; i++) {
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), i);
@@ -272,15 +282,16 @@ void gfx_planar_archive_paragraphs_ega() {
         // each); INC i; the compare and the jump back.
         R.block((w & 7) != 0 ? 20 : 19);
         const uint16_t b = uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0));
-        total += uint32_t(uint16_t(4 * b * h)) + mod_shape_ega_detail::HEADER;
+        add(uint16_t(4 * b * h));
+        add(mod_shape_ega_detail::HEADER);
         if (i + 1 < n) R.poll();
     }
     // S += 16 (ADD, ADC); the count 4 (MOV, PUSH) and S's address (LEA,
     // PUSH); the CALL, whose callee takes its arguments off.
     R.block(7);
-    R.set_local_dword(-4, total + 16);
-    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(-4), uint16_t(4));
+    add(16);
+    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(S_LOW), uint16_t(4));
     R.block(4);  // MOV AX,[BP-4]; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = R.local(-4);
+    cpu_regs.AX = R.local(S_LOW);
     R.leave_ret_far();
 }

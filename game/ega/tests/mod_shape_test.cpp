@@ -281,6 +281,42 @@ TEST(EgaShapeSizes, EachCallPushesTheArchiveFromTheFrameSegmentFirst) {
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{8, 6}, {8, 6}, {8, 6}}));
 }
 
+// The byte sum lives in the frame: each entry adds its planes and then its
+// header to it there, and the last 16 are added there before the shift, each
+// addition reading the low word, then the high one. As seen at each call.
+TEST(EgaShapeSizes, EachAdditionReadsTheSumsWordsInTheFrame) {
+    for (uint16_t n : {0, 2}) {
+        SCOPED_TRACE(n);
+        M m;
+        m.poke_word(0x7000, 0, 8), m.poke_word(0x7000, 2, 1);
+        ReadLog reads;
+        std::vector<std::vector<int>> seen;
+        m.fake(Rid::surf_shape_table_count).action = [&] {
+            seen.push_back(frame_reads(reads, -4, 0));
+            cpu_regs.AX = n;
+        };
+        m.fake(Rid::surf_shape_table_entry).action = [&] {
+            seen.push_back(frame_reads(reads, -4, 0));
+            cpu_regs.AX = 0, cpu_regs.DX = 0x7000;
+        };
+        Fake& shift = m.fake(Rid::rtl_lshr_assign);
+        shift.pops = 4;
+        shift.action = [&] { seen.push_back(frame_reads(reads, -4, 0)); };
+        ASSERT_TRUE(m.call(Rid::gfx_planar_archive_paragraphs_ega, {Far{0, 0x6000}}).returned);
+        const std::vector<int> pass = {-4, -2, -4, -2}, last = {-4, -2};
+        std::vector<std::vector<int>> want = {{}};
+        if (n == 0) want.push_back(last);
+        else {
+            want.push_back({});
+            want.push_back(pass);
+            std::vector<int> end = pass;
+            end.insert(end.end(), last.begin(), last.end());
+            want.push_back(end);
+        }
+        EXPECT_EQ(seen, want);
+    }
+}
+
 std::string far_text(Far f) {
     char b[16];
     std::snprintf(b, sizeof b, "%04X:%04X", f.seg, f.off);
