@@ -210,12 +210,13 @@ void mod_show_backbuffer_ega() {
     const uint16_t page = uint16_t((R.ds_word(P::ds::surf_shown_page) + 1) & 1);
     R.set_ds_word(P::ds::surf_shown_page, page);
     cpu_regs.BX = page_context(R, page);
-    const uint16_t start = field(R, cpu_regs.BX, draw_ctx::bitmap_offset);
+    // Each way reads the context's display start after the request's test.
     if (R.ds_byte(P::ds::surf_pan_request) != 0) {
         // The sum (MOV, ADD), CL, the low byte's compare and JNE (5); when
         // the low byte is the same, the pel's compare and its jump (2).
         R.block(5);
-        cpu_regs.AX = uint16_t(R.ds_word(P::ds::surf_pan_offset) + start);
+        const uint16_t offset = R.ds_word(P::ds::surf_pan_offset);
+        cpu_regs.AX = uint16_t(offset + field(R, cpu_regs.BX, draw_ctx::bitmap_offset));
         set_lo(cpu_regs.CX, R.ds_byte(P::ds::surf_pan_pel));
         const bool low_same = lo(cpu_regs.AX) == R.ds_byte(P::ds::surf_pan_last_low);
         if (low_same) R.block(2);
@@ -289,7 +290,7 @@ void mod_show_backbuffer_ega() {
         }
     } else {
         R.block(2);
-        cpu_regs.AX = uint16_t(start & 0xFF00);
+        cpu_regs.AX = uint16_t(field(R, cpu_regs.BX, draw_ctx::bitmap_offset) & 0xFF00);
     }
     // The plain write: Start Address High only (MOV AL,0Ch; OUT DX,AX),
     // and the BIOS's copy (SHL AX,1; MOV ES:[4Eh],AX), the request cleared

@@ -356,6 +356,41 @@ TEST(EgaPages, TimedFlipMeasuresOnceAndPans) {
     EXPECT_EQ(b.m.ds_word(Ega::ds::surf_half_frame_polls), 50);
 }
 
+// A flip reads the shown page's context's display start only after the pan
+// request's test: the plain way for its high byte, the panned way after the
+// pan offset, for their sum. Letters: r the request, o the pan offset, s
+// the display start.
+TEST(EgaPages, AFlipReadsTheDisplayStartAfterThePanRequest) {
+    struct Case {
+        uint8_t request;
+        const char* want;
+    };
+    for (const Case& c : {Case{0, "rs"}, Case{1, "ros"}}) {
+        SCOPED_TRACE(int(c.request));
+        Bench b;
+        b.m.on_in(0x3DA, [] { return uint8_t(0x08); });
+        b.m.set_ds_word(Ega::ds::surf_shown_page, 0);
+        // The low byte and pel as the last flip left them: no timed write.
+        b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {0x00, 0x00, c.request, 0x00});
+        b.m.set_ds_word(Ega::ds::surf_pan_offset, 0);
+        const uint16_t context = b.m.word(b.cs, uint16_t(Ega::cs::surf_page_contexts + 4));
+        b.m.poke(Ega::dgroup, Ega::ds::surf_pan_last_low, {uint8_t(b.m.word(b.cs, context))});
+        const uint32_t start = cpu_linear(b.cs, context), request = cpu_linear(Ega::dgroup, Ega::ds::surf_pan_request),
+                       offset = cpu_linear(Ega::dgroup, Ega::ds::surf_pan_offset);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::mod_show_backbuffer).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == request) seen += 'r';
+                if (r.linear == offset) seen += 'o';
+                if (r.linear == start) seen += 's';
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // The clip window's setter compares the given context's target word with
 // the current one's first, then loads each argument at its store. Letters:
 // t and T the two target words, a to d the four arguments.
