@@ -349,10 +349,13 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             }
         }
         // Stage 2: two 4-bit bytes to one CGA byte, in place, rows by parity.
+        // Three ways meet here (no painting, a colour of 0, the fourth
+        // plane's end) with DI and DX spent, so the entry's offset and the
+        // height are loaded again from the frame.
         R.block(10 + ROW_SET_UP, Ip{0x82D6});
-        cpu_regs.SI = cpu_regs.DI = uint16_t(to.off + HEADER);
+        cpu_regs.SI = cpu_regs.DI = uint16_t(R.local(TARGET_AT) + HEADER);
         cpu_regs.DS = cpu_regs.SS;
-        cpu_regs.DX = height;
+        cpu_regs.DX = R.local(ROWS);
         bool odd = R.word_at(to.seg, uint16_t(to.off + 10)) & 1;
         // A row of no byte is outside the domain: nothing compacted.
         if (row_bytes != 0) {

@@ -396,6 +396,31 @@ TEST(CgaShapes, TheBitPlaneCopysPlaneLoopReadsItsFrameWordsEachPass) {
     EXPECT_NE(got.find("A" "KEDSAKK" "KEDSAKK" "KE"), std::string::npos) << got;
 }
 
+// The bit-plane copy's compaction is reached three ways (no painting, a
+// plane of colour 0, the fourth plane's end) and loads the entry's offset
+// [BP-14] and then the height [BP-20] from the frame on each; before it,
+// [BP-14] is read once a painted plane.
+TEST(CgaShapes, TheBitPlaneCompactionLoadsTheEntryAndHeightFromTheFrame) {
+    const struct {
+        const char* name;
+        Shape shape;
+        const char* want;
+    } cases[] = {
+        {"no painting", Shape{1, 0, 0, 0x03, 0x05, {}}, "DH"},
+        {"first colour 0", Shape{1, 1, 0, 0x00, 0x05, {0x80}}, "DH"},
+        {"two planes", Shape{1, 1, 0, 0x03, 0x05, {0x80, 0xC0}}, "DDDH"},
+        {"four planes", Shape{1, 1, 0, 0x01, 0x02, {0x80, 0x40, 0x20, 0x10}, 0x04, 0x08}, "DDDDDH"},
+    };
+    for (const auto& c : cases) {
+        M m;
+        CallResult r;
+        const std::vector<ReadSeen> seen = reads_of_copy(m, Rid::surf_shape_table_dither_planes_cga, c.shape, r);
+        ASSERT_TRUE(r.returned) << c.name;
+        const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+        EXPECT_EQ(read_letters(seen, bp, {{-14, 'D'}, {-20, 'H'}}), c.want) << c.name;
+    }
+}
+
 // After the header's copy the dither copy loads SI and DI from the frame
 // (SI = [BP-10]; DI = [BP-14]) and reads the width and the height through
 // them.
