@@ -223,7 +223,8 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
             for (;;) {
                 const uint16_t even_col = uint16_t(P::ds::dither_tables + (odd ? 2 : 0) * TABLE),
                                odd_col = uint16_t(even_col + TABLE);
-                for (uint16_t c = row_bytes; c != 0;) {
+                // Each row loads its count from the frame (MOV CX,[BP-22]).
+                for (uint16_t c = R.local(ROW_BYTES); c != 0;) {
                     // Four colour bytes through BX into SS's tables, three
                     // masks ORed onto the first's, ADD SI,4, STOSB, LOOP.
                     R.block(18, Ip{odd ? uint16_t(0x854D) : uint16_t(0x8513)});
@@ -360,7 +361,8 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         // A row of no byte is outside the domain: nothing compacted.
         if (row_bytes != 0) {
             for (;;) {
-                for (uint16_t c = row_bytes; c != 0;) {
+                // Each row loads its count from the frame (MOV CX,[BP-22]).
+                for (uint16_t c = R.local(ROW_BYTES); c != 0;) {
                     R.block(12, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
                     const uint8_t t0 = R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, cpu_regs.SI)));
                     const uint8_t t1 =

@@ -421,6 +421,33 @@ TEST(CgaShapes, TheBitPlaneCompactionLoadsTheEntryAndHeightFromTheFrame) {
     }
 }
 
+// Both copies' rows load their byte count [BP-22] from the frame at each
+// row's start, whichever row parity the entry begins with.
+TEST(CgaShapes, EachRowLoadsItsByteCountFromTheFrame) {
+    const struct {
+        Rid copy;
+        Shape shape;
+        const char* want;
+    } cases[] = {
+        {Rid::surf_shape_table_dither_cga, Shape{4, 1, 0, 0x01, 0x00, std::vector<uint8_t>(4, 1)}, "B"},
+        {Rid::surf_shape_table_dither_cga, Shape{4, 3, 0, 0x01, 0x00, std::vector<uint8_t>(12, 1)}, "BBB"},
+        {Rid::surf_shape_table_dither_cga, Shape{4, 3, 1, 0x01, 0x00, std::vector<uint8_t>(12, 1)}, "BBB"},
+        {Rid::surf_shape_table_dither_planes_cga, Shape{1, 1, 0, 0x03, 0x00, {0x80}}, "B"},
+        {Rid::surf_shape_table_dither_planes_cga, Shape{1, 3, 0, 0x03, 0x00, {0x80, 0x40, 0x20}}, "BBB"},
+        {Rid::surf_shape_table_dither_planes_cga, Shape{1, 3, 1, 0x03, 0x00, {0x80, 0x40, 0x20}}, "BBB"},
+    };
+    for (const auto& c : cases) {
+        M m;
+        CallResult r;
+        const std::vector<ReadSeen> seen = reads_of_copy(m, c.copy, c.shape, r);
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+        EXPECT_EQ(read_letters(seen, bp, {{-22, 'B'}}), c.want)
+            << (c.copy == Rid::surf_shape_table_dither_cga ? "dither" : "planes") << " rows " << c.shape.height
+            << " y " << c.shape.y;
+    }
+}
+
 // After the header's copy the dither copy loads SI and DI from the frame
 // (SI = [BP-10]; DI = [BP-14]) and reads the width and the height through
 // them.
