@@ -108,9 +108,11 @@ void size_step(const Routine& R, Far from, Bytes bytes, uint64_t charge) {
 }
 
 // Copies the source header's first six words to the destination entry.
+// DS was set to SS for the table calls: it is loaded again from the frame
+// (MOV DS,[BP-8]).
 inline void copy_header(const Routine& R, Far from, Far to) {
     R.block(4);
-    cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
+    cpu_regs.DS = R.local(SOURCE_SEG), cpu_regs.SI = from.off;
     cpu_regs.ES = to.seg, cpu_regs.DI = to.off;
     cpu_regs.CX = HEADER_WORDS;
     R.rep_movsw();

@@ -421,6 +421,23 @@ TEST(CgaShapes, TheBitPlaneCompactionLoadsTheEntryAndHeightFromTheFrame) {
     }
 }
 
+// Both copies load DS from the source entry's segment word [BP-8] for each
+// entry's header copy (the table calls ran with DS = SS).
+TEST(CgaShapes, EachHeaderCopyLoadsTheSourceSegmentFromTheFrame) {
+    for (Rid copy : {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga}) {
+        M m;
+        write_table(m, {Shape{4, 1, 0, 0x01, 0x00, std::vector<uint8_t>(4, 1)},
+                        Shape{4, 1, 0, 0x01, 0x00, std::vector<uint8_t>(4, 1)}});
+        install_entry(m);
+        ReadLog log;
+        const CallResult r = m.call(copy, {Far{0, SRC}, Far{0, DST}});
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+        EXPECT_EQ(read_letters(log.all(), bp, {{-8, 'G'}}), "GG")
+            << (copy == Rid::surf_shape_table_dither_cga ? "dither" : "planes");
+    }
+}
+
 // Both copies' rows load their byte count [BP-22] from the frame at each
 // row's start, whichever row parity the entry begins with.
 TEST(CgaShapes, EachRowLoadsItsByteCountFromTheFrame) {
