@@ -122,8 +122,10 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     R.block(8);
     const Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
-    const bool same = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) ==
-                      gfx_cell<P>(R, draw_ctx::target_segment);
+    // The given context's word is loaded first, then compared with the
+    // current context's.
+    const uint16_t target = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment));
+    const bool same = target == gfx_cell<P>(R, draw_ctx::target_segment);
     // Each path's stores run on into its own POP SI; POP DS; POP BP; RETF.
     if (same) {
         R.block(20 + 4, Ip{0x4261});

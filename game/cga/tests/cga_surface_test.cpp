@@ -151,6 +151,31 @@ TEST(CgaSurface, AGivenContextsClipReachesTheCurrentOneOnlyForTheSameSurface) {
     }
 }
 
+// The compare loads the given context's target segment and then reads the
+// current context's, on both ways.
+TEST(CgaSurface, AGivenContextsClipReadsItsTargetBeforeTheCurrentOnes) {
+    constexpr uint16_t STORED = 0x0100, STORED_SEG = 0x6000;
+    for (uint16_t target : {uint16_t(0xB800), uint16_t(0x5000)}) {
+        M m;
+        select(m, SCREEN);
+        m.poke_word(STORED_SEG, STORED + draw_ctx::target_segment, target);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::surf_set_context_clip_cga,
+                               {Far{STORED, STORED_SEG}, int16_t(5), int16_t(318), int16_t(3), int16_t(190)})
+                            .returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& s : seen)
+            got += s.linear == cpu_linear(STORED_SEG, STORED + draw_ctx::target_segment)                      ? "g"
+                   : s.linear == cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::target_segment)) ? "c"
+                                                                                                                   : "";
+        EXPECT_EQ(got, "gc") << std::hex << target;
+    }
+}
+
 struct Created {
     CallResult r;
     uint16_t paragraphs;
