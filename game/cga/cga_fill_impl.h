@@ -650,28 +650,33 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     // doubling, the table's address and its sum, the byte count's load and
     // subtraction: the 76 bytes to 436Ah hold these with the row loop, the
     // exit and the pad. An even first row runs the exchange.
+    // Each read stands at its instruction: the row pointer into SI (the
+    // first row doubled plus the table's address) before the byte count.
     R.block(16);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    uint16_t y = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    cpu_regs.AX = R.arg(0);
+    const uint16_t y = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - y);
     const bool even = !(y & 1);
     if (even) R.block(1);
-    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - y);
-    const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - first);
-    cpu_regs.AX = R.arg(0);
+    cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
+    cpu_regs.BX = gfx_cell<P>(R, draw_ctx::clip_x_max);
+    cpu_regs.BX = uint16_t(cpu_regs.BX - gfx_cell<P>(R, draw_ctx::clip_x_min));
     // A maximum below the minimum would wrap the count over the whole
     // segment: such a window is left alone.
     if (int16_t(cpu_regs.BX) >= 0) {
         if (even) cpu_regs.AX = swap_bytes(cpu_regs.AX);
         for (;;) {
             // MOV DI,CS:[SI] from the row pointer, ADD DI with the first
-            // column, MOV CX,BX, REP STOSB, the pointer's step, XCHG AL,AH,
-            // DEC DX and JG.
+            // column (no register is left for it: CS:[86E4h] again), MOV
+            // CX,BX, REP STOSB, the pointer's step, XCHG AL,AH, DEC DX and
+            // JG.
             R.block(8);
-            cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + first);
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + gfx_cell<P>(R, draw_ctx::clip_x_min));
             cpu_regs.CX = cpu_regs.BX;
             R.rep_stosb();
-            y = uint16_t(y + 1);
+            cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
             cpu_regs.AX = swap_bytes(cpu_regs.AX);
             // DEC DX and JG: another row while DX was above 1, so a window
             // of 0 rows or fewer (8000h, whose decrement overflows, among

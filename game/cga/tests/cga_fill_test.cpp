@@ -933,6 +933,37 @@ TEST(CgaClear, TheWindowClearChargesItsRowsAndItsExit) {
     }
 }
 
+// The window clear's set-up reads the colour after ES, the first row and
+// the row count, then the row table's address once and the byte count (the
+// maximum, then the minimum); each row reads its row pointer's word and the
+// first column again, no register being left for it.
+TEST(CgaClear, TheWindowClearReadsItsCellsWhereItsStepsDo) {
+    for (int16_t y0 : {2, 3}) {
+        M m;
+        prepare(m, SURFACE, Clip{8, 20, y0, int16_t(y0 + 2)});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_cga, {0x1234}).returned);
+            seen = log.all();
+        }
+        const uint32_t ctx = cpu_linear(code_seg(), Cga::cs::ctx_current);
+        const uint16_t table = m.word(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            const uint32_t at = s.linear;
+            got += at == ctx + draw_ctx::target_segment ? "E"
+                 : at == cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)) ? "P"
+                 : at == ctx + draw_ctx::clip_y_min ? "m" : at == ctx + draw_ctx::clip_y_max ? "M"
+                 : at == ctx + draw_ctx::row_table ? "T" : at == ctx + draw_ctx::clip_x_max ? "X"
+                 : at == ctx + draw_ctx::clip_x_min ? "x"
+                 : at == cpu_linear(code_seg(), uint16_t(table + 2 * y0)) ||
+                           at == cpu_linear(code_seg(), uint16_t(table + 2 * y0 + 2)) ? "r" : "";
+        }
+        EXPECT_EQ(got, "EPmMTXx" "rx" "rx") << "first row " << y0;
+    }
+}
+
 TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
     // The rows close with DEC and JG: a window of 8000h rows (y max -32768
     // over y min 0), whose decrement overflows, fills one row.
