@@ -90,7 +90,7 @@ void fight_reset_round_state() {
         R.block(6, head);
         const uint16_t k = R.local(-2);
         R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
-        R.set_local(-2, uint16_t(k + 1));
+        R.set_local(-2, uint16_t(R.local(-2) + 1));  // the INC in place
         if (s16(R.local(-2)) >= 10) break;
         R.poll(head);
     }

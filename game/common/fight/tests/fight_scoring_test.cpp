@@ -385,6 +385,18 @@ TYPED_TEST(FightScoring, TheRoundResetsSlotLoopPollsWhereItsTestJumpsBack) {
     EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// Each slot reads the index three times: its MOV for the slot's place,
+// the INC in place and the CMP with 10.
+TYPED_TEST(FightScoring, TheRoundResetsIndexIsReadByItsMoveIncAndCompare) {
+    using P = TypeParam;
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
+    GameMachine<P> m;
+    const uint32_t at = cpu_linear(P::dgroup, INDEX);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
+    EXPECT_EQ(log.within(at, at + 1).size(), 30u);
+}
+
 template <class P>
 struct Round {
     static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
