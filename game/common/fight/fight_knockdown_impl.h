@@ -418,17 +418,18 @@ template <class P>
 void fight_round_clock() {
     Here<P> R{P::Rid::fight_round_clock};
     R.push_regs(Reg::SI);
+    // PUSH SI; the INC, SUB and CMP work on the words in memory, so the
+    // index is read by its INC, by its CMP with 10 and again by the MOV SI.
     R.block(5);  // PUSH SI, INC, SUB, CMP, JL
-    uint16_t index = uint16_t(R.ds_word(P::ds::blow_window_index) + 1);
-    R.set_ds_word(P::ds::blow_window_index, index);
+    R.set_ds_word(P::ds::blow_window_index, uint16_t(R.ds_word(P::ds::blow_window_index) + 1));
     R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
-    if (int16_t(index) >= 10) {
+    if (int16_t(R.ds_word(P::ds::blow_window_index)) >= 10) {
         R.block(1);
-        index = 0;
-        R.set_ds_word(P::ds::blow_window_index, index);
+        R.set_ds_word(P::ds::blow_window_index, 0);
     }
     // MOV SI, SHL SI,1, MOV AX, SUB, MOV 0; the count's CMP, JZ.
     R.block(7);
+    const uint16_t index = R.ds_word(P::ds::blow_window_index);
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
     const uint16_t held = R.ds_word(entry);  // MOV AX,[entry], then SUB [sum],AX
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - held));

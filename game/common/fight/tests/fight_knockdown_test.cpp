@@ -546,6 +546,25 @@ TYPED_TEST(FightBlowWindow, ABlowLeavesTheSumTenIntervalsLater) {
     EXPECT_EQ(w.m.ds_word(P::ds::round_ticks), uint16_t(1500 - 10000));
 }
 
+// The interval's step works on the words in memory: the index's INC (i),
+// the ticks' SUB (t), the index's CMP with 10 (i), and the MOV SI of the
+// index (i) for the interval's place, after the wrap's store of 0.
+TYPED_TEST(FightBlowWindow, TheIntervalsIndexIsReadByItsIncCompareAndMove) {
+    using P = TypeParam;
+    for (uint16_t start : {2, 9}) {
+        Window<P> w;
+        w.m.fake(P::Rid::fight_ring_bounds);
+        w.m.set_ds_word(P::ds::blow_window_index, start);
+        ReadLog log;
+        ASSERT_TRUE(w.m.call(P::Rid::fight_round_clock).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::blow_window_index, 'i'}, {P::ds::round_ticks, 't'}}),
+                  "itii")
+            << start;
+        EXPECT_EQ(w.m.ds_word(P::ds::blow_window_index), (start + 1) % 10) << start;
+    }
+}
+
 // The interval entered gives back what it held: its word is loaded first
 // and taken off the sum in place (MOV AX,[entry]; SUB [sum],AX).
 TYPED_TEST(FightBlowWindow, TheIntervalsWordIsTakenBeforeTheSum) {
