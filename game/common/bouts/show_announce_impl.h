@@ -239,7 +239,7 @@ void show_announcements() {
 
     round_and_time(R, round);
     R.block(3);
-    uint16_t result = R.ds_word(P::ds::bout_result);
+    const uint16_t result = R.ds_word(P::ds::bout_result);
     bool name = true;
     switch (result) {
     case 1: stoppage_line(R, line, round, P::ds::bout_stoppage_middle_1); break;
@@ -255,8 +255,8 @@ void show_announcements() {
         R.block(3);
         R.call_far(P::Rid::show_clear_text_band);
         scorecards(R, line, round, opponent, pair);
-        R.block(2);
-        if (result == 2) {
+        R.block(2);  // CMP of the result word in memory, JNE: the calls left no register holding it
+        if (R.ds_word(P::ds::bout_result) == 2) {
             show_line(R, phrase(R, P::ds::bout_phrase_decision));
             hold(R, -1, 200);
             R.block(2);
@@ -288,7 +288,7 @@ void show_announcements() {
 
     // The winner's animation, then until the effect ends (fire after 10 s).
     R.block(3);
-    if (result != 5) {
+    if (R.ds_word(P::ds::bout_result) != 5) {
         R.block(4);  // the first sprite chosen into its word
         int16_t first = winner() == 1 ? 12 : 1;
         for (int16_t s = first; s < first + 7; s++) {
@@ -322,7 +322,7 @@ void show_announcements() {
 
     // The poses: both boxers after a draw, else the winner.
     R.block(2);
-    if (result == 5) {
+    if (R.ds_word(P::ds::bout_result) == 5) {
         R.block(3);
         R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(0));
         R.block(4);

@@ -396,6 +396,32 @@ TYPED_TEST(ShowAnnounce, ReadsTheWinnerAtEachUse) {
     }
 }
 
+// The frame keeps no register over the calls, so each later test of the
+// result compares the word in memory: the decision's test after the
+// scorecards, the animation's and the poses' tests.
+TYPED_TEST(ShowAnnounce, ReadsTheResultAgainAtEachTestAfterACall) {
+    using P = TypeParam;
+    const struct {
+        uint16_t result;
+        size_t reads;
+    } cases[] = {{1, 3}, {2, 4}, {5, 4}, {4, 3}, {9, 3}};
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, k.result);
+        m.set_ds_word(P::ds::bout_winner, 0);
+        m.set_ds_word(P::ds::fight_kind, 0);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_result);
+        size_t reads = 0;
+        {
+            ReadLog log;
+            run(m, c);
+            reads = log.within(at, at + 2).size();
+        }
+        EXPECT_EQ(reads, k.reads) << k.result;
+    }
+}
+
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
     using P = TypeParam;
     struct Case {
