@@ -118,7 +118,7 @@ void bout_in_fight_menu() {
     R.call_far(P::Rid::ui_take_choice);
     R.block(3);
     R.set_local(CHOSEN, cpu_regs.AX);
-    const uint16_t r = R.local(CHOSEN);
+    const uint16_t r = cpu_regs.AX;  // the test and the table take AX, not the word just stored
     if (r == 0) {
         R.block(3);
         return R.leave_ret_far();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -14,6 +15,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -287,6 +289,20 @@ TYPED_TEST(InFightMenu, KeepsTheChoiceInItsFrame) {
     });
     EXPECT_EQ(w.run(5), 5);
     EXPECT_EQ(seen, (std::vector<uint16_t>{BP, 5}));
+}
+
+// The choice is stored and then tested and dispatched in AX; only the exit
+// of a taken choice loads the word back (MOV AX,[BP-2]), and a 0 leaves
+// with AX as it is.
+TYPED_TEST(InFightMenu, OnlyTheExitReadsTheChoiceWord) {
+    using P = TypeParam;
+    const uint32_t at = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 2));
+    for (const auto& [choice, reads] : {std::pair<uint16_t, size_t>{0, 0}, {6, 1}, {5, 1}, {9, 1}}) {
+        Menu<P> w;
+        ReadLog log;
+        EXPECT_EQ(w.run(choice), choice);
+        EXPECT_EQ(log.within(at, at + 2).size(), reads) << choice;
+    }
 }
 
 // The bout's driver, its bell, the menu and the panels and screens they
