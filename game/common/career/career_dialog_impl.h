@@ -145,11 +145,12 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
 }
 
 // Whether the texts at a and b of the data segment, one after the other,
-// fit `room` bytes with their end: the test reads no more than it needs.
+// fit `room` bytes with their end: the host's look, through the peek (the
+// routine's steps make no such test).
 inline bool texts_fit(const auto& R, uint16_t a, uint16_t b, uint16_t room) {
     uint16_t n = 0;
     for (uint16_t text : {a, b})
-        for (uint16_t k = 0; R.ds_byte(uint16_t(text + k)) != 0; k++)
+        for (uint16_t k = 0; R.peek_byte(cpu_regs.DS, uint16_t(text + k)) != 0; k++)
             if (++n >= room) return false;
     return true;
 }
@@ -160,6 +161,12 @@ inline bool texts_fit(const auto& R, uint16_t a, uint16_t b, uint16_t room) {
 template <class P>
 uint16_t state_word_at(const auto& R, uint16_t flag) {
     return uint16_t(P::ds::state_words + 2 * int8_t(R.ds_byte(flag)));
+}
+// The same, the host's look.
+template <class P>
+uint16_t peeked_state_text(const auto& R, uint16_t flag) {
+    const uint16_t at = uint16_t(P::ds::state_words + 2 * int8_t(R.peek_byte(cpu_regs.DS, flag)));
+    return R.peek_word(cpu_regs.DS, at);
 }
 
 // The message "label" + state word of the new setting, shown timed, built
@@ -173,19 +180,20 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     const bool was_on = R.ds_byte(flag) != 0;
     R.call_far(was_on ? off : on);
     uint16_t buffer = R.local_addr(-int(buffer_bytes));
-    const uint16_t text = R.ds_word(label);
-    const uint16_t state_text = R.ds_word(state_word_at<P>(R, flag));
+    // The fit is the host's look ahead; the steps read the label after the
+    // call and the flag and the state word after the copy.
+    const bool fits = texts_fit(R, R.peek_word(cpu_regs.DS, label), peeked_state_text<P>(R, flag), buffer_bytes);
     // The switch-off call's JMP over the other; the label's word and the
     // buffer's address (LEA, PUSH) pushed; CALL.
     const uint32_t copy_run = was_on ? 5 : 4;
     // ADD SP; the flag again (MOV AL, CBW, SHL, MOV BX,AX), the state word
     // pushed from the table, the buffer's address (LEA, PUSH); CALL.
     constexpr uint32_t JOIN_RUN = 9;
-    if (texts_fit(R, text, state_text, buffer_bytes)) {
+    if (fits) {
         R.block(copy_run);
-        R.call_far(P::Rid::rtl_strcpy, buffer, text);
+        R.call_far(P::Rid::rtl_strcpy, buffer, R.ds_word(label));
         R.block(JOIN_RUN);
-        R.call_far(P::Rid::rtl_strcat, buffer, state_text);
+        R.call_far(P::Rid::rtl_strcat, buffer, R.ds_word(state_word_at<P>(R, flag)));
         R.block(5);  // ADD SP; the buffer's address (LEA, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_timed_message_box, buffer);
         R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF

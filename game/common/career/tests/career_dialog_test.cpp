@@ -508,6 +508,30 @@ void toggle_texts(GameMachine<P>& m) {
     m.poke_text(P::dgroup, ON, "on");
 }
 
+// A toggle tests its flag, switches, pushes the label's word, and after
+// the copy loads the flag again for the state word: the texts' fit is the
+// host's own look and reads nothing through the routine. Both a label that
+// fits the buffer and one that does not.
+TYPED_TEST(CareerDialog, SoundTogglesReadTheLabelAndTheStateWhereTheirPushesTakeThem) {
+    using P = TypeParam;
+    const std::string long_label(200, 'L');
+    for (const char* label : {"Effects ", long_label.c_str()}) {
+        GameMachine<P> m;
+        toggle_texts(m);
+        m.poke_text(P::dgroup, EFFECTS, label);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        m.fake(P::Rid::snd_effects_disable).action = [] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, 0); };
+        for (auto id : {P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::career_timed_message_box}) m.fake(id);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::snd_effects_on, 'f'}, {P::ds::effects_label, 'l'}, {P::ds::state_words, 'o'},
+                                {P::ds::state_words + 2, 'n'}, {EFFECTS, 'E'}, {OFF, 'O'}}),
+                  "flfo")
+            << std::string(label).size();
+    }
+}
+
 TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     using P = TypeParam;
     GameMachine<P> m;
