@@ -501,8 +501,9 @@ void seq_lookup_instrument() {
     Here<P> R{P::Rid::seq_lookup_instrument};
     snd::seq_enter<P>(R, 0, Reg::SI);
     R.block(3 + 8 + 3);  // PUSH BP, MOV BP,SP, PUSH SI; the body; the POPs (the RETF in the leave)
+    const uint16_t index = uint16_t(4 * uint8_t(R.arg(0)));  // taken first, for its times four
     Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
-    snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
+    snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + index)));
     snd::seq_leave(R, Reg::SI);
 }
 

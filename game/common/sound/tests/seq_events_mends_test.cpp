@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/common/pack_room.h"
@@ -600,6 +601,41 @@ TYPED_TEST(SeqEventsMends, TheDecoderReadsTheArgumentsOffsetAgainForTheLength) {
         EXPECT_EQ(got.substr(got.size() - 2), "po") << got;
         EXPECT_EQ(std::count(got.begin(), got.end(), 'o'), 2) << got;
     }
+}
+
+// The instrument look-up takes the index (i) first, for its times four,
+// then the channel record's word (r), the table's pointer through it (LES:
+// t, T) and the entry's two words (e, E).
+TYPED_TEST(SeqEventsMends, TheInstrumentLookUpTakesTheIndexBeforeTheTable) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    constexpr uint16_t DATA = 0x5000, TABLE = 0x0100;                // the test's own table
+    GameMachine<P> m;
+    const uint16_t K = snd::channel<P>(2);
+    m.poke_word(P::dgroup, uint16_t(K + snd::CH_INSTR_TABLE), TABLE);
+    m.poke_word(P::dgroup, uint16_t(K + snd::CH_INSTR_TABLE + 2), DATA);
+    m.poke_word(DATA, uint16_t(TABLE + 12), 0x1234);
+    m.poke_word(DATA, uint16_t(TABLE + 14), 0x5678);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(P::Rid::seq_lookup_instrument, {0x0103, K});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{0x1234, 0x5678}));
+    const std::pair<uint32_t, char> places[] = {{RoutineMachine::lin(P::dgroup, uint16_t(BP + 6)), 'i'},
+                                                {RoutineMachine::lin(P::dgroup, uint16_t(BP + 8)), 'r'},
+                                                {RoutineMachine::lin(P::dgroup, uint16_t(K + snd::CH_INSTR_TABLE)), 't'},
+                                                {RoutineMachine::lin(P::dgroup, uint16_t(K + snd::CH_INSTR_TABLE + 2)), 'T'},
+                                                {RoutineMachine::lin(DATA, uint16_t(TABLE + 12)), 'e'},
+                                                {RoutineMachine::lin(DATA, uint16_t(TABLE + 14)), 'E'}};
+    std::string got;
+    for (const ReadSeen& s : seen)
+        for (const auto& [at, letter] : places)
+            if (s.linear == at) got += letter;
+    EXPECT_EQ(got, "irtTeE");
 }
 
 }  // namespace JABWELL_TEST_ID
