@@ -134,17 +134,21 @@ void mod_copy_block16() {
     // the byte read and stored, INC, CMP and the JL back.
     R.enter(2);
     R.push_regs(Reg::SI);
+    // The index lives in the frame: the test, the pass's load into SI, its
+    // INC and CMP each read it there.
     R.block(8);
-    Far q = R.arg_far(0);
-    int16_t i = 0;
-    for (; i < int16_t(mod_archive_detail::MAP_BYTES); i++) {
-        R.set_local(-2, uint16_t(i));
+    R.set_local(-2, 0);
+    const Far q = R.arg_far(0);
+    bool more = int16_t(R.local(-2)) < int16_t(mod_archive_detail::MAP_BYTES);
+    while (more) {
         R.block(6);
-        R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
-        if (i + 1 < int16_t(mod_archive_detail::MAP_BYTES)) R.poll();
+        cpu_regs.SI = R.local(-2);
+        R.set_ds_byte(uint16_t(P::ds::mod_colour_map + cpu_regs.SI), R.byte_at(q.seg, uint16_t(q.off + cpu_regs.SI)));
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        more = int16_t(R.local(-2)) < int16_t(mod_archive_detail::MAP_BYTES);
+        if (more) R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
-    R.set_local(-2, uint16_t(i));
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -63,6 +63,27 @@ TYPED_TEST(ModArchiveTables, ColourMapTakesSixteenBytes) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mod_colour_map + 16), 0xEE);
 }
 
+// The copy's index lives in the frame: after the pointer's LES (offset
+// word, then segment word) the first test reads it, and each pass reads it
+// for SI, then the source byte, then again for its INC and its CMP.
+// Letters: o s the pointer's words, i the index, b a source byte.
+TYPED_TEST(ModArchiveTables, TheColourMapsCopyReadsItsIndexFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    const uint32_t bytes = cpu_linear(0x5000, 0x0100);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_copy_block16, {Far{0x0100, 0x5000}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        letters += r.linear == top - 4 ? "o" : r.linear == top - 2 ? "s" : r.linear == top - 4 - 4 - 2 - 2 ? "i"
+                   : r.linear >= bytes && r.linear < bytes + 16          ? "b"
+                                                                         : "";
+    std::string want = "osi";
+    for (int k = 0; k < 16; k++) want += "ibii";
+    EXPECT_EQ(letters, want);
+}
+
 TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     using P = TypeParam;
     constexpr int TANDY = std::is_same_v<P, Tandy> ? 1 : 0;
