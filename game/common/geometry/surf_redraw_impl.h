@@ -112,10 +112,10 @@ void surf_draw_object_box() {
     const Ip drawn{uint16_t(R.entry + 0x1D)};
     R.block(13);
     cpu_regs.BX = r;
-    const uint16_t y1 = uint16_t(R.ds_word(uint16_t(r + Y1)) - 1);
-    cpu_regs.AX = uint16_t(R.ds_word(uint16_t(r + X1)) - 1);
     // pushed from the last: the colour, the far corner less one, then y0, x0
     const uint16_t colour = R.arg(1);
+    const uint16_t y1 = uint16_t(R.ds_word(uint16_t(r + Y1)) - 1);
+    cpu_regs.AX = uint16_t(R.ds_word(uint16_t(r + X1)) - 1);
     const uint16_t y0 = R.ds_word(uint16_t(r + Y0));
     const uint16_t x0 = R.ds_word(uint16_t(r + X0));
     R.call_far(drawn, P::Rid::mod_draw_frame, x0, y0, cpu_regs.AX, y1, colour);

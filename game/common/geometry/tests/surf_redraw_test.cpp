@@ -389,6 +389,28 @@ TYPED_TEST(SurfRedraw, ObjectBoxReturnsWhereItsBytesPutIt) {
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x1D}));
 }
 
+// The outline pushes its words last first: the Rect's pointer loaded,
+// then the colour pushed, y1 and x1 each loaded, decremented and pushed,
+// then y0 and x0. Letters: r k the arguments; a b c d the Rect's x0, y0,
+// x1, y1.
+TYPED_TEST(SurfRedraw, ObjectBoxReadsTheColourBeforeTheFarCorner) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put(m, RECTS, {10, 20, 30, 40});
+    m.fake(P::Rid::mod_draw_frame);
+    const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+    const uint32_t rect = cpu_linear(P::dgroup, RECTS);
+    const std::pair<uint32_t, char> names[] = {{top - 4, 'r'},  {top - 2, 'k'},  {rect, 'a'},
+                                               {rect + 2, 'b'}, {rect + 4, 'c'}, {rect + 6, 'd'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [at, k] : names)
+            if (r.linear == at) letters += k;
+    EXPECT_EQ(letters, "rkdcba");
+}
+
 // The frame's pointer into the update list starts at the list's first entry,
 // also on a frame copied whole, where no entry is taken.
 TYPED_TEST(SurfRedraw, TheListPointerStartsAtTheFirstEntry) {
