@@ -43,8 +43,10 @@ struct Dry {
     uint32_t total = 0;  // the characters, counted past 64K
     void block(uint32_t) const {}
     void poll() const {}
-    static uint8_t ds_byte(uint16_t off) { return Routine::ds_byte(off); }
-    static uint8_t byte_at(uint16_t seg, uint16_t off) { return Routine::byte_at(seg, off); }
+    // Through the peek: the measure is the host's look-ahead, not a read of
+    // the game's steps.
+    static uint8_t ds_byte(uint16_t off) { return Routine::peek_byte(cpu_regs.DS, off); }
+    static uint8_t byte_at(uint16_t seg, uint16_t off) { return Routine::peek_byte(seg, off); }
     static void set_word_at(uint16_t, uint16_t, uint16_t) {}
     static void set_dword_at(uint16_t, uint16_t, uint32_t) {}
 };

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -70,6 +71,25 @@ TYPED_TEST(ModBlockPageMends, ALineWithATextCostsWhatItsFormattingCosts) {
         EXPECT_EQ(runs[i].cycles, runs[0].cycles) << i;
         EXPECT_EQ(runs[i].polls, runs[0].polls) << i;
     }
+}
+
+// The measure that keeps a formatted text inside the frame's buffers is
+// the host's own: with the formatter faked, no byte of the header's or the
+// line's format (nor of the block's name for a %s) is read.
+TYPED_TEST(ModBlockPageMends, TheTextsMeasureReadsThroughThePeek) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    one_block(m, "H %d", "%d %s");
+    m.fake(P::Rid::rtl_sprintf);
+    m.fake(P::Rid::gfx_draw_text_alt);
+    const uint32_t header = cpu_linear(P::dgroup, P::ds::block_page_header);
+    const uint32_t line = cpu_linear(P::dgroup, P::ds::block_page_line);
+    const uint32_t name = cpu_linear(P::dgroup, P::ds::mem_block_table);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::mod_text_prompt_screen).returned);
+    EXPECT_EQ(log.within(header, header + 5).size(), 0u);
+    EXPECT_EQ(log.within(line, line + 6).size(), 0u);
+    EXPECT_EQ(log.within(name, name + 5).size(), 0u);
 }
 
 // Lines of 39, 43, 79 and 80 characters and more (the block's number, dots,
