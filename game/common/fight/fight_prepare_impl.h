@@ -15,12 +15,14 @@ void fight_prepare_model() {
     R.enter(0);
     R.push_regs(Reg::SI);
     R.block(4);
-    const uint16_t off = R.arg(1), seg = R.arg(2);
     // The count and the table pointer are stepped in their argument words:
     // the count is taken, then lowered, so it ends at FFFFh. The entry jumps
     // to the test at the loop's foot (PUSH BP, MOV BP,SP, PUSH SI, JMP);
     // each JNZ taken back to the body polls, the first one into pass 0 too,
-    // and the last test falls through to the exit.
+    // and the last test falls through to the exit. A pass loads the table,
+    // the block's offset and its segment from their argument words (six
+    // instructions leave no register keeping them) and adds 8 to the table
+    // in place, which reads it again.
     for (;;) {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
@@ -29,9 +31,10 @@ void fight_prepare_model() {
         R.poll();  // the JNZ back to the body
         R.block(6);
         const uint16_t at = R.arg(0);
+        const uint16_t off = R.arg(1);
         R.set_ds_word(at, uint16_t(R.ds_word(at) + off));
-        R.set_ds_word(uint16_t(at + 2), seg);
-        R.set_arg(0, uint16_t(at + 8));
+        R.set_ds_word(uint16_t(at + 2), R.arg(2));
+        R.set_arg(0, uint16_t(R.arg(0) + 8));
     }
     R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
     cpu_regs.AX = 0;

@@ -2,6 +2,7 @@
 // tables to a loaded block and back, the preview boxer and the option words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,25 @@ TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
             cpu_regs.AX = 0xEEEE;
             EXPECT_EQ(m.call(id, {TABLE, 0x0020, 0x4321, n}).regs.AX, 0) << routine_name<P>(id) << n;
         }
+}
+
+// The binding takes the table (t), the block's offset (o) and segment (s)
+// from their argument words at each pass, and its ADD of 8 to the table
+// reads it again: n passes read the table 2n times and the others n times
+// each; with no entries neither the offset nor the segment is read.
+TYPED_TEST(FightPrepare, TheBindingTakesItsArgumentsFromTheFrameAtEachPass) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = P::ds::fight_anims, TOP = RoutineMachine::STACK_TOP;
+    for (uint16_t n : {0, 3}) {
+        GameMachine<P> m;
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, n}).returned);
+        const std::string seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                              {{TOP - 8, 't'}, {TOP - 6, 'o'}, {TOP - 4, 's'}});
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 't'), 2 * n) << n;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 'o'), n) << n;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 's'), n) << n;
+    }
 }
 
 // The binding's loop and its inverse's: the entry (PUSH BP, MOV BP,SP,
