@@ -252,19 +252,28 @@ void career_ranking_screen() {
             // (TEST, JZ) and the y's compares and jumps (1, 2, 2 of them),
             // until one holds; an action found stored, the JMP to it.
             int16_t y = int16_t(R.ds_word(P::ds::mouse_y));
-            bool button = (R.ds_byte(P::ds::mouse_buttons) & 1) != 0;
             const bool mouse = R.ds_word(P::ds::mouse_in_use) != 0;
+            // The charge looks at the button through the peek; each of the
+            // three tests reads the bit itself (TEST byte [buttons],1).
+            const bool button = (R.peek_byte(cpu_regs.DS, P::ds::mouse_buttons) & 1) != 0;
             uint32_t tests = 3;
             if (mouse) {
                 tests += button ? (y < ROW_Y ? 4 : 4 + (y < 136 ? 4 : 6) + (y >= 136 && y <= 149 ? 0 : y < 66 ? 4 : 6)) : 6;
                 if (button && (y < ROW_Y || (y >= 136 && y <= 149))) tests += 2;
             }
             R.block(tests);
-            if (mouse && button && y < ROW_Y) {
+            const auto pressed = [&R] { return (R.ds_byte(P::ds::mouse_buttons) & 1) != 0; };
+            int zone = 0;  // 1: above the list, 2: below it, 3: on a row
+            if (mouse) {
+                if (pressed() && y < ROW_Y) zone = 1;
+                else if (pressed() && y >= 136 && y <= 149) zone = 2;
+                else if (pressed() && y >= 66 && y <= 134) zone = 3;
+            }
+            if (zone == 1) {
                 action = UP, found = true;
-            } else if (mouse && button && y >= 136 && y <= 149) {
+            } else if (zone == 2) {
                 action = DOWN, found = true;
-            } else if (mouse && button && y >= 66 && y <= 134) {
+            } else if (zone == 3) {
                 R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
                 // The row from y over 10 plus the top row, kept (6); its

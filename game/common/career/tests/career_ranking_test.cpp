@@ -13,6 +13,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -272,6 +273,47 @@ TYPED_TEST(CareerRanking, MouseClicksMoveOneStep) {
         };
         ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
         EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_index), c.index) << "y " << c.y;
+    }
+}
+
+// After each event loop the mouse's y is kept and the mouse word tested
+// first; each of the three tests then reads the button's bit itself, until
+// one holds: a press above the list reads it once, in the down strip
+// twice, on the list or with the button up three times; no mouse, never
+// (the press then is fire, which ends the screen).
+TYPED_TEST(CareerRanking, EachMouseTestReadsTheButtonsBitAfterTheMouseWord) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mouse;
+        int16_t y;
+        const char *pressed, *released;
+    };
+    const Case cases[] = {
+        {1, 40, "ymb", "ymbbb"}, {1, 140, "ymbb", "ymbbb"}, {1, 70, "ymbbb", "ymbbb"}, {0, 70, "ym", nullptr}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Ranking<P> s(m, 10, {});
+        m.set_ds_word(P::ds::mouse_in_use, c.mouse);
+        const auto letters = [](const ReadLog& log) {
+            return read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{P::ds::mouse_y, 'y'}, {P::ds::mouse_in_use, 'm'}, {P::ds::mouse_buttons, 'b'}});
+        };
+        std::vector<std::string> passes;
+        ReadLog log;
+        m.fake(P::Rid::ui_event_loop).action = [&] {
+            passes.push_back(letters(log));
+            log.clear();
+            m.set_ds_word(P::ds::mouse_y, uint16_t(c.y));
+            m.poke(P::dgroup, P::ds::mouse_buttons, {uint8_t(passes.size() == 1 ? 1 : 0)});
+            if (passes.size() == 2) s.keys[0x01] = 1;
+        };
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        passes.push_back(letters(log));
+        ASSERT_EQ(passes.size(), c.released ? 3u : 2u) << c.mouse << " " << c.y;  // without a mouse the press is fire
+        EXPECT_EQ(passes[1], c.pressed) << c.mouse << " " << c.y;
+        if (c.released) {
+            EXPECT_EQ(passes[2], c.released) << c.mouse << " " << c.y;
+        }
     }
 }
 
