@@ -35,12 +35,12 @@ Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
 // of another entry above it, or `limit` (the song's end) for the entry lying
 // highest. The walk over the entry never goes past it, whatever the entry's
 // own first four bytes hold; an extent that passes the song's block is the
-// damaged-file stop.
+// damaged-file stop. A look-ahead of this build's own: it peeks.
 template <class P>
 uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start, uint32_t limit) {
     uint32_t end = pack_room::SEGMENT;
     for (uint16_t k = 0; k < n; k++) {
-        uint16_t s = uint16_t(data.off + R.word_at(offsets.seg, uint16_t(offsets.off + 4 * k)));
+        uint16_t s = uint16_t(data.off + R.peek_word(offsets.seg, uint16_t(offsets.off + 4 * k)));
         if (s > start && s < end) end = s;
     }
     return end == pack_room::SEGMENT ? limit : end;
@@ -65,19 +65,20 @@ uint32_t stream_end(const Here<P>& R, Far start, uint32_t extent) {
 // segment's end): the start of the next entry above it in the file it was
 // loaded from (the archive its block begins with, as the loaders place a
 // file), or else its block's end; the segment's end for a song in no block.
+// A look-ahead of this build's own: it peeks.
 template <class P>
 uint32_t song_end(const Here<P>& R, const pack_room::Block& b, Far e) {
     const uint32_t base = uint32_t(e.seg) << 4, at = cpu_linear(e.seg, e.off);
     if (b.descriptor == 0) return pack_room::SEGMENT;
     uint32_t end = b.end;
     const uint16_t file = uint16_t(b.start >> 4);
-    const int16_t n = int16_t(R.word_at(file, pack_room::COUNT));
+    const int16_t n = int16_t(R.peek_word(file, pack_room::COUNT));
     if (n > 0 && b.start + pack_room::NAMES + 8u * uint32_t(n) <= b.end) {
         bool listed = false;
         uint32_t next = pack_room::MEMORY_TOP;
         const uint16_t offsets = uint16_t(pack_room::NAMES + 4 * n), data = uint16_t(pack_room::NAMES + 8 * n);
         for (uint16_t k = 0; k < uint16_t(n); k++) {
-            const uint32_t s = cpu_linear(file, uint16_t(data + R.word_at(file, uint16_t(offsets + 4 * k))));
+            const uint32_t s = cpu_linear(file, uint16_t(data + R.peek_word(file, uint16_t(offsets + 4 * k))));
             listed = listed || s == at;
             if (s > at && s < next) next = s;
         }

@@ -16,6 +16,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/sound_archive.h"
 #include "machine/cpu.h"
@@ -430,6 +431,34 @@ TYPED_TEST(MusicStartRoom, AHeaderOfMoreTracksThanChannelsStops) {
             EXPECT_TRUE(s.noted_in(song)) << "the song's bytes, noted";
         }
     }
+}
+
+// The song's end in its file, a look-ahead of this build's own, reads the
+// file's directory without a trace: relocating the second song of a file
+// reads nothing of the directory before the songs (its count and its
+// words), which the program's own steps never take.
+TYPED_TEST(SongLinkRoom, TheSongsEndInItsFileIsLookedUpWithoutAReadOfTheProgram) {
+    using P = TypeParam;
+    const Bytes head(8, 0), sub = {0, 0, 0, 0, 0x00, 0xD9};
+    const Bytes track = {13, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes a = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track}});
+    const Bytes file = sound_archive({{"SNGA", a}, {"SNGB", a}});
+    constexpr uint16_t FILE_DATA = 6 + 8 * 2;
+    const uint16_t at_b = uint16_t(FILE_DATA + a.size());
+    Linking<P> s;
+    const uint16_t song = s.a.alloc("SONG.SND", uint16_t(file.size() / 16 + 1));
+    put(s.m, song, 0, file);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        EXPECT_TRUE(s.m.call(P::Rid::snd_relocate_song, {Far{at_b, song}}).returned);
+        seen = log.all();
+    }
+    EXPECT_FALSE(s.a.stop.hit);
+    size_t directory_reads = 0;
+    for (const ReadSeen& r : seen)
+        directory_reads += r.linear >= cpu_linear(song, 0) && r.linear < cpu_linear(song, FILE_DATA);
+    EXPECT_EQ(directory_reads, 0u);
 }
 
 }  // namespace JABWELL_TEST_ID
