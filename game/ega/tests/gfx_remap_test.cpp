@@ -478,7 +478,7 @@ TEST(EgaRemap, ARunReadsItsColoursThenThePhase) {
 // from, once; a literal's handler index then takes the phase. Each part's
 // end tests the rest again. Letters: l the rest [BP-10], q the position
 // [BP-14], p the phase [BP-18].
-TEST(EgaRemap, APartReadsTheRestThenThePositionAndALiteralThePhaseAfter) {
+TEST(EgaRemap, EachSplitReadsTheRestThenThePositionAndALiteralThePhaseAfter) {
     struct Case {
         const char* what;
         std::vector<uint8_t> codes;
