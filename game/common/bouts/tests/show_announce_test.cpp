@@ -370,6 +370,21 @@ TYPED_TEST(ShowAnnounce, TheWinnersAnimationPollsWhereItsTestJumpsBack) {
     EXPECT_EQ(at_holds[first + 6] - at_holds[first + 7], 0);
 }
 
+// The reads of one word of the bout's record over a ceremony run with the
+// result and the winner given.
+template <class P>
+size_t ceremony_reads_of(uint16_t result, uint16_t winner, uint16_t word) {
+    GameMachine<P> m;
+    Ceremony<P> c(m);
+    m.set_ds_word(P::ds::bout_result, result);
+    m.set_ds_word(P::ds::bout_winner, winner);
+    m.set_ds_word(P::ds::fight_kind, 0);
+    const uint32_t at = cpu_linear(P::dgroup, word);
+    ReadLog log;
+    run(m, c);
+    return log.within(at, at + 2).size();
+}
+
 // The winner word is read where each step uses it: the name's index, the
 // animation's test and the pose's and the clear's pushes; a tie reads it
 // at none of them.
@@ -379,21 +394,7 @@ TYPED_TEST(ShowAnnounce, ReadsTheWinnerAtEachUse) {
         uint16_t result;
         size_t reads;
     } cases[] = {{4, 4}, {6, 4}, {9, 3}, {5, 0}};
-    for (const auto& k : cases) {
-        GameMachine<P> m;
-        Ceremony<P> c(m);
-        m.set_ds_word(P::ds::bout_result, k.result);
-        m.set_ds_word(P::ds::bout_winner, 1);
-        m.set_ds_word(P::ds::fight_kind, 0);
-        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_winner);
-        size_t reads = 0;
-        {
-            ReadLog log;
-            run(m, c);
-            reads = log.within(at, at + 2).size();
-        }
-        EXPECT_EQ(reads, k.reads) << k.result;
-    }
+    for (const auto& k : cases) EXPECT_EQ(ceremony_reads_of<P>(k.result, 1, P::ds::bout_winner), k.reads) << k.result;
 }
 
 // The frame keeps no register over the calls, so each later test of the
@@ -405,21 +406,7 @@ TYPED_TEST(ShowAnnounce, ReadsTheResultAgainAtEachTestAfterACall) {
         uint16_t result;
         size_t reads;
     } cases[] = {{1, 3}, {2, 4}, {5, 4}, {4, 3}, {9, 3}};
-    for (const auto& k : cases) {
-        GameMachine<P> m;
-        Ceremony<P> c(m);
-        m.set_ds_word(P::ds::bout_result, k.result);
-        m.set_ds_word(P::ds::bout_winner, 0);
-        m.set_ds_word(P::ds::fight_kind, 0);
-        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_result);
-        size_t reads = 0;
-        {
-            ReadLog log;
-            run(m, c);
-            reads = log.within(at, at + 2).size();
-        }
-        EXPECT_EQ(reads, k.reads) << k.result;
-    }
+    for (const auto& k : cases) EXPECT_EQ(ceremony_reads_of<P>(k.result, 0, P::ds::bout_result), k.reads) << k.result;
 }
 
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
