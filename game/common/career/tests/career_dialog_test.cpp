@@ -442,6 +442,16 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     EXPECT_EQ(log.lines, want);
 }
 
+// The message frame's save cell at 5340h of the context module's segment,
+// holding the saved area's pointer 6000:0010; returns the segment.
+template <class P>
+uint16_t put_frame_cell(GameMachine<P>& m) {
+    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    m.poke_word(seg, 0x5340, 0x0010);
+    m.poke_word(seg, 0x5342, 0x6000);
+    return seg;
+}
+
 // The frame keeps no register, so each push and load reads its word where
 // it stands: h and w for the buffer, the cell after the call, y and x, the
 // pointer read back from the cell (LES) and the bitmap's pointer pushed
@@ -450,9 +460,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
 TYPED_TEST(CareerDialog, MessageFrameReadsEachArgumentWhereItsPushTakesIt) {
     using P = TypeParam;
     GameMachine<P> m;
-    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
-    m.poke_word(seg, 0x5340, 0x0010);
-    m.poke_word(seg, 0x5342, 0x6000);
+    const uint16_t seg = put_frame_cell(m);
     uint32_t args = 0;  // the linear address of the first argument
     m.fake(P::Rid::surf_create_buffer).action = [&] {
         args = cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.SP + 16));  // the return, three words, BP, its return
@@ -476,9 +484,7 @@ TYPED_TEST(CareerDialog, MessageFrameReadsEachArgumentWhereItsPushTakesIt) {
 TYPED_TEST(CareerDialog, MessageFrameCloseLoadsTheCellAndPushesEachPointerSegmentFirst) {
     using P = TypeParam;
     GameMachine<P> m;
-    const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
-    m.poke_word(seg, 0x5340, 0x0010);
-    m.poke_word(seg, 0x5342, 0x6000);
+    const uint16_t seg = put_frame_cell(m);
     m.set_ds_word(FRAME, 0x5340);
     m.set_ds_word(FRAME + 2, seg);
     uint32_t arg = 0;
