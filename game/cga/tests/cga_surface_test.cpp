@@ -11,6 +11,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/buffer_frame_reads.h"
 #include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 
@@ -256,24 +257,13 @@ TEST(CgaSurface, AfterTheAllocationTheSizesAreLoadedAgainFromTheFrame) {
     Fake& alloc = m.fake(Rid::mem_alloc);
     alloc.action = [] {
         cpu_regs.DX = 0x6000;
-        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+        buffer_reads::mark_alloc_call();
     };
-    std::vector<ReadSeen> seen;
-    CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::surf_create_buffer_cga, {int16_t(52), int16_t(10)});
-        seen = log.all();
-    }
-    ASSERT_TRUE(r.returned);
-    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
-    std::string got;
-    for (const ReadSeen& s : seen)
-        if (s.linear == 0xFFFFFFFF) got += '|';
-        else
-            for (const auto& [at, letter] : {std::pair{bp + 6, 'w'}, {bp + 8, 'h'}, {bp - 2, 'r'}, {bp - 8, 'T'},
-                                             {cpu_linear(code_seg(), Cga::cs::surf_pool_top), 't'}})
-                if (s.linear == at) got += letter;
+    bool returned = false;
+    const std::string got = buffer_reads::lettered(
+        [&] { return m.call(Rid::surf_create_buffer_cga, {int16_t(52), int16_t(10)}); },
+        cpu_linear(code_seg(), Cga::cs::surf_pool_top), 'r', returned);
+    ASSERT_TRUE(returned);
     EXPECT_EQ(got, "wh|rhhtrhwh" + std::string(10, 'r') + "T");
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/buffer_frame_reads.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_surface.h"
@@ -161,24 +162,12 @@ TEST(VgaSurfacePool, AfterTheAllocationTheSizesAreLoadedAgainFromTheFrame) {
     Pool p(0x5800);
     p.alloc.action = [] {
         set_dx_ax(uint32_t(BLOCK) << 16);
-        read_log_detail::seen.push_back({0xFFFFFFFF, 0});  // the call's mark
+        buffer_reads::mark_alloc_call();
     };
-    std::vector<ReadSeen> seen;
-    CallResult r;
-    {
-        ReadLog log;
-        r = p.m.call(Rid::surf_create_buffer, {26, 10});
-        seen = log.all();
-    }
-    ASSERT_TRUE(r.returned);
-    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 10));
-    std::string got;
-    for (const ReadSeen& s : seen)
-        if (s.linear == 0xFFFFFFFF) got += '|';
-        else
-            for (const auto& [at, letter] : {std::pair{bp + 6, 'w'}, {bp + 8, 'h'}, {bp - 2, 'l'}, {bp - 8, 'T'},
-                                             {cpu_linear(CS, POOL_TOP), 't'}})
-                if (s.linear == at) got += letter;
+    bool returned = false;
+    const std::string got = buffer_reads::lettered([&] { return p.m.call(Rid::surf_create_buffer, {26, 10}); },
+                                                   cpu_linear(CS, POOL_TOP), 'l', returned);
+    ASSERT_TRUE(returned);
     EXPECT_EQ(got, "wh|lhhtlhwh" + std::string(10, 'l') + "T");
 }
 
