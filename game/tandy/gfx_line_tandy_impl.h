@@ -164,14 +164,14 @@ template <class P>
 void column_loop(Here<P>& R, int dx) {
     const Ip top = dx < 0 ? Ip{0x44A9} : Ip{0x44EC};
     for (;;) {
-        // The row entry (MOV, SHL, the CS ADD), the plot and DI, the write's
-        // AND and OR, x's INC or DEC, y's step (MOV, ADD, ADC), LOOP: the
-        // bytes from 44ECh to 451Ah hold all before y's step.
+        // The row entry (MOV, SHL, the CS ADD), the plot's masks, DI from the
+        // row entry, the write's AND and OR, x's INC or DEC, y's step (MOV,
+        // ADD, ADC), LOOP: the bytes from 44ECh to 451Ah hold all before y's step.
         R.block(3 + PLOT + 1 + 2 + 1 + 3 + 1, top);
         const uint16_t y = R.local(Y_INT);
         cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
-        cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_setup<P>(R);
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
         plot_write(R);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + dx));
         advance(R, Y_INT, Y_FRAC, 1);

@@ -468,4 +468,50 @@ TEST(TandyLine, LoopEntriesRunTheLoopsOnTheFrameTheyFind) {
     }
 }
 
+
+// A column pass's plot works out x's mask and the masked colour, then loads
+// DI with the row's word, then writes: x, the mask, the colour, the row word,
+// the byte's AND and OR, then x again for its INC or DEC. Through the drawer
+// (directions 7, 8) and through the entries at 44A8 and 451C, two pixels.
+TEST(TandyLine, EachColumnPassLoadsTheRowWordAfterTheMasks) {
+    const struct {
+        const char* name;
+        uint8_t direction;  // through the drawer, or 0 for the entry below
+        Rid entry;
+        std::string want;
+    } cases[] = {
+        {"direction 7", 7, Rid::gfx_draw_line_tandy, "xmcrssx" "xmcrssx"},
+        {"direction 8", 8, Rid::gfx_draw_line_tandy, "xmcrssx" "xmcrssx"},
+        {"entry 44A8", 0, Rid::gfx_draw_line_loop_left_tandy, "xmcrssx" "xmcrssx"},
+        {"entry 451C", 0, Rid::gfx_draw_line_loop_right_tandy, "xmcrssx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        M m;
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, Line{c.direction, (7 << 16) | 0xC000, (2 << 16) | 0xC000, 0x6000, 2});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = c.direction != 0 ? m.call(c.entry, {RECORD}) : run_loop_entry(m, c.entry, 2);
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        const uint32_t masks = cpu_linear(Tandy::dgroup, ds::line_pixel_masks);
+        const uint32_t rows = cpu_linear(CS, SMALL.row_table), screen = cpu_linear(SMALL.seg, SMALL.base);
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == bp - 4) got += 'x';
+            else if (s.linear == bp - 14) got += 'c';
+            else if (s.linear == masks || s.linear == masks + 1) got += 'm';
+            else if (s.linear >= rows && s.linear < rows + 2u * SMALL.height) got += 'r';
+            else if (s.linear >= screen && s.linear < screen + 1u * SMALL.stride * SMALL.height) got += 's';
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
