@@ -287,7 +287,7 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     case Row::byte_packed:
     case Row::byte_raw:
         R.block(5);
-        R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, r);
+        R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, pushed_local_far(R, RESULT));
         R.block(1);
         break;
     case Row::planar_convert: {
@@ -296,34 +296,38 @@ void mod_load_graphics_tandy() {  // 33D9:002C
         R.block(3);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
+        // S's two words pushed, then r's, from the frame.
         R.block(5);
-        R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        const Far scratch = pushed_local_far(R, SCRATCH);
+        R.call_far(P::Rid::surf_shape_table_convert, pushed_local_far(R, RESULT), scratch);
         R.block(1 + 3);
-        R.call_far(P::Rid::mem_free, s);
+        R.call_far(P::Rid::mem_free, pushed_local_far(R, SCRATCH));
         R.block(1 + 6);  // ADD SP; r's two words and the name (LEA, PUSH); PUSH CS and the CALL
-        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, pushed_local_far(R, RESULT));
         R.block(1);
         break;
     }
     case Row::planar_packed:
     case Row::planar_raw:
         R.block(5);  // with the 4 before: r's words, the name and the near call (6), the row's jump
-        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, pushed_local_far(R, RESULT));
         R.block(1);
         break;
     default: {
         // A scratch block for a routine the program does not contain: the
         // call is the unknown-call stop.
         R.block(3);
-        R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.call_far(P::Rid::mod_largest_bitmap_paragraphs, pushed_local_far(R, RESULT));
         R.block(1 + 4);
         R.call_far(P::Rid::mem_alloc, row == Row::packed_a ? P::ds::graphics_scratch_a : P::ds::graphics_scratch_b,
                    cpu_regs.AX);
         R.block(3 + 5);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
-        // The far call's words, then the stop naming the call's target.
-        R.push_words(s.seg, s.off, r.seg, r.off, R.cs, R.entry);
+        // The far call's words, S's and r's from the frame, then the stop
+        // naming the call's target.
+        const Far scratch = pushed_local_far(R, SCRATCH), loaded = pushed_local_far(R, RESULT);
+        R.push_words(scratch.seg, scratch.off, loaded.seg, loaded.off, R.cs, R.entry);
         kit_not_written(RENDERER, NOT_KNOWN);
     }
     }

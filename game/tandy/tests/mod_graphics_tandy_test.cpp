@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -305,6 +306,41 @@ TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
         const std::string scratch = std::string(name) == "PIC.PKA" ? "SCRA" : "SCRB";
         EXPECT_EQ(log_lines, (std::vector<std::string>{"held? " + std::string(name), "packed " + std::string(name) + " flag 0",
                                                        "alloc " + scratch + " 7"}));
+    }
+}
+
+// The loaded block r and the scratch block S are the frame's locals: each
+// call that takes one pushes its two words from the frame (segment first),
+// and r is loaded from it again for the result (DX first). r's words are
+// A (segment) and a, S's S and s.
+TEST(TandyGraphics, EachCallPushesTheBlocksFromTheFrame) {
+    const struct {
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"PIC.BYP", "Aa" "Aa"},
+        {"PIC.BYR", "Aa" "Aa"},
+        {"PIC.PLP", "Aa" "Aa"},
+        {"PIC.PLR", "Aa" "Aa"},
+        {"PIC.PLC", "SsAa" "Ss" "Aa" "Aa"},  // the table's convert, the free, the planar convert, the result
+        {"PIC.PKA", "Aa" "SsAa"},            // the sizing, then the missing routine's pushes: the stop
+        {"PIC.pkb", "Aa" "SsAa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loader t;
+        held.clear(), files.clear(), loader_fails = false;
+        t.m.poke_text(Tandy::dgroup, NAME, c.name);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(1)});
+            seen = log.all();
+        }
+        EXPECT_TRUE(c.want.size() == 6 ? r.stopped : r.returned);
+        const uint32_t bp = cpu_linear(Tandy::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2));
+        EXPECT_EQ(read_letters(seen, bp, {{-112, 'a'}, {-110, 'A'}, {-116, 's'}, {-114, 'S'}}), c.want);
     }
 }
 
