@@ -152,9 +152,10 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     // ADD SP,4; n stored; 6 + 4n (SHL, SHL, ADD), kept for the head copy's
     // bound; the slot's offset (ADD, MOV) and segment (MOV, MOV).
     R.block(10);
-    const uint16_t slot_off = uint16_t(R.arg(2) + HEAD + 4 * n);
-    Far slot{slot_off, R.arg(3)};
-    R.set_local_far(SLOT, slot);
+    {
+        const uint16_t slot_off = uint16_t(R.arg(2) + HEAD + 4 * n);
+        R.set_local_far(SLOT, Far{slot_off, R.arg(3)});
+    }
     // The head copy's two pointers (LES and two MOVs each), its counter
     // cleared, the jump to its test at the loop's foot and that first test
     // (CMP, JL).
@@ -200,11 +201,17 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         const uint32_t out_at = linear(R, pushed_local_far(R, WRITE));  // the output's address first
         R.block(6);  // ADD SP,4; the two stores; the data start's two words pushed; the CALL
         R.set_local_dword(WRITE_LINEAR, out_at);
-        const uint32_t offset = out_at - linear(R, pushed_local_far(R, DATA_START));
+        const uint32_t data_at = linear(R, pushed_local_far(R, DATA_START));
+        // The kept address (two MOVs) less DX:AX (SUB, SBB), stored through
+        // the slot pointer (LES, two MOVs), the slot's offset word stepped
+        // in place (ADD).
         R.block(8);
+        const uint16_t kept_lo = R.local(WRITE_LINEAR);
+        const uint16_t kept_hi = R.local(WRITE_LINEAR + 2);
+        const uint32_t offset = ((uint32_t(kept_hi) << 16) | kept_lo) - data_at;
+        const Far slot = R.local_far(SLOT);
         R.set_dword_at(slot.seg, slot.off, offset);
-        slot.off = uint16_t(slot.off + 4);
-        R.set_local_far(SLOT, slot);
+        R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
         Far scan = e;
         R.set_local_far(SCAN, scan);
         copy(R, scan, SCAN, out, HEADER);
@@ -234,15 +241,19 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.block(2);  // INC of the index and the JMP back to its test
         R.poll();
     }
-    // The size in paragraphs, a remainder counting as one more.
+    // The size in paragraphs, a remainder counting as one more. The index's
+    // last test; the write pointer's two words pushed from the frame; the CALL.
     R.block(6);
-    const uint32_t out_at = linear(R, out);  // the output's address first
+    const uint32_t out_at = linear(R, pushed_local_far(R, WRITE));  // the output's address first
     R.block(6);  // ADD SP,4; the two stores; the block's two words pushed; the CALL
     R.set_local_dword(WRITE_LINEAR, out_at);
-    const uint32_t total = out_at - linear(R, pushed_arg_far(R, 2));
+    const uint32_t block_at = linear(R, pushed_arg_far(R, 2));
     // ADD SP,4; the kept address loaded (two MOVs) less DX:AX (SUB, SBB)
     // and stored (two MOVs); the low nibble's TEST and jump.
     R.block(9);
+    const uint16_t end_lo = R.local(WRITE_LINEAR);
+    const uint16_t end_hi = R.local(WRITE_LINEAR + 2);
+    const uint32_t total = ((uint32_t(end_hi) << 16) | end_lo) - block_at;
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
         // Four SAR/RCR pairs, the ADD/ADC increment, its two stores and the

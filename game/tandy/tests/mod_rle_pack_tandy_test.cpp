@@ -369,7 +369,8 @@ TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
 // and the entry's pointer again (offset first); the total's address call
 // and the shrink push the destination. Letters: o s the source's words, p q the destination's, w W
 // the write pointer's, d D the data start's, k K the scan pointer's, e E
-// the entry pointer's, i the index, c the count.
+// the entry pointer's, x X the kept address's, l L the slot pointer's,
+// i the index, c the count.
 TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
     M m;
     const std::vector<Entry> es = {{"AAAA", 2, 2, {1, 1, 1, 1}}};
@@ -396,10 +397,17 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
             if (r.linear == bp - 40) seen += 'K';
             if (r.linear == bp - 12) seen += 'e';
             if (r.linear == bp - 10) seen += 'E';
+            if (r.linear == bp - 20) seen += 'x';
+            if (r.linear == bp - 18) seen += 'X';
+            if (r.linear == bp - 24) seen += 'l';
+            if (r.linear == bp - 22) seen += 'L';
         }
     }
-    const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "kK" + "eE" + "i";
-    EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + "pq" + entry + "ic" + "qp" + "qp");
+    // Each entry: the offset's store takes the kept address (x X) and the
+    // slot pointer (LES, then its ADD in place: l L l); the size takes the
+    // write pointer pushed and the kept address.
+    const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "xX" + "lLl" + "kK" + "eE" + "i";
+    EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + "pq" + entry + "ic" + "Ww" + "qp" + "xX" + "qp");
 }
 
 }  // namespace
