@@ -147,15 +147,16 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
 
 // A screen column: its Bit Mask write (MOV AL,8; MOV AH,mask; OUT DX,AX,
 // DX already 3CEh but for the path's first, whose MOV DX,3CEh is in
-// `mask_write`), DI from the start ([BP-6], with what `start_loads` adds),
-// the height into CX and the colour into AL; then height rows from DI down
+// `mask_write`), DI from the start ([BP-6], loaded again for each pass)
+// and `past` (what `start_loads` adds), the height into CX and the colour
+// into AL; then height rows from DI down
 // by the stride, each byte read (the latches) and written with the colour.
 // The count runs as LOOP does.
 template <class P>
-void column(Here<P>& R, uint8_t mask, uint16_t at, uint32_t mask_write, uint32_t start_loads) {
+void column(Here<P>& R, uint8_t mask, uint16_t past, uint32_t mask_write, uint32_t start_loads) {
     R.block(mask_write + start_loads + 2);
     reg(R, GC, GC_BIT_MASK, mask);
-    cpu_regs.DI = at;
+    cpu_regs.DI = uint16_t(R.local(START) + past);
     const uint8_t colour = uint8_t(R.arg(COLOUR));
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     cpu_regs.CX = R.arg(HEIGHT);
@@ -192,25 +193,24 @@ void screen_passes(Here<P>& R, bool jump_back) {
     R.block(3);
     cpu_regs.CX = n;
     R.set_local(MIDDLE, n);
-    const uint16_t start = R.local(START);
-    if (s16(n) < 0) return column(R, uint8_t(left & right), start, BOTH_MASKS, 1);
+    if (s16(n) < 0) return column(R, uint8_t(left & right), 0, BOTH_MASKS, 1);
     R.block(1);
-    column(R, left, start, FIRST_MASK, 1);
+    column(R, left, 0, FIRST_MASK, 1);
     if (n == 0) {
-        column(R, right, uint16_t(start + 1), NEXT_MASK, 2);  // MOV DI,[BP-6]; INC DI
+        column(R, right, 1, NEXT_MASK, 2);  // MOV DI,[BP-6]; INC DI
         if (jump_back) jump_to_exit(R);
         return;
     }
-    column(R, right, uint16_t(start + n + 1), NEXT_MASK, 3);  // MOV DI,[BP-6]; ADD DI,[BP-10]; INC DI
+    column(R, right, uint16_t(n + 1), NEXT_MASK, 3);  // MOV DI,[BP-6]; ADD DI,[BP-10]; INC DI
     // Bit Mask FFh (MOV AX,0FF08h; OUT DX,AX), the colour into AL, DI the
     // first middle byte (MOV DI,[BP-6]; INC DI), the rows into BX and the
     // next row's step into SI (MOV SI,[BP-8]; INC SI).
     R.block(8);
     reg(R, GC, GC_BIT_MASK, 0xFF);
     const uint8_t colour = uint8_t(R.arg(COLOUR));
-    const uint16_t next = uint16_t(R.local(STEP) + 1);
-    cpu_regs.DI = uint16_t(start + 1);
+    cpu_regs.DI = uint16_t(R.local(START) + 1);
     uint16_t rows = R.arg(HEIGHT);
+    const uint16_t next = uint16_t(R.local(STEP) + 1);
     for (;;) {
         R.block(1);  // MOV CX,[BP-10]
         cpu_regs.CX = n;

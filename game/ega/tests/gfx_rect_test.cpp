@@ -425,6 +425,26 @@ TEST(EgaCombineRect, TheSetUpReadsEachArgumentAsItsInstructionsLoadIt) {
     }
 }
 
+// On the screen every column pass and the middle rows load their first
+// byte from [BP-6] again, and the middle rows take the step [BP-8] after
+// it: one, two and three or more columns, each entry whose body has them.
+TEST(EgaCombineRect, EachScreenPassLoadsTheStartFromTheFrame) {
+    struct Shape {
+        int16_t x, w;
+        const char* loads;  // S: [BP-6], T: [BP-8], in the order read
+    };
+    const Shape shapes[] = {{3, 2, "S"}, {6, 4, "SS"}, {6, 20, "SSST"}};
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega})
+        for (const Shape& sh : shapes) {
+            Bench b;
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {sh.x, 5, sh.w, 2, 0x05}).returned);
+            EXPECT_EQ(read_letters(log.all(), bp, {{-6, 'S'}, {-8, 'T'}}), sh.loads)
+                << Ega::addr[size_t(id)].name << ", width " << sh.w;
+        }
+}
+
 TEST(EgaCombineRect, OnTheScreenAndOffIt) {
     for (const Combine& k : COMBINES) {
         Bench b;
