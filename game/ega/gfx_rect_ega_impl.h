@@ -273,7 +273,6 @@ void planes(Here<P>& R, Op op) {
     if (s16(n) >= 0) R.block(1);
     const bool wide = s16(n) > 0;
     uint8_t colour = uint8_t(R.arg(COLOUR));
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         const uint16_t seg = ctx(R, plane_segment(p));
@@ -290,8 +289,9 @@ void planes(Here<P>& R, Op op) {
             for (;;) {
                 R.block(wide ? 7 : 5);
                 if (s16(n) < 0) {
+                    // The step [BP-8] is the stride itself here (CX was 0).
                     at(cpu_regs.DI, uint8_t(left & right));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
                 } else {
                     at(cpu_regs.DI, left);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

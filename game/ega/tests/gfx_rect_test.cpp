@@ -445,6 +445,25 @@ TEST(EgaCombineRect, EachScreenPassLoadsTheStartFromTheFrame) {
         }
 }
 
+// Off the screen the AND and OR rectangles step each row by [BP-8], in
+// one column as in more, whether the plane's bit writes or only walks the
+// rows; the context's stride is read once, by the set-up. Four planes,
+// three rows, colour 5 (planes 0 and 2 take one way, 1 and 3 the other).
+TEST(EgaCombineRect, OffTheScreenRowsStepByTheFramesStep) {
+    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega})
+        for (int16_t w : {int16_t(3), int16_t(8), int16_t(30)}) {
+            Bench b;
+            select_surface(b, FOUR);
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
+            const uint32_t stride = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_stride));
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {17, 2, w, 3, 0x05}).returned);
+            const std::string steps = read_letters(log.all(), bp, {{-8, 'T'}});
+            EXPECT_EQ(steps, std::string(4 * 3, 'T')) << Ega::addr[size_t(id)].name << ", width " << w;
+            EXPECT_EQ(log.within(stride, stride + 1).size(), 1u) << Ega::addr[size_t(id)].name << ", width " << w;
+        }
+}
+
 TEST(EgaCombineRect, OnTheScreenAndOffIt) {
     for (const Combine& k : COMBINES) {
         Bench b;
