@@ -289,7 +289,8 @@ void planes(Here<P>& R, Op op) {
             for (;;) {
                 R.block(wide ? 7 : 5);
                 if (s16(n) < 0) {
-                    // The step [BP-8] is the stride itself here (CX was 0).
+                    // The step [BP-8]: the stride itself but for a right
+                    // end that wraps.
                     at(cpu_regs.DI, uint8_t(left & right));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
                 } else {
@@ -618,7 +619,7 @@ void fill_body(Here<P>& R) {
     if (s16(middle) < 0) {
         // One column: the masks combined, the colour in a register. Its
         // set-up (the masks ANDed, the colour, the plane count and the
-        // step), then each plane as the two columns' loop takes it: the
+        // step [BP-8], the stride itself but for a right end that wraps), then each plane as the two columns' loop takes it: the
         // segment word's test (3); where present ES, DI, the rows, the
         // colour's test and jump (5), the AND arm's NOT of the mask before
         // and after its loop or the OR arm's JMP past it; the colour
@@ -626,7 +627,7 @@ void fill_body(Here<P>& R) {
         R.block(4);
         const uint8_t mask = uint8_t(hi(cpu_regs.DX) & lo(cpu_regs.DX));
         uint8_t colour = uint8_t(R.arg(COLOUR));
-        const uint16_t stride = ctx(R, draw_ctx::row_stride);
+        const uint16_t step = R.local(STEP);
         for (uint16_t p = 0; p < PLANES; p++) {
             R.block(3);
             const uint16_t seg = R.word_at(R.cs, cpu_regs.SI);
@@ -639,7 +640,7 @@ void fill_body(Here<P>& R) {
                     R.block(4);
                     const uint8_t b = R.byte_at(seg, cpu_regs.DI);
                     R.set_byte_at(seg, cpu_regs.DI, (colour & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + step);
                     cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
                     if (cpu_regs.CX == 0) break;
                     R.poll();

@@ -445,23 +445,33 @@ TEST(EgaCombineRect, EachScreenPassLoadsTheStartFromTheFrame) {
         }
 }
 
-// Off the screen the AND and OR rectangles step each row by [BP-8], in
-// one column as in more, whether the plane's bit writes or only walks the
-// rows; the context's stride is read once, by the set-up. Four planes,
-// three rows, colour 5 (planes 0 and 2 take one way, 1 and 3 the other).
+// Off the screen the rows step by [BP-8], in one column as in more; the
+// context's stride is read once, by the set-up. The AND and OR rectangles
+// read the step at each row, whether the plane's bit writes or only walks
+// the rows; the fill's narrow shapes hold it in a register from their
+// set-up. Four planes, three rows, colour 5.
 TEST(EgaCombineRect, OffTheScreenRowsStepByTheFramesStep) {
-    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega})
-        for (int16_t w : {int16_t(3), int16_t(8), int16_t(30)}) {
-            Bench b;
-            select_surface(b, FOUR);
-            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
-            const uint32_t stride = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_stride));
-            ReadLog log;
-            ASSERT_TRUE(b.m.call(id, {17, 2, w, 3, 0x05}).returned);
-            const std::string steps = read_letters(log.all(), bp, {{-8, 'T'}});
-            EXPECT_EQ(steps, std::string(4 * 3, 'T')) << Ega::addr[size_t(id)].name << ", width " << w;
-            EXPECT_EQ(log.within(stride, stride + 1).size(), 1u) << Ega::addr[size_t(id)].name << ", width " << w;
-        }
+    struct Case {
+        Rid id;
+        int16_t w;
+        size_t steps;  // reads of [BP-8]
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_colour_rect_ega, 3, 12}, {Rid::gfx_and_colour_rect_ega, 8, 12}, {Rid::gfx_and_colour_rect_ega, 30, 12},
+        {Rid::gfx_or_colour_rect_ega, 3, 12},  {Rid::gfx_or_colour_rect_ega, 8, 12},  {Rid::gfx_or_colour_rect_ega, 30, 12},
+        {Rid::gfx_fill_rect_ega, 3, 1},        {Rid::gfx_fill_rect_ega, 8, 1},        {Rid::gfx_fill_rect_ega, 30, 12},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        select_surface(b, FOUR);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
+        const uint32_t stride = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_stride));
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(c.id, {17, 2, c.w, 3, 0x05}).returned);
+        const std::string steps = read_letters(log.all(), bp, {{-8, 'T'}});
+        EXPECT_EQ(steps, std::string(c.steps, 'T')) << Ega::addr[size_t(c.id)].name << ", width " << c.w;
+        EXPECT_EQ(log.within(stride, stride + 1).size(), 1u) << Ega::addr[size_t(c.id)].name << ", width " << c.w;
+    }
 }
 
 TEST(EgaCombineRect, OnTheScreenAndOffIt) {
@@ -1422,11 +1432,13 @@ TEST(EgaCombineRect, WideOffScreenPollsBetweenMiddleBytesRowsAndPlanes) {
 
 // A right end past 32767 wraps: the rightmost byte column lies left of
 // the first, the middle count is negative, and every rectangle takes the
-// one-column shape off the screen, as it does on the screen: the two
-// rows' bytes at column 4095 and nothing else.
+// one-column shape off the screen, as it does on the screen: the first
+// row's byte at column 4095, the second a step [BP-8] on (the stride less
+// the negative column count CX = -8191), and nothing else.
 TEST(EgaFillRect, ARightEndThatWrapsTakesTheOneColumnShapeOffScreen) {
-    const Surface s{64, 24, {0x5000, 0x5200, 0x5400, 0x5600}};
+    const Surface s{64, 24, {0x5000, 0x5400, 0x5800, 0x5C00}};
     const Rect r{32760, 1, 16, 2};
+    const uint16_t first = uint16_t(s.row(1) + 4095), second = uint16_t(first + s.stride() + 8191);
     struct Case {
         Rid id;
         uint8_t colour;
@@ -1443,17 +1455,17 @@ TEST(EgaFillRect, ARightEndThatWrapsTakesTheOneColumnShapeOffScreen) {
         Bench b;
         paint_surface(b, s);
         for (uint16_t seg : s.planes)
-            for (uint16_t i = 0x1000; i < 0x2000; i++) b.m.poke(seg, i, {uint8_t(i * 13 + 5)});
+            for (uint16_t i = 0x1000; i < 0x4000; i++) b.m.poke(seg, i, {uint8_t(i * 13 + 5)});
         select_surface(b, s);
         std::vector<std::vector<uint8_t>> before;
         for (uint16_t seg : s.planes) {
             before.emplace_back();
-            for (uint16_t i = 0; i < 0x2000; i++) before.back().push_back(b.m.byte(seg, i));
+            for (uint16_t i = 0; i < 0x4000; i++) before.back().push_back(b.m.byte(seg, i));
         }
         ASSERT_TRUE(b.m.call(k.id, {r.x, r.y, r.w, r.h, k.colour}).returned);
         for (size_t p = 0; p < 4; p++)
-            for (uint16_t i = 0; i < 0x2000; i++) {
-                const bool in = i == uint16_t(s.row(1) + 4095) || i == uint16_t(s.row(2) + 4095);
+            for (uint16_t i = 0; i < 0x4000; i++) {
+                const bool in = i == first || i == second;
                 const uint8_t old = before[p][i];
                 ASSERT_EQ(b.m.byte(s.planes[p], i), in ? k.want(old) : old) << "plane " << p << " byte " << i;
             }
