@@ -25,13 +25,10 @@ inline uint16_t header(const Routine& R, uint16_t field) {
 }
 
 // Where a body's clip code lies: its start, the cut top's code, the column
-// clip's start (`columns_with_stores`: the frame stores of the rows found are
-// its first instructions, not the row clip's last), the cut right's and the
-// cut left's code; 0 where the body's texts name no place.
+// clip's start (the frame stores of the rows found are its first
+// instructions), the cut right's and the cut left's code.
 struct ClipAt {
-    uint16_t body, top_cut, columns;
-    bool columns_with_stores;
-    uint16_t right_cut, left_cut;
+    uint16_t body, top_cut, columns, right_cut, left_cut;
 };
 
 // The clip of the clipped bodies; false when nothing is left. Leaves the frame's
@@ -39,8 +36,9 @@ struct ClipAt {
 // bottom test of an uncut top, which runs on into it; every later test that
 // finds nothing jumps back to it (`behind`), a poll point.
 //
-// The clipped copy's places fix each stretch's instructions by their bytes
-// (the AND's and OR's bodies have the same bytes from their starts): the 31
+// Each body's places fix each stretch's instructions by their bytes (the
+// copy's, the AND's and the OR's bodies have the same bytes from their
+// starts, and each reports the same places from its own): the 31
 // bytes from the start to the exit hold MOV BX,[BP-0Ah], MOV CX,[SI+2],
 // LEA DX,[SI+10h], MOV AX,BX, CMP AX,CS:[y min], JL to the cut top, then
 // ADD AX,CX, SUB AX,CS:[y max], JLE to the columns, SUB CX,AX and JG to
@@ -61,7 +59,7 @@ struct ClipAt {
 template <class P>
 bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     behind = true;
-    R.block(6, R.at_or_entry(at.body));
+    R.block(6, Ip{at.body});
     // Each word is read where its instruction stands: y and the height, a
     // clip cell at each compare or MOV that names it (a cut's minimum again
     // in its MOV BX), the width's low byte in the cut top's MUL, the width
@@ -71,7 +69,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     uint16_t source = uint16_t(cpu_regs.SI + PIXELS);
     const bool top_cut = int16_t(y) < int16_t(gfx_cell<P>(R, draw_ctx::clip_y_min));
     if (top_cut) {
-        R.block(4, R.at_or_entry(at.top_cut));
+        R.block(4, Ip{at.top_cut});
         const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
         // SUB AX,BX; JLE: the difference's true sign.
         const uint16_t visible = uint16_t(y + rows - y_min);
@@ -96,12 +94,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     }
     // The rows found go into the frame before the columns are clipped: four
     // stores, then the column clip's first eleven instructions.
-    if (at.columns_with_stores) {
-        R.block(15, R.at_or_entry(at.columns));
-    } else {
-        R.block(4);
-        R.block(11, R.at_or_entry(at.columns));
-    }
+    R.block(15, Ip{at.columns});
     R.set_local(SOURCE, source);
     R.set_local(ROWS, rows);
     R.set_local(TOP, y);
@@ -111,7 +104,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     R.set_local(SHIFT, uint16_t(x & 3));
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
     if (int16_t(column) < int16_t(gfx_cell<P>(R, draw_ctx::clip_x_min))) {
-        R.block(4, R.at_or_entry(at.left_cut));
+        R.block(4, Ip{at.left_cut});
         const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(uint16_t(column + width)) < int16_t(x_min)) return false;
@@ -135,7 +128,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
         const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         const uint16_t e = uint16_t(column + width - x_max);
         if (!(int16_t(uint16_t(column + width)) < int16_t(x_max))) {
-            R.block(3, R.at_or_entry(at.right_cut));
+            R.block(3, Ip{at.right_cut});
             R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return false;

@@ -156,8 +156,8 @@ TEST(CgaMask, TheEntriesChargeTheirOwnInstructions) {
 // one-pixel rows go on past their DI at 3DA6, the two-pixel spill byte is
 // TEST DL,1 and JZ at 3E1E, then OR DH,0Fh and the AND at 3E23, and the
 // three-pixel code's last instruction is the JMP to the exit at 3E7C. The
-// AND's four frame stores of the rows found end the row clip, the column
-// clip starting at 3CDF. The bodies' first six instructions (the rows, the
+// four frame stores of the rows found open the column clip at 3CDF (5705).
+// The bodies' first six instructions (the rows, the
 // first pixel byte, the top's test) are the copy's from its start at 4CB1,
 // and the column clip's eleven up to its left edge's test its own.
 TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
@@ -166,14 +166,14 @@ TEST(CgaMask, TheBodiesChargeTheirCodeAtItsPlaces) {
         int16_t x;
         std::vector<Place> places;
     } cases[] = {
-        {false, 8, {{0x3C97, 6}, {0x3CDF, 11}, {0x3D6C, 1}, {0x3D79, 3}, {0x3CB6, 6}}},
-        {false, 9, {{0x3C97, 6}, {0x3CDF, 11}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
+        {false, 8, {{0x3C97, 6}, {0x3CDF, 15}, {0x3D6C, 1}, {0x3D79, 3}, {0x3CB6, 6}}},
+        {false, 9, {{0x3C97, 6}, {0x3CDF, 15}, {0x3D6C, 1}, {0x3D9D, 1}, {0x3DA0, 2}, {0x3DA6, 4}, {0x3DA0, 2},
                     {0x3DA6, 4}, {0x3CB6, 6}}},
         {false, 10, {{0x3D6C, 1}, {0x3DE7, 1}, {0x3DEA, 2}, {0x3E1E, 2}, {0x3E23, 2}, {0x3E29, 5}, {0x3DEA, 2},
                      {0x3CB6, 6}}},
         {false, 11, {{0x3D6C, 1}, {0x3E36, 1}, {0x3E39, 2}, {0x3E39, 2}, {0x3E7C, 1}, {0x3CB6, 6}}},
-        {true, 8, {{0x56BD, 6}, {0x5792, 1}, {0x579F, 3}, {0x56DC, 6}}},
-        {true, 9, {{0x56BD, 6}, {0x5792, 1}, {0x57C3, 1}, {0x56DC, 6}}},
+        {true, 8, {{0x56BD, 6}, {0x5705, 15}, {0x5792, 1}, {0x579F, 3}, {0x56DC, 6}}},
+        {true, 9, {{0x56BD, 6}, {0x5705, 15}, {0x5792, 1}, {0x57C3, 1}, {0x56DC, 6}}},
         {true, 10, {{0x5792, 1}, {0x580A, 1}, {0x56DC, 6}}},
         {true, 11, {{0x5792, 1}, {0x5856, 1}, {0x56DC, 6}}},
     };
@@ -261,7 +261,7 @@ TEST(CgaMask, TheRowCodesRunAtThePlacesTheirBytesFix) {
 
 // A bitmap inside the window: the bodies' clip charges what the copy's
 // charges from its start (the rows and the top's test, the bottom's test,
-// the frame stores, the columns up to the left edge's test, the right
+// the frame stores with the columns up to the left edge's test, the right
 // edge's test, the count's stores with CLD and ES), then the row pointer,
 // SI and the jump index (six) and the computed jump.
 TEST(CgaMask, TheBodiesClipAsTheCopyDoesUpToTheirJump) {
@@ -278,8 +278,42 @@ TEST(CgaMask, TheBodiesClipAsTheCopyDoesUpToTheirJump) {
         const auto jump = std::find(at.begin(), at.end(), uint16_t(is_or ? 0x5792 : 0x3D6C));
         ASSERT_NE(jump, at.end());
         const std::vector<uint64_t> got(all.begin() + 1, all.begin() + (jump - at.begin()) + 1);
-        EXPECT_EQ(got, (std::vector<uint64_t>{6, 3, 4, 11, 3, 5, 6, 1})) << ::testing::PrintToString(all);
+        EXPECT_EQ(got, (std::vector<uint64_t>{6, 3, 15, 3, 5, 6, 1})) << ::testing::PrintToString(all);
     }
+}
+
+// The bodies' clip reports each cut where the copy's bytes put it, from the
+// body's own start: a cut top 27h bytes on (3CBE, 56E4), the column clip
+// with the rows' four frame stores 48h on (3CDF, 5705), a cut right 7Ah on
+// (3D11, 5737) and a cut left 87h on (3D1E, 5744).
+TEST(CgaMask, TheBodiesCutAtThePlacesOfTheCopysBytes) {
+    const struct {
+        int16_t x, y;
+        uint16_t and_at[3], or_at[3];
+        uint64_t cut;
+    } cases[] = {
+        {8, -1, {0x3C97, 0x3CBE, 0x3CDF}, {0x56BD, 0x56E4, 0x5705}, 4},
+        {-4, 4, {0x3C97, 0x3CDF, 0x3D1E}, {0x56BD, 0x5705, 0x5744}, 4},
+        {4 * 7, 4, {0x3C97, 0x3CDF, 0x3D11}, {0x56BD, 0x5705, 0x5737}, 3},
+    };
+    for (const auto& c : cases)
+        for (bool is_or : {false, true}) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + " at " + std::to_string(c.x) + "," +
+                         std::to_string(c.y));
+            M m;
+            const Bitmap b{2, 3, 0, 0, 0, 0};
+            Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
+            model_blit(want, b, c.x, c.y, whole(SURFACE), is_or);
+            EntryCharge charge;
+            ASSERT_TRUE(
+                m.call(is_or ? Rid::gfx_or_bitmap_clipped_anchored_cga : Rid::gfx_and_bitmap_clipped_anchored_cga,
+                       {Far{BITMAP, BITMAP_SEG}, c.x, c.y})
+                    .returned);
+            const uint16_t* at = is_or ? c.or_at : c.and_at;
+            const bool top = c.y < 0;
+            expect_places(charge, {{at[0], 6}, {at[1], top ? 4u : 15u}, {at[2], top ? 15u : c.cut}});
+            expect_picture(m, want, "the blit");
+        }
 }
 
 // The aligned row code's 36 bytes: its head's three (the rows into DX, the
