@@ -282,37 +282,45 @@ TEST(CgaMask, TheBodiesClipAsTheCopyDoesUpToTheirJump) {
     }
 }
 
-// The bodies' clip reports each cut where the copy's bytes put it, from the
-// body's own start: a cut top 27h bytes on (3CBE, 56E4), the column clip
-// with the rows' four frame stores 48h on (3CDF, 5705), a cut right 7Ah on
-// (3D11, 5737) and a cut left 87h on (3D1E, 5744).
+// The three clipped bodies have the same clip bytes and report each place
+// at the same distance from their starts (the copy's 4CB1, the AND's 3C97,
+// the OR's 56BD): a cut top 27h bytes on, the column clip with the rows'
+// four frame stores 48h on, a cut right 7Ah on, a cut left 87h on, the cut
+// left's count past its narrowing to the window AEh on, and the count's
+// stores, where the right edge's test and the cut right jump, B4h on.
 TEST(CgaMask, TheBodiesCutAtThePlacesOfTheCopysBytes) {
     const struct {
         int16_t x, y;
-        uint16_t and_at[3], or_at[3];
-        uint64_t cut;
+        std::vector<Place> from_start;
     } cases[] = {
-        {8, -1, {0x3C97, 0x3CBE, 0x3CDF}, {0x56BD, 0x56E4, 0x5705}, 4},
-        {-4, 4, {0x3C97, 0x3CDF, 0x3D1E}, {0x56BD, 0x5705, 0x5744}, 4},
-        {4 * 7, 4, {0x3C97, 0x3CDF, 0x3D11}, {0x56BD, 0x5705, 0x5737}, 3},
+        {8, 4, {{0, 6}, {0x48, 15}, {0xB4, 5}}},
+        {8, -1, {{0, 6}, {0x27, 4}, {0x48, 15}, {0xB4, 5}}},
+        {-4, 4, {{0, 6}, {0x48, 15}, {0x87, 4}, {0xAE, 3}, {0xB4, 5}}},
+        {4 * 7, 4, {{0, 6}, {0x48, 15}, {0x7A, 3}, {0xB4, 5}}},
+    };
+    const struct {
+        const char* name;
+        Rid entry;
+        uint16_t start;
+        bool is_or, modelled;
+    } bodies[] = {
+        {"and", Rid::gfx_and_bitmap_clipped_anchored_cga, 0x3C97, false, true},
+        {"or", Rid::gfx_or_bitmap_clipped_anchored_cga, 0x56BD, true, true},
+        {"copy", Rid::gfx_draw_bitmap_at_cga, 0x4CB1, false, false},
     };
     for (const auto& c : cases)
-        for (bool is_or : {false, true}) {
-            SCOPED_TRACE(std::string(is_or ? "or" : "and") + " at " + std::to_string(c.x) + "," +
-                         std::to_string(c.y));
+        for (const auto& body : bodies) {
+            SCOPED_TRACE(std::string(body.name) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
             M m;
             const Bitmap b{2, 3, 0, 0, 0, 0};
             Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
-            model_blit(want, b, c.x, c.y, whole(SURFACE), is_or);
+            model_blit(want, b, c.x, c.y, whole(SURFACE), body.is_or);
             EntryCharge charge;
-            ASSERT_TRUE(
-                m.call(is_or ? Rid::gfx_or_bitmap_clipped_anchored_cga : Rid::gfx_and_bitmap_clipped_anchored_cga,
-                       {Far{BITMAP, BITMAP_SEG}, c.x, c.y})
-                    .returned);
-            const uint16_t* at = is_or ? c.or_at : c.and_at;
-            const bool top = c.y < 0;
-            expect_places(charge, {{at[0], 6}, {at[1], top ? 4u : 15u}, {at[2], top ? 15u : c.cut}});
-            expect_picture(m, want, "the blit");
+            ASSERT_TRUE(m.call(body.entry, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            std::vector<Place> places;
+            for (const Place& p : c.from_start) places.push_back({uint16_t(body.start + p.ip), p.charge});
+            expect_places(charge, places);
+            if (body.modelled) expect_picture(m, want, "the blit");
         }
 }
 
