@@ -49,6 +49,7 @@ struct Kind {
     uint16_t left_masks, right_masks;
     uint16_t body;  // the body the entries share
     uint16_t exit;  // the common exit
+    uint16_t jump;  // the computed jump on the case word, its table just past it
     RowHeads rows;
     Cases cases;
     // The clip's jump to the exit (the body's size tests jump back to it),
@@ -72,14 +73,14 @@ struct Kind {
     uint16_t left_cut, right_bound;
 };
 template <class P>
-constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D,
+constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x4672, 0x489D, 0x46E1,
                     {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
                     {0x46F6, 0x46FF, 0x4766, 0x47DB, 0x47F1, 0x483C, 0x4841, 0x48A4},
                     0x4667, 0x47B1, 0x47D8, 0x47AB, 0x48F4, 2,
                     0x47C6, {0x474B, 0, 0x473A}, {0x47A8, 0x4839}, {0, 0}, {0, 0, 0},
                     0x461C, 0x4624};
 template <class P>
-constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57,
+constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8B28, 0x8D57, 0x8B97,
                    {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
                    {0x8BAC, 0x8BB5, 0x8C26, 0x8C96, 0x8CAC, 0x8CF8, 0x8CFD, 0x8D5E},
                    0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1,
@@ -421,8 +422,10 @@ void body(Here<P>& R, const Kind& k) {
         R.set_local(RIGHT_PAT, uint16_t(pattern & (m * 0x0101)));
         R.set_local_byte(RIGHT_KEEP, uint8_t(~m));
     }
-    R.block(3);
+    // The case word's two instructions to the jump, then the JMP itself.
+    R.block(2);
     cpu_regs.CX = shape;
+    R.block(1, Ip{k.jump});
     switch (shape) {
     case 0: return rect_exit(R, k);
     case 2:  // MOV DX,[BP-0Ah]; MOV AH,[BP-6]; JMP to the column loop
@@ -446,7 +449,7 @@ void body(Here<P>& R, const Kind& k) {
         R.poll(Ip{k.left_column});  // the jump back to case 8
         return left_column(R, k);
     }
-    default: R.jump_table_out_of_range(shape);
+    default: R.jump_table_out_of_range(shape, Ip{k.jump});
     }
 }
 

@@ -514,8 +514,9 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
 }
 
 // Each shape's blocks inside the body, two odd rows, where the bytes
-// between the named places put them: the column's set-up at its start
-// (47B1h, 8C6Fh) and its rows 21 bytes on (47C6h, 8C84h); each row loop's
+// between the named places put them: the computed jump at its own place
+// (46E1h, 8B97h); the column's set-up at its start (47B1h, 8C6Fh) and its
+// rows 21 bytes on (47C6h, 8C84h); each row loop's
 // rows at its head; case 12's set-up past its DEC and JZ (47F6h, 8CB1h);
 // the XOR's word and byte loops at their heads and the rest of a row where
 // their last pass runs on; the JMPs to the exit after the rows that lie
@@ -529,22 +530,22 @@ TEST(CgaFill, EachShapesRowsStandWhereTheBytesPutThem) {
         std::vector<uint16_t> fill_polls, xor_polls;
     };
     const Case cases[] = {
-        {"one column", 4, 1, {0x4672, 0x46F6, 0x47B1, 0x47C6, 0x47C6, 0x47D8, 0x489D},
-         {0x8B28, 0x8BAC, 0x8C6F, 0x8C84, 0x8C84, 0x8C93, 0x8D57}, {0x47C6}, {0x8C84}},
-        {"one whole byte", 4, 4, {0x4672, 0x46FF, 0x473D, 0x473D, 0x474B, 0x489D},
-         {0x8B28, 0x8BB5, 0x8BF8, 0x8BF8, 0x8C07, 0x8D57}, {0x473D}, {0x8BF8}},
-        {"three whole bytes", 4, 12, {0x4672, 0x46FF, 0x474F, 0x474F, 0x489D},
-         {0x8B28, 0x8BB5, 0x8C0A, 0x8C13, 0x8C1A, 0x8C0A, 0x8C13, 0x8C1A, 0x8C23, 0x8D57}, {0x474F}, {0x8C0A}},
-        {"two whole bytes", 4, 8, {0x4672, 0x46FF, 0x4729, 0x4729, 0x473A, 0x489D},
-         {0x8B28, 0x8BB5, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BF5, 0x8D57}, {0x4729}, {0x8BDF}},
-        {"a whole byte, right edge", 4, 6, {0x4672, 0x4766, 0x4783, 0x4783, 0x47A8, 0x489D},
-         {0x8B28, 0x8C26, 0x8C43, 0x8C4C, 0x8C52, 0x8C43, 0x8C4C, 0x8C52, 0x8C69, 0x8D57}, {0x4783}, {0x8C43}},
-        {"left edge, a whole byte", 5, 7, {0x4672, 0x47F1, 0x47F6, 0x4813, 0x4813, 0x4839, 0x489D},
-         {0x8B28, 0x8CAC, 0x8CB1, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CF5, 0x8D57}, {0x4813}, {0x8CCE}},
-        {"both edges around a whole byte", 5, 8, {0x4672, 0x483C, 0x4841, 0x4866, 0x4866, 0x489D},
-         {0x8B28, 0x8CF8, 0x8CFD, 0x8D22, 0x8D3A, 0x8D40, 0x8D22, 0x8D3A, 0x8D40, 0x8D57}, {0x4866}, {0x8D22}},
-        {"both edges side by side", 5, 5, {0x4672, 0x483C, 0x48A4, 0x48C7, 0x48C7, 0x48F4, 0x489D},
-         {0x8B28, 0x8CF8, 0x8D5E, 0x8D81, 0x8D81, 0x8DA8, 0x8D57}, {0x48C7, 0x489D}, {0x8D81, 0x8D57}},
+        {"one column", 4, 1, {0x4672, 0x46E1, 0x46F6, 0x47B1, 0x47C6, 0x47C6, 0x47D8, 0x489D},
+         {0x8B28, 0x8B97, 0x8BAC, 0x8C6F, 0x8C84, 0x8C84, 0x8C93, 0x8D57}, {0x47C6}, {0x8C84}},
+        {"one whole byte", 4, 4, {0x4672, 0x46E1, 0x46FF, 0x473D, 0x473D, 0x474B, 0x489D},
+         {0x8B28, 0x8B97, 0x8BB5, 0x8BF8, 0x8BF8, 0x8C07, 0x8D57}, {0x473D}, {0x8BF8}},
+        {"three whole bytes", 4, 12, {0x4672, 0x46E1, 0x46FF, 0x474F, 0x474F, 0x489D},
+         {0x8B28, 0x8B97, 0x8BB5, 0x8C0A, 0x8C13, 0x8C1A, 0x8C0A, 0x8C13, 0x8C1A, 0x8C23, 0x8D57}, {0x474F}, {0x8C0A}},
+        {"two whole bytes", 4, 8, {0x4672, 0x46E1, 0x46FF, 0x4729, 0x4729, 0x473A, 0x489D},
+         {0x8B28, 0x8B97, 0x8BB5, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BDF, 0x8BE8, 0x8BEF, 0x8BF5, 0x8D57}, {0x4729}, {0x8BDF}},
+        {"a whole byte, right edge", 4, 6, {0x4672, 0x46E1, 0x4766, 0x4783, 0x4783, 0x47A8, 0x489D},
+         {0x8B28, 0x8B97, 0x8C26, 0x8C43, 0x8C4C, 0x8C52, 0x8C43, 0x8C4C, 0x8C52, 0x8C69, 0x8D57}, {0x4783}, {0x8C43}},
+        {"left edge, a whole byte", 5, 7, {0x4672, 0x46E1, 0x47F1, 0x47F6, 0x4813, 0x4813, 0x4839, 0x489D},
+         {0x8B28, 0x8B97, 0x8CAC, 0x8CB1, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CCE, 0x8CE6, 0x8CEC, 0x8CF5, 0x8D57}, {0x4813}, {0x8CCE}},
+        {"both edges around a whole byte", 5, 8, {0x4672, 0x46E1, 0x483C, 0x4841, 0x4866, 0x4866, 0x489D},
+         {0x8B28, 0x8B97, 0x8CF8, 0x8CFD, 0x8D22, 0x8D3A, 0x8D40, 0x8D22, 0x8D3A, 0x8D40, 0x8D57}, {0x4866}, {0x8D22}},
+        {"both edges side by side", 5, 5, {0x4672, 0x46E1, 0x483C, 0x48A4, 0x48C7, 0x48C7, 0x48F4, 0x489D},
+         {0x8B28, 0x8B97, 0x8CF8, 0x8D5E, 0x8D81, 0x8D81, 0x8DA8, 0x8D57}, {0x48C7, 0x489D}, {0x8D81, 0x8D57}},
     };
     for (const Case& c : cases)
         for (const bool is_xor : {false, true}) {
@@ -636,9 +637,10 @@ TEST(CgaFill, TheClipChargesEachBoundOnItsPath) {
         }
 }
 
-// Each case of the jump table charges its first block where the case
-// begins, and so do case 14's rows past its count test and its
-// side-by-side rows; case 12 with one byte goes on at case 8's loads.
+// The computed jump is charged at its own place (46E1h, 8B97h, the case
+// table just past it), and each case of the table charges its first block
+// where the case begins, and so do case 14's rows past its count test and
+// its side-by-side rows; case 12 with one byte goes on at case 8's loads.
 TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
     struct Case {
         int16_t x, w;
@@ -661,7 +663,7 @@ TEST(CgaFill, TheCasesChargeTheirFirstBlocksWhereTheyBegin) {
             const Blocks b = run_rect(is_xor, c.x, c.w);
             ASSERT_TRUE(b.returned);
             const std::vector<uint16_t>& at = b.at;
-            std::vector<uint16_t> want{uint16_t(is_xor ? 0x8B28 : 0x4672)};
+            std::vector<uint16_t> want{uint16_t(is_xor ? 0x8B28 : 0x4672), uint16_t(is_xor ? 0x8B97 : 0x46E1)};
             const std::vector<uint16_t>& places = is_xor ? c.xor_places : c.fill;
             want.insert(want.end(), places.begin(), places.end());
             std::vector<uint16_t> named;  // the blocks charged at the body's and the cases' places
@@ -695,11 +697,12 @@ TEST(CgaFill, TheBodysSetUpChargesEveryTestOnItsPath) {
             const uint16_t entry = M::far_to(is_xor ? Rid::gfx_xor_rect_cga : Rid::gfx_fill_rect_cga).off;
             const auto body = std::find(b.at.begin(), b.at.end(), uint16_t(is_xor ? 0x8B28 : 0x4672));
             ASSERT_NE(body, b.at.end());
-            // The body's first block, then its blocks at the entry's place,
-            // up to the case's first block at the case's own place.
+            // The body's first block, then its blocks at the entry's place
+            // and the jump's, up to the case's first block at its own place.
+            const uint16_t jump = is_xor ? 0x8B97 : 0x46E1;
             uint64_t total = 0;
             for (size_t j = size_t(body - b.at.begin()); j < b.at.size(); j++) {
-                if (j > size_t(body - b.at.begin()) && b.at[j] != entry) break;
+                if (j > size_t(body - b.at.begin()) && b.at[j] != entry && b.at[j] != jump) break;
                 total += b.charges[j];
             }
             EXPECT_EQ(total, c.set_up) << ::testing::PrintToString(b.charges);
