@@ -23,10 +23,19 @@ inline void open(const Routine& R, uint16_t locals) {
     R.enter(locals);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
+// Which word of the bitmap pointer an entry loads first: most load SI (the
+// offset) and then DS; a few load DS from BP+8 before SI from BP+6.
+enum class Load { OffsetFirst, SegmentFirst };
+
 // The bitmap (arguments 0 and 1) into DS:SI, the corner into BP-2 and BP-4.
-inline void place(const Routine& R, At at) {
-    cpu_regs.SI = R.arg(0);
-    cpu_regs.DS = R.arg(1);
+inline void place(const Routine& R, At at, Load load = Load::OffsetFirst) {
+    if (load == Load::SegmentFirst) {
+        cpu_regs.DS = R.arg(1);
+        cpu_regs.SI = R.arg(0);
+    } else {
+        cpu_regs.SI = R.arg(0);
+        cpu_regs.DS = R.arg(1);
+    }
     uint16_t x, y;
     if (at == At::Header) {
         x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X));

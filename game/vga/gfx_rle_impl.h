@@ -8,7 +8,7 @@
 
 namespace gfx_rle_detail {
 
-using gfx_image::At, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
+using gfx_image::At, gfx_image::Load, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
 using gfx_image::WIDTH, gfx_image::HEIGHT;
 constexpr uint16_t STREAM = gfx_image::DATA;
 // The frame every drawer builds.
@@ -501,7 +501,7 @@ template <class P>
 void remapped_entry(typename P::Rid id, At at) {
     Here<P> R{id};
     open(R, 16);
-    place(R, at);
+    place(R, at, Load::SegmentFirst);
     if (at == At::Header) R.block(28, Ip{0x5090});
     else R.block(at == At::Origin ? 15 : 13, Ip{at == At::Origin ? uint16_t(0x504E) : uint16_t(0x5072)});
     remapped_body(R, at);

@@ -554,3 +554,41 @@ TEST(VgaBitmap, UnclippedBodiesReadTheHeightBeforeTheWidth) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_blit;
+
+// The entries that load DS from BP+8 before SI from BP+6 (two MOVs): the
+// arguments' slots read segment, offset, then x and y where the entry takes
+// them. A header entry takes no corner from the stack.
+TEST(VgaBitmap, EntriesThatLoadTheSegmentFirstReadTheirArgumentsInOrder) {
+    struct Case {
+        Rid id;
+        int args;  // words on the stack
+        bool run_length;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_remapped_at_origin, 4, true},
+        {Rid::gfx_draw_rle_bitmap_remapped_at, 4, true},
+        {Rid::gfx_draw_rle_bitmap_remapped, 2, true},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        if (c.run_length) put_bitmap(m, 2, 1, 0, 0, 5, 4, {0x00});
+        else put_bitmap(m, 2, 1, 0, 0, 5, 4, pixels(2, 3));
+        const uint32_t slots = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args));
+        std::string order;
+        {
+            ReadLog log;
+            const CallResult r = c.args == 4 ? m.call(c.id, {bitmap(), 5, 4}) : m.call(c.id, {bitmap()});
+            ASSERT_TRUE(r.returned) << int(c.id);
+            order = read_letters(log.all(), slots, {{0, 'o'}, {2, 's'}, {4, 'x'}, {6, 'y'}});
+        }
+        EXPECT_EQ(order, c.args == 4 ? "soxy" : "so") << int(c.id);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
