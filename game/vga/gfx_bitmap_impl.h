@@ -16,7 +16,7 @@ namespace gfx_bitmap_detail {
 
 enum class Op { Copy, And, Or };
 
-using gfx_image::At, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
+using gfx_image::At, gfx_image::Load, gfx_image::open, gfx_image::place, gfx_image::pop_and_return;
 using gfx_image::WIDTH, gfx_image::HEIGHT;
 constexpr uint16_t PIXELS = gfx_image::DATA;
 // Frame locals of the clipped bodies.
@@ -462,7 +462,7 @@ template <class P>
 void combine_entry(typename P::Rid id, Op op, At at, uint16_t entry_off) {
     Here<P> R{id};
     open(R, 10);
-    place(R, at);
+    place(R, at, Load::SegmentFirst);
     R.block(at == At::Origin ? 15 : at == At::Explicit ? 13 : 27, Ip{entry_off});
     combine_body(R, op, at);
 }

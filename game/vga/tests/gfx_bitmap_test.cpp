@@ -572,6 +572,12 @@ TEST(VgaBitmap, EntriesThatLoadTheSegmentFirstReadTheirArgumentsInOrder) {
         {Rid::gfx_draw_rle_bitmap_remapped_at_origin, 4, true},
         {Rid::gfx_draw_rle_bitmap_remapped_at, 4, true},
         {Rid::gfx_draw_rle_bitmap_remapped, 2, true},
+        {Rid::gfx_and_bitmap_at_origin, 4, false},
+        {Rid::gfx_and_bitmap_at, 4, false},
+        {Rid::gfx_and_bitmap, 2, false},
+        {Rid::gfx_or_bitmap_at_origin, 4, false},
+        {Rid::gfx_or_bitmap_at, 4, false},
+        {Rid::gfx_or_bitmap, 2, false},
     };
     for (const Case& c : cases) {
         M m;
