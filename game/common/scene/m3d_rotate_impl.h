@@ -250,12 +250,19 @@ void m3d_rotate_offset() {
     Here<P> R{P::Rid::m3d_rotate_offset};
     R.enter(8);
     R.push_regs(Reg::SI);
-    auto product = [&R](uint16_t a, uint16_t b) {
+    constexpr int X = -2, Z = -4, S = -6, C = -8;  // the frame's words
+    // PUSH [BP+b]; PUSH [BP+a]; CALL geo_fixmul; ADD SP,4: the product of
+    // the frame's words a and b, each read at its push, the last first
+    auto product = [&R](int a, int b) {
         R.block(3);  // the two pushes and the CALL
-        const uint16_t v = fixmul(R, a, b);
+        const uint16_t vb = R.local(b);
+        const uint16_t va = R.local(a);
+        const uint16_t v = fixmul(R, va, vb);
         R.block(1);  // ADD SP,4
         return v;
     };
+    // MOV BX,[BP+0Ah] and the store at dst + d
+    auto store = [&R](uint16_t d, uint16_t v) { R.set_ds_word(uint16_t(R.arg(2) + d), v); };
     auto leave = [&R](uint16_t ax) {
         R.block(5);  // XOR AX,AX or MOV AX,1; POP SI; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = ax;
@@ -263,49 +270,50 @@ void m3d_rotate_offset() {
         R.leave_ret_far();
     };
     R.block(4 + 5 + 2);
-    const uint16_t src = R.arg(0), a = R.arg(1), dst = R.arg(2), mode = R.arg(3);
-    R.set_local(-2, R.ds_word(src));
-    R.set_local(-4, R.ds_word(uint16_t(src + 4)));
-    if (R.local(-2) == 0 && R.local(-4) == 0) return leave(0);
+    const uint16_t src = R.arg(0);
+    R.set_local(X, R.ds_word(src));
+    const uint16_t z = R.ds_word(uint16_t(src + 4));
+    R.set_local(Z, z);
+    if ((R.local(X) | z) == 0) return leave(0);  // OR AX,[BP-2] with z in AX
     R.block(2);
-    R.set_local(-6, sine(R, a));
+    R.set_local(S, sine(R, R.arg(1)));
     R.block(4);
-    R.set_local(-8, cosine(R, a));
+    R.set_local(C, cosine(R, R.arg(1)));
     R.block(3);
+    const uint16_t mode = R.arg(3);
     const uint16_t order[] = {0, 2, 3, 5, 9, 11};
     uint32_t tests = 0;
     while (tests < 6 && order[tests] != mode) tests++;
     R.block(2 * (tests < 6 ? tests + 1 : 6) + (tests < 6 ? 0 : 1));
-    const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
     uint16_t dz;
     switch (mode) {
     case 2: {
-        const uint16_t sz = product(s, z);
+        const uint16_t sz = product(S, Z);
         R.block(1);  // MOV SI,AX
-        const uint16_t cx = product(c, x);
+        const uint16_t cx = product(C, X);
         R.block(3);  // SUB AX,SI; MOV BX,dst; the store
-        R.set_ds_word(dst, uint16_t(cx - sz));
-        const uint16_t cz = product(c, z);
+        store(0, uint16_t(cx - sz));
+        const uint16_t cz = product(C, Z);
         R.block(1);  // MOV SI,AX
-        dz = uint16_t(cz + product(s, x));
+        dz = uint16_t(cz + product(S, X));
         R.block(1);  // ADD AX,SI
         break;
     }
     case 3:
     case 9: {
-        R.set_ds_word(dst, product(c, x));
+        store(0, product(C, X));
         R.block(2 + 2);  // MOV BX,dst; the store; XOR SI,SI; JMP
         R.poll();        // back to the last product, s x
-        dz = product(s, x);
+        dz = product(S, X);
         R.block(1);  // ADD AX,SI
         break;
     }
     case 5:
     case 11: {
-        const uint16_t sz = product(s, z);
+        const uint16_t sz = product(S, Z);
         R.block(3);  // NEG AX; MOV BX,dst; the store
-        R.set_ds_word(dst, uint16_t(0u - sz));
-        dz = product(c, z);
+        store(0, uint16_t(0u - sz));
+        dz = product(C, Z);
         R.block(1);  // JMP
         R.poll();    // back to the store of dst.z
         break;
@@ -315,7 +323,7 @@ void m3d_rotate_offset() {
         return leave(0);
     }
     R.block(2);  // MOV BX,dst; the store
-    R.set_ds_word(uint16_t(dst + 4), dz);
+    store(4, dz);
     leave(1);
 }
 

@@ -558,6 +558,42 @@ TYPED_TEST(M3dRotate, OffsetTurnKeepsItsTermsInItsFrame) {
     EXPECT_EQ(local(-10), 0x5151);
 }
 
+// The offset turn reads each frame word where its steps take it: the source
+// pointer once, x again for the zero test (z is still in AX), the angle at
+// each of its two pushes, the mode once for its compares, each product's
+// words at its pushes (the second first), dst at each store; a way out
+// reads nothing past its test. S A D M the argument words, x z s c the
+// frame's.
+TYPED_TEST(M3dRotate, OffsetTurnReadsEachFrameWordAtItsPush) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    const uint32_t bp = uint32_t(P::dgroup) * 16 + uint16_t(TOP - 8 - 4 - 2);
+    const struct {
+        Vec src;
+        uint16_t mode;
+        const char* reads;
+    } cases[] = {
+        {{300, 9, -200}, 2, "SxAAMzsxcDzcxsD"},
+        {{300, 9, -200}, 3, "SxAAMxcDxsD"},
+        {{300, 9, -200}, 11, "SxAAMzsDzcD"},
+        {{300, 9, -200}, 7, "SxAAM"},
+        {{0, 9, 0}, 2, "Sx"},
+    };
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        tables(m);
+        put(m, PTS, k.src);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::m3d_rotate_offset, {PTS, 0x40, DST, k.mode}).returned);
+            got = read_letters(log.all(), bp,
+                               {{6, 'S'}, {8, 'A'}, {10, 'D'}, {12, 'M'}, {-2, 'x'}, {-4, 'z'}, {-6, 's'}, {-8, 'c'}});
+        }
+        EXPECT_EQ(got, k.reads) << k.mode << " " << k.src.x;
+    }
+}
+
 // The orientation's frame: each angle at BP-2 as it is used, the matrices at
 // BP-20 (first X turn), BP-38 (Z turn), BP-56 (second X turn) and their
 // product at BP-74.
