@@ -87,12 +87,13 @@ void draw3d_ring_ropes() {
     Here<P> R{P::Rid::draw3d_ring_ropes};
     R.enter(0);
     R.push_regs(Reg::SI);
-    const uint16_t pairs = R.arg(0);
     R.block(4);  // PUSH BP; MOV BP,SP; PUSH SI; XOR SI,SI
     for (uint16_t m = 0; m < 3; m++) {
         R.block(6);
-        // Pushed from memory, the colour first, then j and i.
+        // Pushed from memory, the colour first, then j and i; the list's
+        // pointer loaded from the frame again, as only SI outlives a call.
         const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m));
+        const uint16_t pairs = R.arg(0);
         const uint16_t j = R.ds_word(uint16_t(pairs + 4 * m));
         const uint16_t i = R.ds_word(uint16_t(pairs + 4 * m + 2));
         draw3d_ring_detail::part(R, i, j, colour);

@@ -129,8 +129,11 @@ TYPED_TEST(Draw3dRingReadings, EachSideReadsTheZonesThenItsFlag) {
 }
 
 // A rope or an outline edge pushes its words from memory, the last argument
-// first: the colour, then the pair's first index, then its second. C the
-// colour, J and I a pair's first and second words.
+// first: the colour, then the pair's first index, then its second. Only SI
+// outlives the part's call, so each rope loads the list's pointer from the
+// frame again after its colour; the outline reads its argument once, at the
+// test of a solid platform. C the colour, A the argument word, J and I a
+// pair's first and second words.
 TYPED_TEST(Draw3dRingReadings, ALinePushesItsColourThenItsPairFromMemory) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -140,9 +143,9 @@ TYPED_TEST(Draw3dRingReadings, ALinePushesItsColourThenItsPairFromMemory) {
         uint16_t arg, pairs, colours, colour_step;
         const char* want;
     } cases[] = {
-        {Rid::draw3d_ring_ropes, ROPES, ROPES, P::ds::draw3d_rope_colours, 2, "CJICJICJI"},
+        {Rid::draw3d_ring_ropes, ROPES, ROPES, P::ds::draw3d_rope_colours, 2, "CAJICAJICAJI"},
         {Rid::draw3d_ring_platform, 0, P::ds::draw3d_ring_outline_edges, P::ds::draw3d_ring_side_colour, 0,
-         "CJICJICJICJI"},
+         "ACJICJICJICJI"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(P::addr[size_t(c.routine)].name);
@@ -153,12 +156,14 @@ TYPED_TEST(Draw3dRingReadings, ALinePushesItsColourThenItsPairFromMemory) {
         {
             ReadLog log;
             ASSERT_TRUE(m.call(c.routine, {c.arg}).returned);
-            for (const ReadSeen& r : log.all())
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ds + RoutineMachine::STACK_TOP - 2) got += 'A';
                 for (uint32_t k = 0; k < 4; k++) {
                     if (r.linear == ds + c.colours + c.colour_step * k && (c.colour_step || k == 0)) got += 'C';
                     if (r.linear == ds + c.pairs + 4 * k) got += 'J';
                     if (r.linear == ds + c.pairs + 4 * k + 2) got += 'I';
                 }
+            }
         }
         EXPECT_EQ(got, c.want);
     }
