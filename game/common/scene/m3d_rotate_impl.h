@@ -28,26 +28,40 @@ constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is proje
 // displacement): those two fix the call's return, `ret_in` bytes in, where
 // the MOV SP,BP after it runs too; the heading's pad fixes nothing.
 template <class P>
-void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t),
-           uint16_t ret_in, bool y_from_p_in_bx = false) {
+void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t&), uint16_t (*x)(Here<P>&, uint16_t&), uint16_t ret_in,
+           bool y_from_p_in_bx = false) {
     R.enter(2);
     // PUSH BP; MOV BP,SP; SUB SP,2; x's two pointer loads, its load, SUB and
     // store, PUSH AX; y's pointer loads, load and SUB, PUSH AX; CALL.
     R.block(y_from_p_in_bx ? 14 : 15);
-    const uint16_t p = R.arg(0), q = R.arg(1);
-    R.set_local(-2, x(R, p, q));
-    cpu_regs.AX = y(R, p, q);
+    uint16_t bx = 0;
+    R.set_local(-2, x(R, bx));
+    cpu_regs.AX = y(R, bx);
     const Ip ret{ret_in ? uint16_t(R.entry + ret_in) : R.entry};
     arctangent(R, ret, cpu_regs.AX, R.local(-2));
     R.block(3, ret);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
+// The difference of word c of two points, the minuend's pointer in BX:
+// MOV AX,[BX+c]; MOV BX,[from]; SUB AX,[BX+c]. BX keeps the subtrahend's.
 template <class P>
-uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
-    const uint16_t minuend = R.ds_word(uint16_t(to + c));  // MOV AX,[to]; SUB AX,[from]
-    return uint16_t(minuend - R.ds_word(uint16_t(from + c)));
+uint16_t diff_from_bx(Here<P>& R, int from, uint16_t c, uint16_t& bx) {
+    const uint16_t minuend = R.ds_word(uint16_t(bx + c));
+    bx = R.arg(from);
+    const uint16_t subtrahend = R.ds_word(uint16_t(bx + c));
+    return uint16_t(minuend - subtrahend);
 }
+
+// The same after MOV BX,[to]: each pointer loaded from the frame where the
+// difference takes it.
+template <class P>
+uint16_t diff(Here<P>& R, int from, int to, uint16_t c, uint16_t& bx) {
+    bx = R.arg(to);
+    return diff_from_bx(R, from, c, bx);
+}
+
+constexpr int P_ARG = 0, Q_ARG = 1;  // the two points' argument words
 
 // The rotations' frame: the matrix at BP-18, the copy of the point at
 // BP-24; DI is saved first, at BP-26, then SI at BP-28.
@@ -167,8 +181,8 @@ template <class P>
 void m3d_angle_yz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_yz};
-    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); }, 0x28);
+    angle<P>(R, [](Here<P>& r, uint16_t& bx) { return diff(r, P_ARG, Q_ARG, 4, bx); },
+             [](Here<P>& r, uint16_t& bx) { return diff(r, P_ARG, Q_ARG, 2, bx); }, 0x28);
 }
 
 // geo_atan2(p.x - q.x, q.z - p.z): 0 along +Z, growing toward -X.
@@ -176,8 +190,8 @@ template <class P>
 void m3d_heading_xz() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_heading_xz};
-    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); }, 0, true);
+    angle<P>(R, [](Here<P>& r, uint16_t& bx) { return diff_from_bx(r, Q_ARG, 0, bx); },
+             [](Here<P>& r, uint16_t& bx) { return diff(r, P_ARG, Q_ARG, 4, bx); }, 0, true);
 }
 
 // geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.
@@ -185,8 +199,8 @@ template <class P>
 void m3d_angle_xy() {
     using namespace m3d_rotate_detail;
     Here<P> R{P::Rid::m3d_angle_xy};
-    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); },
-             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 0); }, 0x26);
+    angle<P>(R, [](Here<P>& r, uint16_t& bx) { return diff(r, P_ARG, Q_ARG, 2, bx); },
+             [](Here<P>& r, uint16_t& bx) { return diff(r, P_ARG, Q_ARG, 0, bx); }, 0x26);
 }
 
 template <class P>

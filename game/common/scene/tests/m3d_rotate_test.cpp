@@ -303,6 +303,34 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
     }
 }
 
+// Each difference loads both pointers from the frame, the minuend's first,
+// x's difference before y's; the heading's y starts from p, which x's SUB
+// left in BX. P and Q the argument words, x y z p's words, X Y Z q's.
+TYPED_TEST(M3dRotate, AnglesLoadEachPointerForEachDifference) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    const struct {
+        typename P::Rid id;
+        const char* reads;
+    } cases[] = {{P::Rid::m3d_angle_yz, "QYPyQZPz"}, {P::Rid::m3d_angle_xy, "QXPxQYPy"},
+                 {P::Rid::m3d_heading_xz, "QZPzxQX"}};
+    for (auto c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_atan2);
+        put(m, PTS, {10, 20, 30});
+        put(m, PTS + 6, {13, 25, 37});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {PTS, PTS + 6}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{TOP - 4, 'P'}, {TOP - 2, 'Q'}, {PTS, 'x'}, {PTS + 2, 'y'}, {PTS + 4, 'z'},
+                                {PTS + 6, 'X'}, {PTS + 8, 'Y'}, {PTS + 10, 'Z'}});
+        }
+        EXPECT_EQ(got, c.reads) << routine_name<P>(c.id);
+    }
+}
+
 // Each angle routine charges its frame, both differences with the first's
 // store and push, the second's push and the CALL before the arctangent
 // (the heading's second difference starts from the pointer already in BX:
