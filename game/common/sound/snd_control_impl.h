@@ -346,8 +346,8 @@ void snd_play_effect() {
     Here<P> R{P::Rid::snd_play_effect};
     R.enter(0);
     R.block(10);
-    R.call_far(effect_return(R, &SndEffectReturns::play), P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1),
-               uint16_t(EFFECT_PRIORITY));
+    R.call_far(effect_return(R, &SndEffectReturns::play), P::Rid::snd_play_effect_at, pushed_arg_far(R, 0),
+               int16_t(-1), uint16_t(EFFECT_PRIORITY));
     R.block(1);
     snd_control_detail::done(R);
 }

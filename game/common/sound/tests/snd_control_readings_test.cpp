@@ -220,6 +220,25 @@ TYPED_TEST(SndControlReadings, TheEffectOnAChannelPushesItsArgumentsLastFirst) {
     EXPECT_EQ(got, "epcso");
 }
 
+// The plain effect play pushes its constants, then the header's two words
+// from its frame, segment (s) first and offset (o) after it.
+TYPED_TEST(SndControlReadings, ThePlainEffectPushesTheHeaderSegmentFirst) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    GameMachine<P> m;
+    Fake& at = m.fake(P::Rid::snd_play_effect_at);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_play_effect, {Far{0x0010, 0x5000}}).returned);
+        seen = log.all();
+    }
+    ASSERT_EQ(at.count(), 1u);
+    EXPECT_EQ(at.arg(0, 0), 0x0010);
+    EXPECT_EQ(at.arg(0, 1), 0x5000);
+    EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}}), "so");
+}
+
 // The far copy tests its count before it reads the segments; each byte
 // takes the source's offset, then the destination's (MOV DI before the
 // MOVSB), then the byte (b), and steps both offset words in place. Letters:
