@@ -28,9 +28,10 @@ constexpr bool frame_sync_advances_first = [] {
 // stay inside the ring (sized for every snapshot of a full span and the
 // live context parked after the last one) and the side tables; an index
 // past either would write outside its block: the run stops there, named.
+// The ring's slot count is the host's look, not a read of the routine's.
 template <class P>
 void check_slot(Here<P>& R, uint16_t k) {
-    const uint16_t room = std::min<uint16_t>(TABLE_SLOTS, R.ds_word(P::ds::snapshot_slots));
+    const uint16_t room = std::min<uint16_t>(TABLE_SLOTS, Here<P>::peek_word(cpu_regs.DS, P::ds::snapshot_slots));
     if (k >= room) R.index_past_table("the snapshot ring", "slot", k, room);
 }
 

@@ -872,11 +872,12 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
     }
 }
 
-// A snapshot's slot address takes the slot size (z) before the ring's
-// offset (o) and segment (g); each head's test compares with the count in
-// memory (n), the last one's too; a pass reads the size (s) for its first
-// push before the block's pointer (p), and the size again after the call
-// to step the slot's offset. Both ways, two blocks.
+// A snapshot's slot address takes the slot index (k) and the slot size (z)
+// before the ring's offset (o) and segment (g); each head's test compares
+// with the count in memory (n), the last one's too; a pass reads the size
+// (s) for its first push before the block's pointer (p), and the size again
+// after the call to step the slot's offset. The ring's slot count (r) is
+// never the routine's read. Both ways, two blocks.
 TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfterTheCopy) {
     using P = TypeParam;
     for (auto id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) {
@@ -887,7 +888,9 @@ TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfte
         ReadLog log;
         ASSERT_TRUE(m.call(id, {1}).returned);
         EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
-                               {{P::ds::snapshot_slot_size, 'z'},
+                               {{RoutineMachine::STACK_TOP - 2, 'k'},
+                                {P::ds::snapshot_slots, 'r'},
+                                {P::ds::snapshot_slot_size, 'z'},
                                 {P::ds::snapshot_ring, 'o'},
                                 {P::ds::snapshot_ring + 2, 'g'},
                                 {P::ds::block_count, 'n'},
@@ -895,7 +898,7 @@ TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfte
                                 {P::ds::block_sizes + 2, 's'},
                                 {P::ds::block_pointers, 'p'},
                                 {P::ds::block_pointers + 2, 'p'}}),
-                  "zognspsnspsn")
+                  "kzognspsnspsn")
             << (id == P::Rid::ctl_snapshot_save);
     }
 }
