@@ -213,9 +213,13 @@ void ctl_snapshot_save() {
     uint16_t k = R.arg(0);
     check_slot(R, k);
     copy_blocks(R, k, true);
+    // The copies leave no register with the index: it is loaded from the
+    // frame again for the side tables' entries, and again for the cursors.
     R.block(12);
+    k = R.arg(0);
     R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_time));
     R.set_ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k), R.ds_dword(P::ds::slot_countdown));
+    k = R.arg(0);
     copy_cursors(R, uint16_t(P::ds::slot_cursors + 16 * k), P::ds::command_cursors);
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
@@ -230,9 +234,12 @@ void ctl_snapshot_load() {
     uint16_t k = R.arg(0);
     check_slot(R, k);
     copy_blocks(R, k, false);
+    // The index loaded from the frame again, as in the save.
     R.block(12);
+    k = R.arg(0);
     R.set_ds_dword(P::ds::control_time, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
     R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k)));
+    k = R.arg(0);
     copy_cursors(R, P::ds::command_cursors, uint16_t(P::ds::slot_cursors + 16 * k));
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
