@@ -10,13 +10,15 @@
 #include "game/common/fight/fight_common.h"
 #include "game/kit/routine.h"
 
-// rand() halved: 0..16383.
+// rand() halved: 0..16383. Its 8 bytes hold no frame: the CALL FAR, which
+// returns 5 bytes in, SAR AX,1 and RETF.
 template <class P>
 void ai_random() {
     Here<P> R{P::Rid::ai_random};
+    const Ip back{uint16_t(R.entry + 5)};
     R.block(1);
-    R.call_far(P::Rid::rtl_rand);
-    R.block(2);
+    R.call_far(back, P::Rid::rtl_rand);
+    R.block(2, back);
     cpu_regs.AX = uint16_t(int16_t(cpu_regs.AX) >> 1);
     R.ret_far();
 }

@@ -10,8 +10,10 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -31,6 +33,19 @@ TYPED_TEST(AiPlay, TheRandomSourceIsTheGeneratorHalved) {
         ASSERT_EQ(r.regs.AX, ((seed >> 16) & 0x7FFF) >> 1);
     }
     EXPECT_EQ(m.ds_dword(P::ds::rand_seed), seed);
+}
+
+// The draw's call returns 5 bytes in, where its shift and RETF run.
+TYPED_TEST(AiPlay, TheDrawsCallReturnsToItsShift) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::ai_random).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::rtl_rand).action = return_note(m, returns, entry);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::ai_random).returned);
+    EXPECT_EQ(returns, std::vector<uint16_t>{5});
+    EXPECT_EQ(blocks.offsets_in(entry, 8), (std::vector<uint16_t>{0, 5}));
 }
 
 // Boxer 1 (the opponent) deciding, with its working profile at WORK1.
