@@ -180,16 +180,24 @@ void fight_preview_boxer_setup() {
     const uint16_t i = R.arg(0);  // the side's CMP [BP+6],0
     const uint16_t v = R.arg(1);  // the mirror's CMP [BP+8],0
     // Each choice is CMP and JZ over a MOV and a JMP, then the store to its
-    // local: five when the word is non-zero, four when 0. Then the two
-    // entries' stores, the profile's copies and the full words (nine), and
-    // the step's MOV, PUSH, PUSH and CALL.
-    R.block((i != 0 ? 5 : 4) + (v != 0 ? 5 : 4) + 4 + 9 + 4);
-    uint16_t walk = i == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent;
-    uint16_t anim = v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a;
-    R.set_ds_word(walk, anim);
-    R.set_ds_word(uint16_t(walk + 8), anim);
-    uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+    // local: five when the word is non-zero, four when 0. The walk sequence
+    // t is kept at [BP-2], its animation a at [BP-4] and the profile s at
+    // [BP-6]; each store below loads the locals it names from the frame:
+    // the two entries' stores (t and a, MOV, three each), the profile's
+    // load and store to s, its two copies (s, the word, the store: three
+    // each) and the full words (two); then the step's MOV, PUSH, PUSH and CALL.
+    R.block((i != 0 ? 5 : 4) + (v != 0 ? 5 : 4) + 6 + 2 + 6 + 2 + 4);
+    R.set_local(-2, i == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent);
+    R.set_local(-4, v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a);
+    for (uint16_t step : {uint16_t(0), uint16_t(8)}) {
+        const uint16_t walk = R.local(-2);
+        const uint16_t anim = R.local(-4);
+        R.set_ds_word(uint16_t(walk + step), anim);
+    }
+    R.set_local(-6, R.ds_word(uint16_t(record + rec::profile)));
+    uint16_t base = R.local(-6);
     R.set_ds_word(uint16_t(record + rec::base_step), R.ds_word(uint16_t(base + profile::speed)));
+    base = R.local(-6);
     R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
     R.set_ds_word(uint16_t(record + rec::stamina), ONE);
     R.set_ds_word(uint16_t(record + rec::health), ONE);

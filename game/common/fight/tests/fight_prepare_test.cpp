@@ -162,11 +162,11 @@ TYPED_TEST(FightPrepare, ThePreviewBoxer) {
         bool flips;
         uint16_t walk, anim;
         uint64_t charged;
-    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b, 58},
-                 {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b, 54},
-                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a, 58},
-                 {1, 0, 0, false, P::ds::walk_back_opponent, P::ds::walk_animation_a, 54},
-                 {0, 0, 0, false, P::ds::walk_back_player, P::ds::walk_animation_a, 53}};
+    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b, 61},
+                 {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b, 57},
+                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a, 61},
+                 {1, 0, 0, false, P::ds::walk_back_opponent, P::ds::walk_animation_a, 57},
+                 {0, 0, 0, false, P::ds::walk_back_player, P::ds::walk_animation_a, 56}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         link_profiles(m);
@@ -217,6 +217,30 @@ TYPED_TEST(FightPrepare, ThePreviewTakesTheSideAndTheMirrorAtEachStep) {
         got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{TOP - 4, 'i'}, {TOP - 2, 'v'}});
     }
     EXPECT_EQ(got, "iivivviv");
+}
+
+// The walk sequence t, its animation a and the profile s are the frame's
+// three words under BP: each of the sequence's two stores loads t and a
+// again, each of the profile's two copies loads s again.
+TYPED_TEST(FightPrepare, ThePreviewKeepsItsSequenceAnimationAndProfileInItsFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;
+    GameMachine<P> m;
+    link_profiles(m);
+    m.fake(P::Rid::fight_boxer_flip_flag);
+    set(m, B::opponent, 0x72, 1);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {1, 1}).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{BP - 2, 't'}, {BP - 4, 'a'}, {BP - 6, 's'}});
+    }
+    EXPECT_EQ(got, "tatass");
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), P::ds::walk_back_opponent);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), P::ds::walk_animation_b);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), get(m, B::opponent, 0x00));
 }
 
 TYPED_TEST(FightPrepare, ModeAndOptionWords) {
