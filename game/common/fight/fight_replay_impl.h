@@ -312,8 +312,10 @@ void ctl_seek() {
     const uint16_t k = R.ds_word(P::ds::slot_index);
     R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.call_far(P::Rid::ctl_snapshot_load, k);
+    // POP CX; the target's low word less the clock's low word alone; the
+    // three stores, POP BP, RETF.
     R.block(8);
-    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));
+    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - R.ds_word(P::ds::control_time)));
     R.set_ds_word(P::ds::demo_flag, 0);
     R.set_ds_word(P::ds::replay_searching, 1);
     R.leave_ret_far();

@@ -518,17 +518,19 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
 // count (x) at each test before the index (i), steps the index in memory
 // (i), and the load's MOV and INC read it twice: here slot 1's clock is 0
 // and slot 2's the latest, so every case passes once and stops at slot 2.
+// The ticks left take the clock's low word (c) alone, never its high word
+// (C).
 TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
     using P = TypeParam;
     struct Case {
         uint32_t t, length;
         const char* want;
     } cases[] = {
-        {0xFFFFFFFBu, 0x10000, "xiixiii"},   // negative: 0
-        {0x00005, 0x10000, "Lxiixiii"},      // below by the high words
-        {0x20000, 0x10000, "LlLxiixiii"},    // above by the high words
-        {0x10005, 0x10010, "Llxiixiii"},     // equal high words, below
-        {0x10020, 0x10010, "LllLxiixiii"},   // equal high words, above
+        {0xFFFFFFFBu, 0x10000, "xiixiiic"},   // negative: 0
+        {0x00005, 0x10000, "Lxiixiiic"},      // below by the high words
+        {0x20000, 0x10000, "LlLxiixiiic"},    // above by the high words
+        {0x10005, 0x10010, "Llxiixiiic"},     // equal high words, below
+        {0x10020, 0x10010, "LllLxiixiiic"},   // equal high words, above
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -545,7 +547,9 @@ TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
                                {{P::ds::recorded_length, 'l'},
                                 {P::ds::recorded_length + 2, 'L'},
                                 {P::ds::saved_slot_index, 'x'},
-                                {P::ds::slot_index, 'i'}}),
+                                {P::ds::slot_index, 'i'},
+                                {P::ds::control_time, 'c'},
+                                {P::ds::control_time + 2, 'C'}}),
                   c.want)
             << std::hex << c.t;
         EXPECT_EQ(m.ds_word(P::ds::slot_index), 2) << std::hex << c.t;
