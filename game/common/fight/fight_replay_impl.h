@@ -298,8 +298,8 @@ void ctl_seek() {
     for (;;) {
         R.block(4);
         const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
-        const uint16_t k = R.ds_word(P::ds::slot_index);
-        if (!(int16_t(k) < last)) break;
+        if (!(int16_t(R.ds_word(P::ds::slot_index)) < last)) break;
+        const uint16_t k = R.ds_word(P::ds::slot_index);  // MOV BX: the index again
         const uint32_t clock = R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)));
         const int16_t hi_c = int16_t(clock >> 16), hi_t = int16_t(t >> 16);
         R.block(hi_c < hi_t ? 7 : hi_c > hi_t ? 8 : 10);

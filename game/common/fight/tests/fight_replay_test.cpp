@@ -515,22 +515,22 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
 // The seek's clamp reads the length's high word (L) at its compare, the
 // low word (l) only on equal high words, and both again when the time is
 // above it; a negative time reads neither. The search loads the parked
-// count (x) at each test before the index (i), steps the index in memory
-// (i), and the load's MOV and INC read it twice: here slot 1's clock is 0
-// and slot 2's the latest, so every case passes once and stops at slot 2.
-// The ticks left take the clock's low word (c) alone, never its high word
-// (C).
+// count (x) at each test before the index (i), which a test that passes
+// loads again for the next slot's place, steps the index in memory (i), and
+// the load's MOV and INC read it twice: here slot 1's clock is 0 and slot
+// 2's the latest, so every case passes once and stops at slot 2. The ticks
+// left take the clock's low word (c) alone, never its high word (C).
 TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
     using P = TypeParam;
     struct Case {
         uint32_t t, length;
         const char* want;
     } cases[] = {
-        {0xFFFFFFFBu, 0x10000, "xiixiiic"},   // negative: 0
-        {0x00005, 0x10000, "Lxiixiiic"},      // below by the high words
-        {0x20000, 0x10000, "LlLxiixiiic"},    // above by the high words
-        {0x10005, 0x10010, "Llxiixiiic"},     // equal high words, below
-        {0x10020, 0x10010, "LllLxiixiiic"},   // equal high words, above
+        {0xFFFFFFFBu, 0x10000, "xiiixiiiic"},   // negative: 0
+        {0x00005, 0x10000, "Lxiiixiiiic"},      // below by the high words
+        {0x20000, 0x10000, "LlLxiiixiiiic"},    // above by the high words
+        {0x10005, 0x10010, "Llxiiixiiiic"},     // equal high words, below
+        {0x10020, 0x10010, "LllLxiiixiiiic"},   // equal high words, above
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
