@@ -399,10 +399,13 @@ void ui_draw_box_outline() {
     // PUSH BP, MOV BP,SP; the colour pushed; each far corner worked out
     // (a load, an add, a DEC) and pushed; the near corner pushed; CALL.
     R.block(14);
-    uint16_t x = R.arg(0), y = R.arg(1);
     const uint16_t outline = R.ds_word(P::ds::ui_outline_colour);
-    const auto bottom = uint16_t(y + R.arg(3) - 1);
-    const auto right = uint16_t(x + R.arg(2) - 1);
+    uint16_t bottom = R.arg(1);
+    bottom = uint16_t(bottom + R.arg(3) - 1);
+    uint16_t right = R.arg(0);
+    right = uint16_t(right + R.arg(2) - 1);
+    const uint16_t y = R.arg(1);
+    const uint16_t x = R.arg(0);
     R.call_far(P::Rid::mod_draw_frame, x, y, right, bottom, outline);
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();

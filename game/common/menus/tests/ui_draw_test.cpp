@@ -580,6 +580,21 @@ TYPED_TEST(UiDraw, BoxOutlineIsInclusive) {
     EXPECT_EQ(log.lines, (V{"mod_draw_frame(5,6,14,9,9)"}));
 }
 
+// The outline pushes last first: the colour (C), then each far corner
+// from its near one and its size (y and h, then x and w), then y and x
+// again for the near corner.
+TYPED_TEST(UiDraw, BoxOutlineReadsInItsPushOrder) {
+    using P = TypeParam;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 8;
+    GameMachine<P> m;
+    m.fake(P::Rid::mod_draw_frame);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {10, 20, 30, 40}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::ui_outline_colour, 'C'}, {ARGS, 'x'}, {ARGS + 2, 'y'}, {ARGS + 4, 'w'}, {ARGS + 6, 'h'}}),
+              "Cyhxwyx");
+}
+
 // Focus stepping on a screen of buttons: 1 at 10..50 x 10..30, 2 at
 // 100..140 x 10..30, 3 at 60..100 x 100..130 (disabled unless asked), and
 // the step tables: right (4) +8, 0; left (8) -5, 0; down (2) 0, +6; down and
