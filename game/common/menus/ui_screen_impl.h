@@ -349,25 +349,34 @@ void ui_hit_test() {
     // tests N against the count.
     R.block(5);
     uint16_t result = 0xFFFF;
+    uint16_t rec = 0;
     for (uint16_t n = 1;; n++) {
         R.block(5);
         uint16_t screen = R.ds_word(P::ds::ui_screen);
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen + SCR_COUNT)))) break;
-        uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * n);
+        rec = n == 1 ? uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE) : uint16_t(rec + REC_SIZE);
         R.block(3);
         if (R.ds_byte(uint16_t(rec + REC_DISABLED)) == 0) {
             R.block(2);  // PUSH CS and the near CALL
             R.call_far(P::Rid::ui_widget_rect, rec);
             // ADD SP, then each edge's load, compare and jump in the order
             // left, right, top, bottom, up to the first that fails.
+            // Each test loads its left side and compares the right one
+            // with it, as written: left < x, x < right, top < y, y < bottom.
             R.block(1);
-            auto px = int16_t(R.ds_word(P::ds::mouse_x)), py = int16_t(R.ds_word(P::ds::mouse_y));
-            const bool inside[] = {int16_t(R.ds_word(P::ds::ui_rect_x0)) < px, px < int16_t(R.ds_word(P::ds::ui_rect_x1)),
-                                   int16_t(R.ds_word(P::ds::ui_rect_y0)) < py, py < int16_t(R.ds_word(P::ds::ui_rect_y1))};
+            struct Edge {
+                uint16_t lhs, rhs;
+            };
+            const Edge edges[] = {{P::ds::ui_rect_x0, P::ds::mouse_x},
+                                  {P::ds::mouse_x, P::ds::ui_rect_x1},
+                                  {P::ds::ui_rect_y0, P::ds::mouse_y},
+                                  {P::ds::mouse_y, P::ds::ui_rect_y1}};
             bool hit = true;
-            for (bool in : inside) {
+            for (const Edge& e : edges) {
                 R.block(3);
-                if (!in) {
+                const auto lhs = int16_t(R.ds_word(e.lhs));
+                const auto rhs = int16_t(R.ds_word(e.rhs));
+                if (!(lhs < rhs)) {
                     hit = false;
                     break;
                 }

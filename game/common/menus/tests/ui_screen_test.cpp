@@ -188,6 +188,46 @@ TYPED_TEST(UiScreen, HitTestIsStrictSkipsDisabledAndFirstMatchWins) {
     EXPECT_EQ(s.at(5, 5), -1);     // record 0 is never hit
 }
 
+// Each edge test reads its own two words, left side first as written (left
+// < x, x < right, top < y, y < bottom), and only when the test before it
+// passed; the table word is read once, the record pointer stepped after.
+TYPED_TEST(UiScreen, HitTestReadsEachEdgeAtItsTestAndTheTableOnce) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x, y;
+        const char* want;
+    };
+    const Case cases[] = {
+        {5, 15, "Xx"},           // left of it
+        {60, 15, "XxxR"},        // right of it
+        {30, 5, "XxxRTy"},       // above it
+        {30, 25, "XxxRTyyB"},    // below it
+        {30, 15, "XxxRTyyB"},    // inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        HitScreen<P> s;
+        put_screen(s.m, SCREEN, TABLE, 2);
+        s.m.fake(P::Rid::ui_widget_rect).action = [&s] {
+            s.m.set_ds_word(P::ds::ui_rect_x0, 10), s.m.set_ds_word(P::ds::ui_rect_x1, 50);
+            s.m.set_ds_word(P::ds::ui_rect_y0, 10), s.m.set_ds_word(P::ds::ui_rect_y1, 20);
+        };
+        s.m.set_ds_word(P::ds::mouse_x, uint16_t(c.x)), s.m.set_ds_word(P::ds::mouse_y, uint16_t(c.y));
+        ReadLog log;
+        ASSERT_TRUE(s.m.call(P::Rid::ui_hit_test).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::ui_rect_x0, 'X'}, {P::ds::ui_rect_x1, 'R'}, {P::ds::ui_rect_y0, 'T'},
+                                {P::ds::ui_rect_y1, 'B'}, {P::ds::mouse_x, 'x'}, {P::ds::mouse_y, 'y'}}),
+                  c.want);
+    }
+    HitScreen<P> s;  // four records passed over: the table word read once
+    s.m.set_ds_word(P::ds::mouse_x, 300), s.m.set_ds_word(P::ds::mouse_y, 190);
+    ReadLog log;
+    ASSERT_TRUE(s.m.call(P::Rid::ui_hit_test).returned);
+    EXPECT_EQ(int16_t(cpu_regs.AX), -1);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SCREEN, 't'}}), "t");
+}
+
 TYPED_TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
     using P = TypeParam;
     HitScreen<P> s;
