@@ -248,12 +248,16 @@ void career_rewrite_file() {
     for (; i < ENTRIES; i++) {
         if (i != 0) R.poll();  // the jump back
         R.block(6);
-        // High words equal: the low words compared unsigned (CMP, the jump).
-        const uint16_t high = R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS + 2));
-        if (high == R.word_at(p.seg, uint16_t(p.off + EARNINGS + 2))) R.block(2);
-        const int32_t listed = int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)));
-        const int32_t player = int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS)));
-        if (listed < player) break;
+        // The high words compared signed; only when they are equal the low
+        // words, unsigned (CMP, the jump).
+        const auto listed_high = int16_t(R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS + 2)));
+        const auto player_high = int16_t(R.word_at(p.seg, uint16_t(p.off + EARNINGS + 2)));
+        if (listed_high > player_high) continue;
+        if (listed_high < player_high) break;
+        R.block(2);
+        const uint16_t listed_low = R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS));
+        const uint16_t player_low = R.word_at(p.seg, uint16_t(p.off + EARNINGS));
+        if (listed_low < player_low) break;
     }
     if (i < ENTRIES) {
         R.block(3);  // j := 8, compared with the place found, the jump past the moves

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -365,6 +369,75 @@ TYPED_TEST(CareerFilesMends, TheMenuPoseComparesTheSideBelowTwoEntries) {
         const std::vector<uint64_t> runs = call_clock::stretches(start);
         ASSERT_EQ(runs.size(), 5u);
         EXPECT_EQ(runs[2], c.charged);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The insertion search compares the earnings' high words first, signed,
+// and reads the low words only when the high words are equal: position 0's
+// words (A high, a low) and position 1's (B, b) each against the boxer's
+// (P, p), up to the first move, which writes position 9.
+size_t g_reads_before_move = 0;
+TYPED_TEST(CareerFilesMends, TheInsertionReadsTheLowWordsOnlyOnEqualHighWords) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x4800, TABLE = 0x6000, EARNINGS = 144, FROM = 2 + EARNINGS;
+    struct Case {
+        uint32_t first, second, boxer;
+        uint16_t place;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0x00020000, 0x00000000, 0x00010005, 1, "APBP"},        // high words decide both
+        {0x00010007, 0x00010003, 0x00010005, 1, "APapBPbp"},    // equal high words: the low words decide
+        {0xFFFF0000, 0x00000000, 0x00010005, 0, "AP"},          // a negative high word is below
+        {0x00010005, 0x00010004, 0x00010005, 1, "APapBPbp"},    // equal earnings go on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.first << " " << c.second << " " << c.boxer);
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
+        for (uint16_t i = 0; i < 210; i++) m.poke(HELD, i, {0});
+        const auto put = [&m](uint16_t seg, uint16_t at, uint32_t v) {
+            m.poke_word(seg, at, uint16_t(v)), m.poke_word(seg, uint16_t(at + 2), uint16_t(v >> 16));
+        };
+        put(TABLE, EARNINGS, c.first), put(TABLE, 208 + EARNINGS, c.second), put(HELD, FROM, c.boxer);
+        m.poke(P::dgroup, P::ds::career_table_name, {0});
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::career_selection, 0);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::sys_save_file2);
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        g_reads_before_move = SIZE_MAX;
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(TABLE, 208 * 9), [](uint32_t, uint16_t) {
+                g_reads_before_move = std::min(g_reads_before_move, read_log_detail::seen.size());
+            });
+            CallResult r = m.call(P::Rid::career_rewrite_file);
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, c.place);
+            seen = log.all();
+        }
+        ASSERT_LE(g_reads_before_move, seen.size());
+        seen.resize(g_reads_before_move);
+        const uint32_t table = cpu_linear(TABLE, 0), held = cpu_linear(HELD, 0);
+        std::string letters;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == table + EARNINGS + 2) letters += 'A';
+            if (s.linear == table + EARNINGS) letters += 'a';
+            if (s.linear == table + 208 + EARNINGS + 2) letters += 'B';
+            if (s.linear == table + 208 + EARNINGS) letters += 'b';
+            if (s.linear == held + FROM + 2) letters += 'P';
+            if (s.linear == held + FROM) letters += 'p';
+        }
+        EXPECT_EQ(letters, c.want);
     }
 }
 
