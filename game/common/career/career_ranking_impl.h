@@ -89,7 +89,7 @@ void career_ranking_screen() {
         return R.leave_ret_far();
     }
     Far roster = R.ds_far(P::ds::roster_buffer);
-    career_view_detail::roster_weights(R, roster, 0);
+    career_view_detail::roster_weights(R, 0);
 
     R.block(7);
 

@@ -31,13 +31,14 @@ void no_career(Here<P>& R) {
     R.block(1);  // ADD SP
 }
 
-// Fresh weights for all fifty roster records within side 0's weight class.
-// The class, the record's index and the weight live across the draws' calls,
+// Fresh weights for all fifty roster records within side 0's weight class,
+// each record reached through the roster's pointer loaded again (LES) after
+// its draws. The class, the record's index and the weight live across the draws' calls,
 // which may change every register but SI, DI and BP: in three frame words
 // from `at` down (the class at `at`, k at at - 2, the weight at at - 4), or,
 // with `at` 0, in the caller's own frame words no layout places.
 template <class P>
-void roster_weights(Here<P>& R, Far roster, int at) {
+void roster_weights(Here<P>& R, int at) {
     enum { CLASS, K, WEIGHT };
     uint16_t kept[3] = {};
     auto get = [&](int w) { return at ? R.local(at - 2 * w) : kept[w]; };
@@ -68,6 +69,7 @@ void roster_weights(Here<P>& R, Far roster, int at) {
         // back.
         R.block(10);
         const uint16_t k = get(K);
+        const Far roster = R.ds_far(P::ds::roster_buffer);
         R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(get(WEIGHT) - 60));
         set(K, uint16_t(k + 1));
         if (k + 1 >= ROSTER) break;
@@ -237,20 +239,23 @@ void career_show_roster_boxer() {
     if (sel < 0) R.block(2), sel = ROSTER - 1;
     else if (R.block(2), sel > ROSTER - 1) R.block(1), sel = 0;
     R.set_ds_word(sel_at, uint16_t(sel));
-    Far roster = R.ds_far(P::ds::roster_buffer);
-    // Without a roster nothing is weighed, posed or shown.
-    if (is_null(roster)) {
+    // Without a roster nothing is weighed, posed or shown: the DOS code has
+    // no such test, so the guard only looks.
+    if (is_null(Far{Here<P>::peek_word(P::dgroup, P::ds::roster_buffer),
+                    Here<P>::peek_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2))})) {
         R.block(3);  // MOV SP,BP, POP BP, RETF
         return R.leave_ret_far();
     }
     R.block(2);  // the side's compare with 1 and the jump
-    if (side == 1) roster_weights(R, roster, -2);
+    if (side == 1) roster_weights(R, -2);
     // The selection times 136 added to the roster's offset (4; after the
     // weights' calls its word's address again, MOV BX and SHL), the
     // segment, the offset and the side pushed (3), PUSH CS, CALL.
     R.block(side == 1 ? 11 : 9);
     sel = int16_t(R.ds_word(sel_at));
-    R.call_far(P::Rid::career_set_preview_pose, side, Far{uint16_t(roster.off + PROFILE * sel), roster.seg});
+    const auto record = uint16_t(R.ds_word(P::ds::roster_buffer) + PROFILE * sel);
+    const uint16_t roster_seg = R.ds_word(uint16_t(P::ds::roster_buffer + 2));
+    R.call_far(P::Rid::career_set_preview_pose, side, Far{record, roster_seg});
     // ADD SP; the side profile's address (MOV AX,136; IMUL; MOV BX,AX),
     // the selection's low byte (MOV DI, SHL DI, MOV AL), INC AL and its
     // store; the zero pushed (2), the side pushed, PUSH CS, CALL.

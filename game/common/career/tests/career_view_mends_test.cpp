@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -97,6 +99,33 @@ TYPED_TEST(CareerViewMends, TheRosterWeightsLiveInTheFrame) {
                 EXPECT_EQ(seen[k], (std::vector<uint16_t>{2, k, 140})) << "record " << k;
             EXPECT_EQ(m.byte(ROSTER, uint16_t(136 * 49 + 26)), 140 + 1 - 60);
         }
+    }
+}
+
+
+// The roster's pointer (offset word O, segment word S) is read where the
+// steps load it: the guard only looks, each weighed record's LES after its
+// draws, and the pose's push after the selection (s) is read again.
+TYPED_TEST(CareerViewMends, TheRosterPointerIsReadAtEachLoad) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    std::string weighed = "s";
+    for (int k = 0; k < 50; k++) weighed += "OS";
+    for (const auto& [side, want] : {std::pair<uint16_t, std::string>{0, "ssOS"}, {1, weighed + "sOS"}}) {
+        SCOPED_TRACE(side);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
+        m.set_ds_word(uint16_t(P::ds::career_selection + 2 * side), 17);
+        m.fake(Rid::career_scan_table).action = [] { cpu_regs.AX = 2; };
+        m.fake(Rid::ui_random_below);
+        m.fake(Rid::career_set_preview_pose);
+        m.fake(Rid::career_draw_boxer_panel);
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::career_show_roster_boxer, {side}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::roster_buffer, 'O'}, {P::ds::roster_buffer + 2, 'S'},
+                                {P::ds::career_selection + 2 * side, 's'}}),
+                  want);
     }
 }
 
