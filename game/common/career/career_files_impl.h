@@ -218,20 +218,24 @@ template <class P>
 void career_rewrite_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_rewrite_file};
-    // The copy of position 9, then the two names compared.
-    R.enter(ENTRY + 2 * NAME_BUFFER);
-    const int L = -int(ENTRY), NAME_A = L - NAME_BUFFER, NAME_B = NAME_A - NAME_BUFFER;
+    // The copy of position 9, the two names compared, then the table's far
+    // pointer: each use of the table loads it from the frame.
+    R.enter(ENTRY + 2 * NAME_BUFFER + 4);
+    const int L = -int(ENTRY), NAME_A = L - NAME_BUFFER, NAME_B = NAME_A - NAME_BUFFER, T = NAME_B - 4;
+    const auto table = [&R, T] { return R.local_far(T); };
     int16_t result = -1;
     // PUSH BP, MOV BP,SP, SUB SP. The caller holds the career file: its
     // pointer is not tested, and one left at 0:0 reads the entry from low
     // memory, as the game reads it.
     R.block(3);
-    Far t = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
+    const Far loaded = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
+    R.set_local_far(T, loaded);
     // A new table: each position's bouts and earnings cleared, the earnings'
     // high word before the low; the rest holds what the block held.
-    if (is_null(t)) {
-        t = alloc_new(R, P::ds::career_table_name);
+    if (is_null(loaded)) {
+        R.set_local_far(T, alloc_new(R, P::ds::career_table_name));
         R.block(2);  // the table's address (LES BX) and the count of positions
+        const Far t = table();
         for (uint16_t k = 0; k < ENTRIES; k++) {
             if (k != 0) R.poll();  // the jump back
             for (uint16_t w : {BOUTS, uint16_t(EARNINGS + 2), EARNINGS}) {
@@ -243,11 +247,12 @@ void career_rewrite_file() {
     R.block(6);  // the selection times 208 (MOV, IMUL), LES BX of the file, ADD BX,AX, ADD BX,2
     const uint16_t selection = R.ds_word(P::ds::career_selection);
     Far p = entry_of(R.ds_far(P::ds::career_buffer), selection);
-    move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9));
+    move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(table(), ENTRY * 9));
     uint16_t i = 0;
     for (; i < ENTRIES; i++) {
         if (i != 0) R.poll();  // the jump back
         R.block(6);
+        const Far t = table();
         // The high words compared signed; only when they are equal the low
         // words, unsigned (CMP, the jump).
         const auto listed_high = int16_t(R.word_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS + 2)));
@@ -262,18 +267,21 @@ void career_rewrite_file() {
     if (i < ENTRIES) {
         R.block(3);  // j := 8, compared with the place found, the jump past the moves
         for (int16_t j = 8; j >= int16_t(i); j--) {
-            move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
+            const Far from = at(table(), uint16_t(ENTRY * j));
+            move_entry(R, at(table(), uint16_t(ENTRY * (j + 1))), from);
             R.block(3);  // DEC, the compare with the place found, the jump back
             if (j > int16_t(i)) R.poll();
         }
-        move_entry(R, at(t, uint16_t(ENTRY * i)), p);
+        move_entry(R, at(table(), uint16_t(ENTRY * i)), p);
         result = int16_t(i);
         R.block(3);  // k := the place + 1, compared with ten, the jump past the search
         for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
             // The position's offset (3), the table's segment and it pushed,
             // the text's address (LEA, PUSH), CALL.
             R.block(8);
-            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_A), at(t, uint16_t(ENTRY * k)));
+            const auto position = uint16_t(R.local(T) + ENTRY * k);
+            const uint16_t table_seg = R.local(T + 2);
+            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_A), Far{position, table_seg});
             R.block(7);  // ADD SP, the boxer's entry and the second text pushed, the call
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_B), p);
             R.block(8);  // ADD SP, both texts pushed, the call
@@ -282,20 +290,21 @@ void career_rewrite_file() {
             if (cpu_regs.AX == 0) {
                 R.block(3);  // j := k, compared with nine, the jump past the moves
                 for (uint16_t j = k; j < 9; j++) {
-                    move_entry(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))));
+                    const Far from = at(table(), uint16_t(ENTRY * (j + 1)));
+                    move_entry(R, at(table(), uint16_t(ENTRY * j)), from);
                     R.block(3);  // INC, the compare with nine, the jump back
                     if (j + 1 < 9) R.poll();
                 }
-                move_entry(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
+                move_entry(R, at(table(), ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
                 break;
             }
             R.block(3);  // INC, the compare with ten, the jump back
             if (k + 1 < ENTRIES) R.poll();
         }
     }
-    save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    save_replacing(R, P::ds::career_table_name, pushed_local_far(R, T), TABLE_BYTES);
     R.block(4);  // ADD SP, the table's two words pushed, the call
-    R.call_far(P::Rid::mem_free, t);
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, T));
     R.block(5);  // ADD SP; the position loaded; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = uint16_t(result);
     R.leave_ret_far();

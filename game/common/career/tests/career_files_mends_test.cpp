@@ -442,3 +442,47 @@ TYPED_TEST(CareerFilesMends, TheInsertionReadsTheLowWordsOnlyOnEqualHighWords) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The records table's far pointer is kept in the frame below the two name
+// buffers ([BP-260], segment at [BP-258]) from its load on, and every later use loads it from there: a
+// pointer moved in the frame during the save is the one the release takes.
+TYPED_TEST(CareerFilesMends, TheRecordsTableIsKeptInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x4800, TABLE = 0x6000;
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "a new table" : "the file's table");
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
+        for (uint16_t i = 0; i < 210; i++) m.poke(HELD, i, {0});
+        m.poke_word(HELD, 2 + 146, 1);  // the boxer's earnings above every position's
+        m.poke(P::dgroup, P::ds::career_table_name, {0});
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::career_selection, 0);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [fresh] { cpu_regs.DX = fresh ? 0 : TABLE, cpu_regs.AX = 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+        std::vector<Far> framed;
+        const auto frame_table = [&m] {
+            return Far{m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 260)), m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 258))};
+        };
+        m.fake(P::Rid::ui_decode_record_text).action = [&] { framed.push_back(frame_table()); };
+        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        m.fake(P::Rid::sys_save_file2).action = [&] {
+            framed.push_back(frame_table());
+            m.poke_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 260), 0x0010);
+            cpu_regs.AX = 5;
+        };
+        Fake& freed = m.fake(P::Rid::mem_free);
+        CallResult r = m.call(P::Rid::career_rewrite_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0u);
+        ASSERT_EQ(framed.size(), 2u * 9 + 1);  // each later position's two names, then the save
+        for (const Far& f : framed) EXPECT_EQ(f, (Far{0, TABLE}));
+        ASSERT_EQ(freed.count(), 1u);
+        EXPECT_EQ((Far{freed.arg(0, 0), freed.arg(0, 1)}), (Far{0x0010, TABLE})) << "the frame's pointer released";
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
