@@ -31,25 +31,37 @@ template <class P>
 void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
     Far lit_start = scan;
     uint16_t pending = 0;
-    while (remaining != 0) {
+    // The tests take the pixels left, the pending count, the run and the
+    // scan pointer from the frame, and the INCs, ADDs and SUBs step them
+    // there; the host's copies follow them.
+    while (R.local(REMAINING) != 0) {
         // The pixels left tested and the jump; the scan pointer's two words
         // pushed; PUSH CS and the CALL into this segment.
         R.block(6);
-        R.call_far(P::Rid::mod_run_length, scan);
+        R.call_far(P::Rid::mod_run_length, pushed_local_far(R, SCAN));
         uint16_t run = cpu_regs.AX;
         R.set_local(RUN, run);
         // ADD SP,4 and the run's store; its compare with 3 and the jump; the
         // pending count against the pixels left (MOV, CMP, jump).
         R.block(7);
-        if (!(int16_t(run) <= SHORT_RUN && pending < remaining)) {
+        bool literal = int16_t(run) <= SHORT_RUN;
+        if (literal) {
+            const uint16_t n = R.local(PENDING);
+            literal = n < R.local(REMAINING);
+        }
+        if (!literal) {
             // The 127-pixel groups: a pass holds the head's test (MOV, CMP,
-            // JLE out), pending and remaining less 127 (two SUBs) and the
-            // JMP back to the test; the 81h and the copy charge their own.
-            while (int16_t(pending) > MAX_PACKET) {
+            // JLE out), pending and remaining less 127 (two SUBs in place)
+            // and the JMP back to the test; the 81h and the copy charge
+            // their own. The count's test after the last one takes the
+            // pending count that test loaded.
+            for (;;) {
+                pending = R.local(PENDING);
+                if (!(int16_t(pending) > MAX_PACKET)) break;
                 R.block(6);
-                pending = uint16_t(pending - MAX_PACKET);
+                pending = uint16_t(R.local(PENDING) - MAX_PACKET);
                 R.set_local(PENDING, pending);
-                remaining = uint16_t(remaining - MAX_PACKET);
+                remaining = uint16_t(R.local(REMAINING) - MAX_PACKET);
                 R.set_local(REMAINING, remaining);
                 put(R, out, LONG_LITERALS);
                 copy(R, lit_start, LITERAL_START, out, uint16_t(MAX_PACKET));
@@ -64,54 +76,59 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 copy(R, lit_start, LITERAL_START, out, pending);
             }
             R.block(3);  // remaining (MOV) compared with the run; JAE
-            if (remaining < run) {
+            remaining = R.local(REMAINING);
+            if (remaining < R.local(RUN)) {
                 R.block(1);  // the run set to remaining
                 run = remaining;
                 R.set_local(RUN, run);
             }
             // A pass: the head's test (CMP, JLE out), run and remaining less
-            // 127 (two SUBs), the scan byte read (LES, MOV), the pointer's
-            // ADD and the JMP back to the test; the two bytes put charge
-            // their own.
-            while (int16_t(run) > MAX_PACKET) {
+            // 127 (two SUBs in place), the scan byte read (LES, MOV), the
+            // pointer's ADD in place and the JMP back to the test; the two
+            // bytes put charge their own.
+            while (int16_t(R.local(RUN)) > MAX_PACKET) {
                 R.block(8);
-                run = uint16_t(run - MAX_PACKET);
+                run = uint16_t(R.local(RUN) - MAX_PACKET);
                 R.set_local(RUN, run);
-                remaining = uint16_t(remaining - MAX_PACKET);
+                remaining = uint16_t(R.local(REMAINING) - MAX_PACKET);
                 R.set_local(REMAINING, remaining);
                 put(R, out, uint8_t(MAX_PACKET));
-                put(R, out, R.byte_at(scan.seg, scan.off));
-                scan.off = uint16_t(scan.off + MAX_PACKET);
-                R.set_local_far(SCAN, scan);
+                const Far at = R.local_far(SCAN);
+                put(R, out, R.byte_at(at.seg, at.off));
+                scan.off = uint16_t(R.local(SCAN) + MAX_PACKET);
+                R.set_local(SCAN, scan.off);
                 R.poll();
             }
             // The loop's last test (CMP, JLE); the run compared with 3 and
             // the jump.
             R.block(4);
-            if (int16_t(run) > SHORT_RUN) {
-                // The run loaded for its byte and for remaining (SUB); the
-                // scan byte read (LES, MOV); the pointer advanced by the run
-                // (MOV, ADD).
+            if (int16_t(R.local(RUN)) > SHORT_RUN) {
+                // The run loaded for its byte and for remaining (SUB in
+                // place); the scan byte read (LES, MOV); the pointer
+                // advanced by the run (MOV, ADD in place).
                 R.block(7);
+                run = R.local(RUN);
                 put(R, out, uint8_t(run));
-                remaining = uint16_t(remaining - run);
+                remaining = uint16_t(R.local(REMAINING) - run);
                 R.set_local(REMAINING, remaining);
-                put(R, out, R.byte_at(scan.seg, scan.off));
-                scan.off = uint16_t(scan.off + run);
-                R.set_local_far(SCAN, scan);
+                const Far at = R.local_far(SCAN);
+                put(R, out, R.byte_at(at.seg, at.off));
+                run = R.local(RUN);
+                scan.off = uint16_t(R.local(SCAN) + run);
+                R.set_local(SCAN, scan.off);
             }
             // The literal start from the scan pointer (LES, two MOVs); the
             // pending count cleared.
             R.block(4);
-            lit_start = scan;
+            lit_start = R.local_far(SCAN);
             R.set_local_far(LITERAL_START, lit_start);
             pending = 0;
             R.set_local(PENDING, pending);
         }
-        R.block(3);  // the scan offset's INC, pending's INC and the JMP back
-        scan.off = uint16_t(scan.off + 1);
-        R.set_local_far(SCAN, scan);
-        pending = uint16_t(pending + 1);
+        R.block(3);  // the scan offset's INC and pending's INC, in place, and the JMP back
+        scan.off = uint16_t(R.local(SCAN) + 1);
+        R.set_local(SCAN, scan.off);
+        pending = uint16_t(R.local(PENDING) + 1);
         R.set_local(PENDING, pending);
         R.poll();
     }

@@ -406,10 +406,57 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
     // Each entry: the offset's store takes the kept address (x X) and the
     // slot pointer (LES, then its ADD in place: l L l); the size takes the
     // write pointer pushed and the kept address.
-    const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "xX" + "lLl" + "kK" + "eE" + "i";
+    // The pixel loop's run of four: the measure's push (K k), the run's
+    // scan byte and ADD (k K k), the literal start (k K), the INC (k).
+    const std::string pixels = "Kk" "kKk" "kK" "k";
+    const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "xX" + "lLl" + "kK" + "eE" + pixels + "i";
     EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + "pq" + entry + "ic" + "Ww" + "qp" + "xX" + "qp");
 }
 
+
+// The pixel loop's tests and steps read its frame words as its steps give
+// them: the pixels left at the head, the scan pointer pushed (segment
+// first) for each measure, the pending count against the pixels left, the
+// flush's tests of the pending count, the pixels left and the run, the
+// run's write (the run, the pixels left less it in place, the scan byte
+// by LES, the pointer's ADD of the run in place), the literal start loaded
+// from the scan pointer and the INCs in place. Pixels 05 05 05 05 05 07 and
+// a run of 09 after the entry: a run of five, then the 7 flushed as one
+// literal; 300 pixels of one colour: two runs of 127 cut in the loop, then
+// 46. Letters: R the pixels left, n the pending count, r the run, p P the
+// scan pointer's offset and segment words.
+TEST(TandyRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
+    const struct {
+        const char* what;
+        Bytes pixels;
+        std::string want;
+    } cases[] = {
+        {"a run, then a literal", {5, 5, 5, 5, 5, 7},
+         "pP"                                       // the literal start before the loop
+         "RPp" "n" "Rr" "r" "r" "rRpPrp" "pP" "pn"  // the run of five
+         "RPp" "n" "Rr" "r" "r" "pP" "pn"           // the 7 flushed, the run cut to none
+         "R"},
+        {"a run cut in three", Bytes(300, 6),
+         "pP"
+         "RPp" "n" "Rr" "r" "rRpPp" "r" "rRpPp" "r" "r" "rRpPrp" "pP" "pn"
+         "R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        const Bytes a = archive({{"RUNS", uint16_t(c.pixels.size()), 1, c.pixels}}, {9, 9, 9, 9});
+        for (size_t k = 0; k < a.size(); k++) m.poke(SRC, uint16_t(k), {a[k]});
+        m.fake(Rid::mem_shrink);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+            seen = read_letters(reads.all(), bp, {{-30, 'R'}, {-14, 'n'}, {-16, 'r'}, {-42, 'p'}, {-40, 'P'}});
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
 }  // namespace
 
 namespace JABWELL_TEST_ID {
