@@ -144,11 +144,11 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
 template <class P>
 void ui_draw_picture_tandy() {  // 2AA4:02CA
     Here<P> R{P::Rid::ui_draw_picture};
-    // PUSH BP, MOV BP,SP, the pointer's two PUSHes, the CALL; ADD SP,4,
-    // POP BP, RETF.
+    // PUSH BP, MOV BP,SP, the pointer's two PUSHes (its segment word
+    // first), the CALL; ADD SP,4, POP BP, RETF.
     R.enter(0);
     R.block(5);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, R.arg_far(0));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, pushed_arg_far(R, 0));
     R.block(3);
     R.leave_ret_far();
 }

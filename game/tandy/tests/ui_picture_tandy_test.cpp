@@ -92,6 +92,19 @@ TEST(TandyPicture, ThePictureIsDrawnAtItsOwnPosition) {
     EXPECT_EQ(draw.arg(0, 1), 0x7000);
 }
 
+// The two PUSHes take the pointer's segment word, then its offset word.
+TEST(TandyPicture, ThePicturesPointerIsPushedSegmentWordFirst) {
+    M m;
+    m.fake(Rid::gfx_draw_rle_bitmap_tandy);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x7000}}).returned);
+        got = read_letters(log.all(), cpu_linear(Tandy::dgroup, RoutineMachine::STACK_TOP), {{-4, 'o'}, {-2, 's'}});
+    }
+    EXPECT_EQ(got, "so");
+}
+
 // The steps, as the fakes see them, and the instruction count at each.
 std::vector<std::string> steps;
 std::map<std::string, uint64_t> step_at;
