@@ -33,9 +33,11 @@ inline void masked(const auto& R, uint16_t at, uint8_t m) {
 
 // The plot of the loops: BX the byte column, AH the keep mask, AL the
 // masked colour from the x integer; then the byte at BX + DI. The first
-// part is eight instructions: BX = x, AND BX,1, the mask, MOV AH,AL, NOT
-// AH, AND AL with the colour, BX = x again and its SHR (21 bytes from
-// 2AEC:4473); the write is an AND and an OR into the byte.
+// part is eight instructions with one load of x: BX = x, its copy into DI
+// and AND DI,1, the mask through DI, MOV AH,AL, NOT AH, AND AL with the
+// colour, SHR BX (the 21 bytes from 2AEC:4473 to 4488, where a second load
+// of x for the SHR would need 22); the write is an AND and an OR into the
+// byte.
 constexpr uint32_t PLOT = 8;
 template <class P>
 void plot_setup(const auto& R) {
