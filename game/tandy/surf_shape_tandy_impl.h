@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/geometry/shape_convert_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/tandy/surf_shape_tandy.h"
 #include "game/tandy/surf_shape_tandy_room.h"
@@ -25,12 +26,13 @@ inline void set_dword_at(const auto& R, Far at, uint32_t v) {
 
 // Entry i of a table through the table's routine, with DS = SS as the
 // conversions set it before each call. The routine (74C7) lies in this code
-// segment: its far call is PUSH CS and a near CALL.
+// segment: its far call is PUSH CS and a near CALL. The table is the far
+// argument `table` (0 the source, 2 the destination), pushed from the frame.
 template <class P>
-Far entry(Here<P>& R, Far table, uint16_t i) {
+Far entry(Here<P>& R, int table, uint16_t i) {
     R.block(7);  // DS = SS (MOV AX,SS; MOV DS,AX); i and the table pushed; PUSH CS; the CALL
     cpu_regs.DS = cpu_regs.SS;
-    R.call_far(P::Rid::surf_shape_table_entry, table, i);
+    R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, table), i);
     return Far{cpu_regs.AX, cpu_regs.DX};
 }
 
@@ -132,7 +134,10 @@ void convert(Here<P>& R, bool planes) {
     R.enter(16);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.DF = 0;
-    const Far src{R.arg(0), R.arg(1)}, dst{R.arg(2), R.arg(3)};
+    // The host's guard looks at the two pointers through the peek; the
+    // steps load or push each from the frame where they take it.
+    const auto peeked = [&R](int i) { return Here<P>::peek_word(cpu_regs.SS, R.arg_off(i)); };
+    const Far src{peeked(0), peeked(1)}, dst{peeked(2), peeked(3)};
     const room::Guard g = room::Guard::of<P>(src, dst);
     auto stop = [&] {
         room::damaged(R, dst, g);
@@ -145,10 +150,12 @@ void convert(Here<P>& R, bool planes) {
     // and the zero dword written (XOR AX,AX and two STOSW); i = 0.
     R.block(21);
     if (!room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return stop();
-    const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
+    const Far from = R.arg_far(0);  // LDS SI,[BP+6]
+    const Far to = R.arg_far(2);    // LES DI,[BP+10]
+    const uint16_t n = R.word_at(from.seg, uint16_t(from.off + 4));
     if (!g.directory(src, dst, uint16_t(2 * n + 1))) return stop();
-    cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
-    cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + 4);
+    cpu_regs.DS = from.seg, cpu_regs.SI = uint16_t(from.off + 4);
+    cpu_regs.ES = to.seg, cpu_regs.DI = uint16_t(to.off + 4);
     cpu_regs.CX = uint16_t(2 * n + 1);
     R.rep_movsw();
     uint16_t cursor = cpu_regs.DI;
@@ -160,7 +167,7 @@ void convert(Here<P>& R, bool planes) {
         R.block(3);
         if (!(int16_t(i) < int16_t(n))) break;
         if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
-        const Far s = entry(R, src, i);
+        const Far s = entry(R, 0, i);
         if (!room::inside(g.source, s.seg, s.off, HEADER)) return stop();
         const room::EntrySize size = surf_shape_tandy_room::entry_size<P>(s, planes);
         // ADD SP,6; s kept (two stores); the cursor's far pointer loaded
@@ -184,9 +191,9 @@ void convert(Here<P>& R, bool planes) {
             set_dword_at(R, Far{cursor, dst.seg}, next);
         } else {
             R.block(8);
-            set_dword_at(R, dst, next + 8u * n + 6);
+            set_dword_at(R, R.arg_far(2), next + 8u * n + 6);
         }
-        const Far d = entry(R, dst, i);
+        const Far d = entry(R, 2, i);
         if (!g.entry(s, d, size)) return stop();
         // ADD SP,6; the header's six words (LDS SI,[BP-s]; MOV ES,DX;
         // MOV DI,AX; MOV CX,6; REP MOVSW).

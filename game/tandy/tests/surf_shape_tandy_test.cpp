@@ -453,6 +453,30 @@ TEST(TandyShapeConvert, EachEntryLookUpChargesItsPushesAndCall) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The two tables' pointers are arguments, read where the steps take them:
+// the directory's copy loads both (LDS, LES: offset word first), each
+// entry's look-up pushes its table (segment word first), the last entry's
+// total is stored through the destination loaded again (LES). Letters: o s
+// the source's offset and segment words, O S the destination's.
+TEST(TandyShapeConvert, TheTablesPointersAreReadWhereEachStepTakesThem) {
+    const std::vector<Entry> es = {{"TWO ", 2, 2, 0, 0x05, 0x00, 0x00, 0x00, Bytes(4, 0x5A)},
+                                   {"ONE ", 2, 1, 1, 0x05, 0x00, 0x00, 0x00, Bytes(2, 0xA5)}};
+    for (Rid id : {Rid::surf_convert_planar_table_tandy, Rid::surf_convert_byte_table_tandy}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        M m;
+        build(m, es);
+        fresh(m);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {Far{0, SRC}, Far{0, DST}}).returned);
+            got = read_letters(log.all(), cpu_linear(Tandy::dgroup, RoutineMachine::STACK_TOP),
+                               {{-8, 'o'}, {-6, 's'}, {-4, 'O'}, {-2, 'S'}});
+        }
+        EXPECT_EQ(got, "osOS" "so" "SO" "so" "OS" "SO");
+    }
+}
+
 // surf_shape_table_entry lies in the conversions' own code segment, so each
 // look-up is MOV AX,SS; MOV DS,AX; the index and the table's two words
 // pushed; PUSH CS and the near CALL: 7 in the block the call ends (after
