@@ -320,12 +320,14 @@ void rect_body(Here<P>& R) {
     };
     R.block(3, Ip{K::body});
     cpu_regs.DF = 0;
-    const int16_t x = int16_t(R.arg(X)), w = int16_t(R.arg(W));
+    const int16_t w = int16_t(R.arg(W));
     if (w <= 0) return empty();
     R.block(2);
     if (int16_t(R.arg(H)) <= 0) return empty();
+    // x is read for the byte column, after both tests.
     R.block(11);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
+    const int16_t x = int16_t(R.arg(X));
     uint16_t flags = 0;
     const uint16_t col0 = uint16_t(x >> 1);
     R.set_local(COL0, col0);

@@ -295,6 +295,30 @@ TEST(TandyRect, AValueAboveFifteenSpillsIntoTheEvenNeighbour) {
     EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
 }
 
+// The body's first step tests the width, then the height, and only then
+// reads x for the byte column: an empty rectangle leaves x unread. The
+// argument words read up to x's first read.
+TEST(TandyRect, TheSizesAreTestedBeforeXIsRead) {
+    const struct {
+        Rect r;
+        const char* want;  // x, w, h: the argument words read
+    } cases[] = {{{4, 2, 0, 3}, "w"}, {{4, 2, -3, 3}, "w"}, {{4, 2, 3, 0}, "wh"}, {{4, 2, 3, 2}, "whx"}, {{5, 3, 8, 2}, "whx"}};
+    for (const Rid id : {Rid::gfx_fill_rect_tandy, Rid::gfx_xor_rect_tandy})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + ": " + c.want);
+            Machine t(SMALL);
+            std::string got;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55}).returned);
+                got = read_letters(log.all(), cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP), {{-10, 'x'}, {-6, 'w'}, {-4, 'h'}});
+            }
+            // Up to x's first read: the rows' counts come after it.
+            const size_t x_at = got.find('x');
+            EXPECT_EQ(x_at == std::string::npos ? got : got.substr(0, x_at + 1), c.want);
+        }
+}
+
 // The entry under test, run by a stand-in that builds the fill's frame first.
 // Each way through the rows reads the row table's address once, for the
 // row pointer, then in each row the word at the pointer and then col0
