@@ -265,12 +265,15 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
 template <class P>
 void draw_string(Here<P>& R, bool opaque) {
     const uint16_t font = cpu_regs.DS;
-    R.block(10, Ip{opaque ? uint16_t(0x50AE) : R.entry});  // the opaque drawer's entries join at 50AE
+    // CLD, ES, then each pattern word looked up by its colour (MOV BX, SHL,
+    // the table's word, its store): the opaque drawer's PF and PB, the
+    // transparent drawer's P alone.
+    R.block(opaque ? 10 : 6, Ip{opaque ? uint16_t(0x50AE) : R.entry});  // the opaque drawer's entries join at 50AE
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t table = opaque ? P::ds::text_opaque_pattern_table : P::ds::text_pattern_table;
     R.set_local(FORE_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, FOREGROUND))));
-    R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
+    if (opaque) R.set_local(BACK_PATTERN, R.word_at(cpu_regs.SS, uint16_t(table + 2 * R.word_at(font, BACKGROUND))));
     for (;;) {
         // The character step: the pointer, the byte through SS, its test
         // and the JZ to the end; then INC WORD [BP+6], the code made a word

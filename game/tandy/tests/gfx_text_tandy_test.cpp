@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
@@ -319,20 +320,22 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
 // frame's six, the character's three, DS's load, the cursor's four and the
 // jump; the cursor entries run on into the set-up, which the opaque
 // drawer's three entries share from 50AE (the transparent drawer's has no
-// known place). Every one ends in POP DI, SI, DS; MOV SP,BP; POP BP; RETF,
-// a run of six.
+// known place). The set-up is CLD, ES's load and four for each pattern
+// word: two in the opaque drawer, one in the transparent. Every one ends in
+// POP DI, SI, DS; MOV SP,BP; POP BP; RETF, a run of six.
 TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid rid;
         int args;
         uint32_t want;
         uint16_t set_up;  // 0: at the entry
+        uint64_t set_up_charge;
     };
-    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15, 0x50AE},
-                          {Rid::gfx_draw_text_alt_tandy, 3, 12, 0x50AE},
-                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7, 0x50AE},
-                          {Rid::gfx_draw_text_tandy, 3, 12, 0},
-                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0}};
+    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15, 0x50AE, 10},
+                          {Rid::gfx_draw_text_alt_tandy, 3, 12, 0x50AE, 10},
+                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7, 0x50AE, 10},
+                          {Rid::gfx_draw_text_tandy, 3, 12, 0, 6},
+                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
         Machine t(Font{true});
@@ -344,7 +347,38 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(charge.charges().back(), 6u) << "the exit";
         ASSERT_GE(charge.offsets().size(), 3u);
         EXPECT_EQ(charge.offsets()[1], c.set_up ? c.set_up : Tandy::addr[size_t(c.rid)].off);
-        EXPECT_EQ(charge.charges()[1], 10u) << "the set-up";
+        EXPECT_EQ(charge.charges()[1], c.set_up_charge) << "the set-up";
+    }
+}
+
+// The set-up looks up the pattern words by the state's colours: the opaque
+// drawer PF by the foreground (+0) and PB by the background (+2) in its
+// table, the transparent drawer its one word P by the foreground alone.
+// Letters: f g the state's colour words, P Q the transparent table's words
+// of those colours, F G the opaque table's.
+TEST(TandyText, TheSetUpLooksUpOnlyItsDrawersPatternWords) {
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        Machine t(Font{true});
+        t.m.poke_text(Tandy::dgroup, TEXT, "");
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 10, 20}).returned);
+            const uint32_t dg = cpu_linear(Tandy::dgroup, 0);
+            const std::pair<uint32_t, char> names[] = {
+                {cpu_linear(FONT, 0), 'f'},
+                {cpu_linear(FONT, 2), 'g'},
+                {dg + ds::text_pattern_table + 2 * FORE, 'P'},
+                {dg + ds::text_pattern_table + 2 * BACK, 'Q'},
+                {dg + ds::text_opaque_pattern_table + 2 * FORE, 'F'},
+                {dg + ds::text_opaque_pattern_table + 2 * BACK, 'G'},
+            };
+            for (const ReadSeen& r : log.all())
+                for (const auto& [at, k] : names)
+                    if (r.linear == at) got += k;
+        }
+        EXPECT_EQ(got, opaque ? "fFgG" : "fP");
     }
 }
 
@@ -368,7 +402,9 @@ TEST(TandyText, ACharacterWithoutAGlyphChargesItsTests) {
             ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 50, 60}).returned);
             const std::vector<uint64_t> all = charge.charges();
             ASSERT_FALSE(all.empty());
-            EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()), c.want);
+            std::vector<uint64_t> want = c.want;
+            if (!opaque) want[0] = 6;  // the transparent set-up's one pattern word
+            EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()), want);
         }
 }
 
@@ -522,7 +558,7 @@ TEST(TandyText, AGlyphChargesEachStretch) {
         const std::vector<uint64_t> all = charge.charges();
         ASSERT_FALSE(all.empty());
         EXPECT_EQ(std::vector<uint64_t>(all.begin() + 1, all.end()),
-                  (std::vector<uint64_t>{10, 4, 7, c.set_up, 4, c.byte, 3, 3, 4, 6}));
+                  (std::vector<uint64_t>{c.opaque ? 10u : 6u, 4, 7, c.set_up, 4, c.byte, 3, 3, 4, 6}));
     }
 }
 
