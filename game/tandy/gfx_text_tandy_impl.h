@@ -267,8 +267,10 @@ void draw_string(Here<P>& R, bool opaque) {
     const uint16_t font = cpu_regs.DS;
     // CLD, ES, then each pattern word looked up by its colour (MOV BX, SHL,
     // the table's word, its store): the opaque drawer's PF and PB, the
-    // transparent drawer's P alone.
-    R.block(opaque ? 10 : 6, Ip{opaque ? uint16_t(0x50AE) : R.entry});  // the opaque drawer's entries join at 50AE
+    // transparent drawer's P alone. The entries join the set-up 13 bytes
+    // past the at-cursor entry, whose prologue runs on into it: at 50AE
+    // (past 50A1) and 4927 (past 491A).
+    R.block(opaque ? 10 : 6, Ip{opaque ? uint16_t(0x50AE) : uint16_t(0x4927)});
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t table = opaque ? P::ds::text_opaque_pattern_table : P::ds::text_pattern_table;

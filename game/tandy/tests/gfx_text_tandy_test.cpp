@@ -319,8 +319,9 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
 // Each entry charges its own instructions before the shared set-up: the
 // frame's six, the character's three, DS's load, the cursor's four and the
 // jump; the cursor entries run on into the set-up, which the opaque
-// drawer's three entries share from 50AE (the transparent drawer's has no
-// known place). The set-up is CLD, ES's load and four for each pattern
+// drawer's three entries share from 50AE and the transparent drawer's two
+// from 4927 (the at-cursor entry's 13 bytes of prologue past 491A, as 50AE
+// lies past 50A1). The set-up is CLD, ES's load and four for each pattern
 // word: two in the opaque drawer, one in the transparent. Every one ends in
 // POP DI, SI, DS; MOV SP,BP; POP BP; RETF, a run of six.
 TEST(TandyText, EachEntryChargesItsOwnInstructions) {
@@ -334,8 +335,8 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15, 0x50AE, 10},
                           {Rid::gfx_draw_text_alt_tandy, 3, 12, 0x50AE, 10},
                           {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7, 0x50AE, 10},
-                          {Rid::gfx_draw_text_tandy, 3, 12, 0, 6},
-                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0, 6}};
+                          {Rid::gfx_draw_text_tandy, 3, 12, 0x4927, 6},
+                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7, 0x4927, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
         Machine t(Font{true});
