@@ -292,10 +292,14 @@ void gfx_set_palette_register_ega() {
     using namespace gfx_screen_ega_detail;
     Here<P> R{P::Rid::gfx_set_palette_register_ega};
     R.enter(0);
-    R.block(6);  // PUSH BP, MOV BP,SP, the loads of AX, BL and BH, INT 10h
+    // PUSH BP, MOV BP,SP, MOV AX,1000h, MOV BL,[BP+6], MOV BH,[BP+8] and
+    // INT 10h: 14 bytes, so the service returns to 8075.
+    R.block(6);
     cpu_regs.AX = SET_PALETTE;
-    cpu_regs.BX = uint16_t(lo(R.arg(1)) << 8 | lo(R.arg(0)));
-    R.intr(0x10);
-    R.block(2);  // POP BP, RETF
+    set_lo(cpu_regs.BX, R.byte_at(cpu_regs.SS, R.arg_off(0)));
+    set_hi(cpu_regs.BX, R.byte_at(cpu_regs.SS, R.arg_off(1)));
+    const Ip back{uint16_t(R.entry + 0x0E)};
+    R.intr(0x10, back);
+    R.block(2, back);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -8,6 +8,8 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -39,6 +41,28 @@ TEST(EgaPaletteRegister, ChargesItsEightInstructions) {
     EntryCharge charge;
     ASSERT_TRUE(m.call(Ega::Rid::gfx_set_palette_register_ega, {0x0003, 0x003F}).returned);
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 2}));
+}
+
+// BL from the register's byte, then BH from the value's, each a byte read;
+// the 14 bytes before the INT's end put its return, and the POP BP and
+// RETF run after it, at 8075.
+TEST(EgaPaletteRegister, LoadsItsTwoBytesInOrderAndTheServiceReturnsPastThem) {
+    GameMachine<Ega> m;
+    std::vector<uint16_t> returns;
+    m.on_int(0x10, [&returns] { returns.push_back(cpu_ip); });
+    const uint32_t args = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * 2));
+    std::vector<ReadSeen> reads;
+    std::vector<uint16_t> ips;
+    {
+        ReadLog log;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Ega::Rid::gfx_set_palette_register_ega, {0x0103, 0x203F}).returned);
+        reads = log.within(args, args + 4);
+        ips = blocks.ips_in(0x8067, 0x8088);
+    }
+    EXPECT_EQ(reads, (std::vector<ReadSeen>{{args, 1}, {args + 2, 1}}));
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x8075});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x8067, 0x8075}));
 }
 
 }  // namespace JABWELL_TEST_ID
