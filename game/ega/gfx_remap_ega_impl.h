@@ -254,8 +254,9 @@ void body(Here<P>& R) {
             // The charge looks ahead at the phase through the peek.
             R.block(Here<P>::peek_word(cpu_regs.SS, R.local_addr(PHASE)) == PHASE_BIT ? 9 : 8);
             R.set_local(STREAM, cpu_regs.SI);
-            cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 |
-                                   R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v)));
+            // BL the first colour (8318h + v), then BH the second (8428h + v).
+            const uint8_t first = R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_high + v));
+            cpu_regs.BX = uint16_t(R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_table_low + v)) << 8 | first);
             if (R.local(PHASE) == PHASE_BIT) cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
             for (;;) {
                 int p = 0;

@@ -453,9 +453,10 @@ TEST(EgaRemap, TheSetUpReadsTheHeadersYBeforeXAndXAgainForTheColumn) {
     }
 }
 
-// A run code reads its two colours, then the phase by its compare alone
-// (the charge looks ahead through the peek). Letters: c a colour table's
-// byte, p the phase [BP-18].
+// A run code reads its two colours, BL's first (8318h + v), then BH's
+// (8428h + v), then the phase by its compare alone (the charge looks ahead
+// through the peek). Letters: f the first colour's byte, s the second's,
+// p the phase [BP-18].
 TEST(EgaRemap, ARunReadsItsColoursThenThePhase) {
     Bench b;
     put_tables(b.m);
@@ -468,10 +469,11 @@ TEST(EgaRemap, ARunReadsItsColoursThenThePhase) {
         ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
         for (const ReadSeen& e : log.all()) {
             if (e.linear == bp - 18) seen += 'p';
-            if ((e.linear >= low && e.linear < low + 256) || (e.linear >= high && e.linear < high + 256)) seen += 'c';
+            if (e.linear >= high && e.linear < high + 256) seen += 'f';
+            if (e.linear >= low && e.linear < low + 256) seen += 's';
         }
     }
-    EXPECT_EQ(seen, "ccp");
+    EXPECT_EQ(seen, "fsp");
 }
 
 // A part's split reads the row's rest, then the position its handler starts
