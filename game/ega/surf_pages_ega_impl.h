@@ -323,8 +323,9 @@ void gfx_set_surface_clip_window_ega() {
     R.enter(0);
     R.block(8);
     const Far context = R.arg_far(0);
-    const bool current = R.word_at(context.seg, uint16_t(context.off + draw_ctx::target_segment)) ==
-                         ctx(R, draw_ctx::target_segment);
+    // The given context's +2 word loaded, then compared with the current's.
+    const uint16_t target = R.word_at(context.seg, uint16_t(context.off + draw_ctx::target_segment));
+    const bool current = target == ctx(R, draw_ctx::target_segment);
     // Each value loaded (or shifted) and stored into the given context; on
     // the path of equal +2 words a second MOV stores it into the current
     // context too, and that path ends with its JMP past the other's stores.
