@@ -26,11 +26,13 @@ constexpr uint16_t TABLE_SCRATCH = 0x1F6;  // paragraphs of the table conversion
 
 // The bytes the flip rewrites from the end of the header: every stored
 // plane's rows and the gaps between them (none past the last). A row of
-// 8000h bytes or more, or no rows, rewrites nothing.
+// 8000h bytes or more, or no rows, rewrites nothing. The host's room check:
+// it looks at the plane bytes through the peek, as no step reads them here.
 template <class P>
 uint32_t rewritten(Far shape, uint16_t w, int16_t rows, uint16_t gap) {
     uint64_t planes = 0;
-    while (planes < PLANES && (Here<P>::byte_at(shape.seg, uint16_t(shape.off + PLANE_BYTES + planes)) & 0x0F) != 0) planes++;
+    while (planes < PLANES && (Here<P>::peek_byte(shape.seg, uint16_t(shape.off + PLANE_BYTES + planes)) & 0x0F) != 0)
+        planes++;
     if (planes == 0 || rows <= 0 || int16_t(w) <= 0) return 0;
     const uint64_t n = planes * uint64_t(rows) * w + (planes - 1) * gap;
     return uint32_t(std::min<uint64_t>(n, UINT32_MAX));

@@ -103,6 +103,23 @@ TEST(EgaShapeMirror, EveryStoredRowReversedBitByBit) {
     EXPECT_EQ(m.word(SHAPE_SEG, SHAPE + 0), 3);
 }
 
+// The plane bytes are read by each plane's test alone, in order, up to the
+// one that ends the list, after the set-up's read of +15 for the gap: the
+// room check before the rows only looks.
+TEST(EgaShapeMirror, EachPlaneByteIsReadByItsTestAlone) {
+    M m;
+    put_mirror_table(m);
+    put_shape(m, three_planes());
+    const uint32_t planes = cpu_linear(SHAPE_SEG, uint16_t(SHAPE + 12));
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal, {Far{SHAPE, SHAPE_SEG}}).returned);
+        seen = log.within(planes, planes + 4);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{planes + 3, 1}, {planes, 1}, {planes + 1, 1}, {planes + 2, 1}, {planes + 3, 1}}));
+}
+
 TEST(EgaShapeMirror, PlaneListsAndSizes) {
     struct Case {
         const char* what;
