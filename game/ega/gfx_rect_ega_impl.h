@@ -272,17 +272,22 @@ void planes(Here<P>& R, Op op) {
     R.set_local(MIDDLE, n);
     if (s16(n) >= 0) R.block(1);
     const bool wide = s16(n) > 0;
-    uint8_t colour = uint8_t(R.arg(COLOUR));
+    // The wide AND and OR shapes keep the colour in its argument slot: a
+    // present plane tests the slot after its loads, and every plane's end
+    // shifts it in place. The others shift a copy in a register.
+    const bool in_slot = wide && op != Op::XOR;
+    const uint16_t slot = uint16_t(cpu_regs.BP + COLOUR_BYTE);
+    uint8_t colour = in_slot ? 0 : uint8_t(R.arg(COLOUR));
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         const uint16_t seg = ctx(R, plane_segment(p));
-        if (wide && op != Op::XOR) colour = R.byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE));
-        const bool bit = (colour & 1) != 0;
-        if (seg != 0 && !(op == Op::XOR && !bit)) {
+        if (seg != 0 && !(op == Op::XOR && (colour & 1) == 0)) {
             R.block(3);  // ES, DI and the row count loaded
             cpu_regs.ES = seg;
             cpu_regs.DI = R.local(START);
             uint16_t rows = R.arg(HEIGHT);
+            if (in_slot) colour = R.byte_at(cpu_regs.SS, slot);
+            const bool bit = (colour & 1) != 0;
             auto at = [&](uint16_t off, uint8_t mask) {
                 if (!idle(op, bit)) R.set_byte_at(seg, off, apply(op, bit, R.byte_at(seg, off), mask));
             };
@@ -311,8 +316,7 @@ void planes(Here<P>& R, Op op) {
             }
         }
         R.block(4);
-        if (wide && op != Op::XOR)
-            R.set_byte_at(cpu_regs.SS, uint16_t(cpu_regs.BP + COLOUR_BYTE), uint8_t(colour >> 1));
+        if (in_slot) R.set_byte_at(cpu_regs.SS, slot, uint8_t(R.byte_at(cpu_regs.SS, slot) >> 1));
         colour = uint8_t(colour >> 1);
         if (p + 1 < PLANES) R.poll();
     }

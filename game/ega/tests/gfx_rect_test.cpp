@@ -677,6 +677,36 @@ TEST(EgaCombineRect, WideOffScreenShiftsTheColourSlot) {
     }
 }
 
+// The wide AND and OR shapes off the screen test the colour slot [BP+14]
+// after a present plane's segment, start and height loads, and shift it in
+// place after every plane, present or not; the slot is read nowhere else.
+// Letters: g a plane's segment word, d [BP-6], h [BP+12], c [BP+14].
+TEST(EgaCombineRect, WideOffScreenReadsTheColourSlotAtItsTestAndItsShift) {
+    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega}) {
+        Bench o;
+        select_surface(o, NO_PLANE_2);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
+        const uint32_t planes = cpu_linear(o.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::target_segment));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(o.m.call(id, {0, 0, 24, 2, 0x5A}).returned);
+            // From the target's test on: the set-up's ES and that test
+            // read plane 0's word first.
+            int targets = 0;
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == planes && ++targets <= 2) continue;
+                if (targets < 2) continue;
+                if (r.linear >= planes && r.linear < planes + 8 && (r.linear - planes) % 2 == 0) seen += 'g';
+                if (r.linear == bp - 6) seen += 'd';
+                if (r.linear == bp + 12) seen += 'h';
+                if (r.linear == bp + 14) seen += 'c';
+            }
+        }
+        EXPECT_EQ(seen, "gdhccgdhccgcgdhcc") << Ega::addr[size_t(id)].name;
+    }
+}
+
 // The fill's entries inside its body, each run from the frame and registers
 // the body leaves there, give the body's result; the body reports them.
 uint16_t g_locals[4];
