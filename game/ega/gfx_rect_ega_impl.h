@@ -278,6 +278,9 @@ void planes(Here<P>& R, Op op) {
     const bool in_slot = wide && op != Op::XOR;
     const uint16_t slot = uint16_t(cpu_regs.BP + COLOUR_BYTE);
     uint8_t colour = in_slot ? 0 : uint8_t(R.arg(COLOUR));
+    // The XOR rectangle's one column steps by the row stride (its own text
+    // gives no frame word there), read once before its planes as before.
+    const uint16_t xor_stride = op == Op::XOR ? ctx(R, draw_ctx::row_stride) : 0;
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         const uint16_t seg = ctx(R, plane_segment(p));
@@ -294,10 +297,10 @@ void planes(Here<P>& R, Op op) {
             for (;;) {
                 R.block(wide ? 7 : 5);
                 if (s16(n) < 0) {
-                    // The step [BP-8]: the stride itself but for a right
-                    // end that wraps.
+                    // The AND and OR rows take the step [BP-8]: the stride
+                    // itself but for a right end that wraps.
                     at(cpu_regs.DI, uint8_t(left & right));
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + (op == Op::XOR ? xor_stride : R.local(STEP)));
                 } else {
                     at(cpu_regs.DI, left);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

@@ -1464,11 +1464,12 @@ TEST(EgaCombineRect, WideOffScreenPollsBetweenMiddleBytesRowsAndPlanes) {
 // the first, the middle count is negative, and every rectangle takes the
 // one-column shape off the screen, as it does on the screen: the first
 // row's byte at column 4095, the second a step [BP-8] on (the stride less
-// the negative column count CX = -8191), and nothing else.
+// the negative column count CX = -8191), and nothing else. The XOR
+// rectangle steps its rows by the stride itself.
 TEST(EgaFillRect, ARightEndThatWrapsTakesTheOneColumnShapeOffScreen) {
     const Surface s{64, 24, {0x5000, 0x5400, 0x5800, 0x5C00}};
     const Rect r{32760, 1, 16, 2};
-    const uint16_t first = uint16_t(s.row(1) + 4095), second = uint16_t(first + s.stride() + 8191);
+    const uint16_t first = uint16_t(s.row(1) + 4095);
     struct Case {
         Rid id;
         uint8_t colour;
@@ -1493,6 +1494,7 @@ TEST(EgaFillRect, ARightEndThatWrapsTakesTheOneColumnShapeOffScreen) {
             for (uint16_t i = 0; i < 0x4000; i++) before.back().push_back(b.m.byte(seg, i));
         }
         ASSERT_TRUE(b.m.call(k.id, {r.x, r.y, r.w, r.h, k.colour}).returned);
+        const uint16_t second = uint16_t(first + s.stride() + (k.id == Rid::gfx_xor_rect_ega ? 0 : 8191));
         for (size_t p = 0; p < 4; p++)
             for (uint16_t i = 0; i < 0x4000; i++) {
                 const bool in = i == first || i == second;
