@@ -97,10 +97,12 @@ void gfx_set_clip_window_cga() {  // 2ADC:42CD: the pixel bounds and, shifted lo
     // PUSH BP, MOV BP,SP; x0 and x1 each loaded, stored, shifted by two
     // SHR AX,1 and stored again; y0 and y1 each loaded and stored; POP BP
     // and RETF.
+    // Each argument is loaded into AX after the stores of the one before.
     R.block(18);
-    const uint16_t x0 = R.arg(0), x1 = R.arg(1);
+    const uint16_t x0 = R.arg(0);
     set_cell<P>(R, draw_ctx::line_clip_x_min, x0);
     set_cell<P>(R, draw_ctx::clip_x_min, uint16_t(x0 >> 2));
+    const uint16_t x1 = R.arg(1);
     set_cell<P>(R, draw_ctx::line_clip_x_max, x1);
     set_cell<P>(R, draw_ctx::clip_x_max, uint16_t(x1 >> 2));
     set_cell<P>(R, draw_ctx::clip_y_min, R.arg(2));
@@ -133,16 +135,19 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
         R.block(1, Ip{0x425E});  // the JMP 42A3
         R.block(14 + 4, Ip{0x42A3});
     }
-    const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
+    // Each argument is loaded into AX after the stores of the one before.
     auto store = [&](uint16_t field, uint16_t v) {
         R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v);
         if (same) set_cell<P>(R, field, v);
     };
+    const uint16_t x0 = R.arg(2);
     store(draw_ctx::line_clip_x_min, x0);
     store(draw_ctx::clip_x_min, uint16_t(x0 >> 2));
+    const uint16_t x1 = R.arg(3);
     store(draw_ctx::line_clip_x_max, x1);
     store(draw_ctx::clip_x_max, uint16_t(x1 >> 2));
-    store(draw_ctx::clip_y_min, y0);
+    store(draw_ctx::clip_y_min, R.arg(4));
+    const uint16_t y1 = R.arg(5);
     store(draw_ctx::clip_y_max, y1);
     cpu_regs.AX = y1;
     R.pop_regs(Reg::SI, Reg::DS);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/buffer_frame_reads.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
@@ -174,6 +176,49 @@ TEST(CgaSurface, AGivenContextsClipReadsItsTargetBeforeTheCurrentOnes) {
                    : s.linear == cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::target_segment)) ? "c"
                                                                                                                    : "";
         EXPECT_EQ(got, "gc") << std::hex << target;
+    }
+}
+
+// Both clip setters load each argument into AX after the stores of the one
+// before: x0 (a) is stored, in pixels and then in bytes, before x1 (b) is
+// loaded, and y0 (c) and y1 (d) come after x1's stores. The watch marks
+// where x0's byte column is stored in the context written first (|).
+size_t x0_bytes_stored_after = 0;
+TEST(CgaSurface, TheClipSettersLoadEachArgumentAfterTheStoresBeforeIt) {
+    constexpr uint16_t STORED = 0x0100, STORED_SEG = 0x6000;
+    const struct {
+        const char* what;
+        bool given;
+        uint16_t target;
+    } cases[] = {{"the current context", false, 0}, {"a context of the same surface", true, 0xB800},
+                 {"a context of another surface", true, 0x5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        select(m, SCREEN);
+        m.poke_word(STORED_SEG, STORED + draw_ctx::target_segment, c.target);
+        const uint32_t watched = c.given ? cpu_linear(STORED_SEG, STORED + draw_ctx::clip_x_min)
+                                         : cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::clip_x_min));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        x0_bytes_stored_after = SIZE_MAX;
+        {
+            ReadLog log;
+            WriteWatch w(watched, [](uint32_t, uint16_t) { x0_bytes_stored_after = read_log_detail::seen.size(); });
+            r = c.given ? m.call(Rid::surf_set_context_clip_cga,
+                                 {Far{STORED, STORED_SEG}, int16_t(5), int16_t(318), int16_t(3), int16_t(190)})
+                        : m.call(Rid::gfx_set_clip_window_cga, {int16_t(5), int16_t(318), int16_t(3), int16_t(190)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t x0 = cpu_linear(r.regs.SS, r.regs.SP) + (c.given ? 4 : 0);
+        std::string got;
+        for (size_t i = 0; i < seen.size(); i++) {
+            if (i == x0_bytes_stored_after) got += "|";
+            for (int k = 0; k < 4; k++)
+                if (seen[i].linear == x0 + 2 * k) got += char('a' + k);
+        }
+        EXPECT_EQ(got, "a|bcd");
     }
 }
 
