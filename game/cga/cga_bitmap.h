@@ -26,12 +26,13 @@ inline uint16_t header(const Routine& R, uint16_t field) {
 
 // Where a body's clip code lies: its start, the cut top's code, the column
 // clip's start (the frame stores of the rows found are its first
-// instructions), the cut right's and the cut left's code, the cut left's
-// count and skip past its narrowing to the window (its JL's landing), and
-// the count's stores (where the right edge's JL and the cut right's JMP
-// land, the cut left running on into them).
+// instructions), the cut right's and the cut left's code. The count's
+// stores, where the right edge's test and the cut right jump, and the cut
+// left's count past its narrowing stand on the entry: the 60 bytes from the
+// cut left to the row stage hold them as listed below, or with XCHG AX,CX
+// for the count and skip and ES loaded through AX, a byte apart.
 struct ClipAt {
-    uint16_t body, top_cut, columns, right_cut, left_cut, left_count, count;
+    uint16_t body, top_cut, columns, right_cut, left_cut;
 };
 
 // The clip of the clipped bodies; false when nothing is left. Leaves the frame's
@@ -123,7 +124,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
             visible = window;
             R.set_local_byte(EDGES, 0);
         }
-        R.block(3, Ip{at.left_count});
+        R.block(3);
         count = visible;
         skip = uint16_t(width - visible);
     } else {
@@ -139,7 +140,7 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
             skip = e;
         }
     }
-    R.block(5, Ip{at.count});
+    R.block(5);
     R.set_local(COUNT, count);
     R.set_local(SKIP, skip);
     R.set_local(COLUMN, column);

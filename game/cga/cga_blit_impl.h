@@ -180,7 +180,7 @@ void clipped_rows(Here<P>& R) {
 template <class P>
 void clipped(Here<P>& R) {
     bool behind;
-    if (!clip<P>(R, behind, ClipAt{0x4CB1, 0x4CD8, 0x4CF9, 0x4D2B, 0x4D38, 0x4D5F, 0x4D65})) return behind ? leave_clipped_from_behind(R) : leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    if (!clip<P>(R, behind, ClipAt{0x4CB1, 0x4CD8, 0x4CF9, 0x4D2B, 0x4D38})) return behind ? leave_clipped_from_behind(R) : leave(R, LOCALS, Ip{CLIPPED_EXIT});
     R.pass(P::Rid::gfx_draw_bitmap_rows_cga);
     clipped_rows(R);
 }

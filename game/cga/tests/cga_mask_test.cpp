@@ -285,18 +285,16 @@ TEST(CgaMask, TheBodiesClipAsTheCopyDoesUpToTheirJump) {
 // The three clipped bodies have the same clip bytes and report each place
 // at the same distance from their starts (the copy's 4CB1, the AND's 3C97,
 // the OR's 56BD): a cut top 27h bytes on, the column clip with the rows'
-// four frame stores 48h on, a cut right 7Ah on, a cut left 87h on, the cut
-// left's count past its narrowing to the window AEh on, and the count's
-// stores, where the right edge's test and the cut right jump, B4h on.
+// four frame stores 48h on, a cut right 7Ah on and a cut left 87h on.
 TEST(CgaMask, TheBodiesCutAtThePlacesOfTheCopysBytes) {
     const struct {
         int16_t x, y;
         std::vector<Place> from_start;
     } cases[] = {
-        {8, 4, {{0, 6}, {0x48, 15}, {0xB4, 5}}},
-        {8, -1, {{0, 6}, {0x27, 4}, {0x48, 15}, {0xB4, 5}}},
-        {-4, 4, {{0, 6}, {0x48, 15}, {0x87, 4}, {0xAE, 3}, {0xB4, 5}}},
-        {4 * 7, 4, {{0, 6}, {0x48, 15}, {0x7A, 3}, {0xB4, 5}}},
+        {8, 4, {{0, 6}, {0x48, 15}}},
+        {8, -1, {{0, 6}, {0x27, 4}, {0x48, 15}}},
+        {-4, 4, {{0, 6}, {0x48, 15}, {0x87, 4}}},
+        {4 * 7, 4, {{0, 6}, {0x48, 15}, {0x7A, 3}}},
     };
     const struct {
         const char* name;
