@@ -31,14 +31,26 @@ inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac 
 
 // The record as the clipper works on it: each field a word (or byte) of the
 // record in DS, stored there at the step that sets it, so the record's
-// stores land one by one in the order the body makes them.
+// stores land one by one in the order the body makes them. A run entered
+// at one of the points inside the body finds the record as it stands: each
+// field is then taken from the record at its first use.
 template <class T>
 struct Field {
     uint16_t addr;  // its place in DS
-    T v{};
-    operator T() const { return v; }
+    mutable T v{};
+    mutable bool unread = false;
+    operator T() const {
+        if (unread) [[unlikely]] {
+            if constexpr (sizeof(T) == 1)
+                v = T(Routine::ds_byte(addr));
+            else
+                v = T(Routine::ds_word(addr));
+            unread = false;
+        }
+        return v;
+    }
     KIT_INLINE Field& operator=(T x) {
-        v = x;
+        v = x, unread = false;
         if constexpr (sizeof(T) == 1)
             Routine::set_ds_byte(addr, uint8_t(x));
         else
@@ -61,8 +73,15 @@ struct Rec {
     Rec(const Rec&) = delete;
     Rec& operator=(const Rec&) = delete;
 
-    uint32_t x32() const { return (uint32_t(uint16_t(start_x)) << 16) | frac_x; }
-    uint32_t y32() const { return (uint32_t(uint16_t(start_y)) << 16) | frac_y; }
+    // A 16.16 value read as the 8086 adds to one: the fraction's word, then the whole's.
+    uint32_t x32() const {
+        const uint16_t f = frac_x;
+        return (uint32_t(uint16_t(start_x)) << 16) | f;
+    }
+    uint32_t y32() const {
+        const uint16_t f = frac_y;
+        return (uint32_t(uint16_t(start_y)) << 16) | f;
+    }
     // A 16.16 value stored as the 8086 adds one: the fraction's word, then the whole's.
     void set_x32(uint32_t v) { frac_x = uint16_t(v), start_x = int16_t(uint16_t(v >> 16)); }
     void set_y32(uint32_t v) { frac_y = uint16_t(v), start_y = int16_t(uint16_t(v >> 16)); }
@@ -75,10 +94,21 @@ private:
 // (falling x first), in the order of a program's `geo_clip_divisions`.
 enum Division { SLOPE, TOP_7, TOP_8, BOTTOM_7, BOTTOM_8, LEFT_5, LEFT_6, RIGHT_5, RIGHT_6, DIVISIONS };
 
+// The clip window: the current context's four cells (the maxima exclusive),
+// read from the code segment at each use, as the steps compare or load them.
 struct Window {
-    int16_t ymin, ymax, xmin, xmax;  // max exclusive
-    uint16_t base;                   // the clipper's first entry: its passes' jumps lie at fixed distances from it
-    uint16_t divisions[DIVISIONS];   // each division's place
+    uint16_t cs, ctx;                        // the current context in the clipper's code segment
+    uint16_t (*read)(uint16_t, uint16_t);    // the program's word accessor
+    uint16_t (*look)(uint16_t, uint16_t);    // the host's own look, which no step makes
+    uint16_t base;                           // the clipper's first entry: its passes' jumps lie at fixed distances from it
+    uint16_t divisions[DIVISIONS];           // each division's place
+
+    int16_t cell(uint16_t field) const { return int16_t(read(cs, uint16_t(ctx + field))); }
+    int16_t ymin() const { return cell(draw_ctx::clip_y_min); }
+    int16_t ymax() const { return cell(draw_ctx::clip_y_max); }
+    int16_t xmin() const { return cell(draw_ctx::line_clip_x_min); }
+    int16_t xmax() const { return cell(draw_ctx::line_clip_x_max); }
+    int16_t peek(uint16_t field) const { return int16_t(look(cs, uint16_t(ctx + field))); }
 };
 
 // A pass's jump's place, as its distance from the clipper's first entry.
@@ -117,11 +147,12 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
         // ymin loaded, start y and its fraction stored, ymin - 1 as the end
         // row, the jump to the exit.
         R.block(6);
-        r.start_y = w.ymin, r.frac_y = 0, r.end_y = s16(w.ymin - 1);
+        const int16_t ymin = w.ymin();
+        r.start_y = ymin, r.frac_y = 0, r.end_y = s16(ymin - 1);
     } else if (bits & BELOW) {
         // The below bit's test and jump, ymax loaded, the two stores, the jump.
         R.block(7);
-        r.start_y = w.ymax, r.frac_y = 0;
+        r.start_y = w.ymax(), r.frac_y = 0;
     } else {
         // The below bit's test; the last row against ymax - 1 (load, DEC,
         // compare, jump, move); the rounded start row (two loads, the
@@ -129,9 +160,12 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
         // the start row, its fraction and the end row stored; the rows'
         // difference and +1; the left bit's test and the add to its side.
         R.block(26);
-        int16_t e = r.end_y >= w.ymax ? s16(w.ymax - 1) : r.end_y;
-        int16_t s = round16(r.start_y, r.frac_y);
-        if (s < w.ymin) s = w.ymin;
+        const int16_t ymax = w.ymax();
+        const int16_t end = r.end_y;
+        const int16_t e = end >= ymax ? s16(ymax - 1) : end;
+        const int16_t whole = r.start_y;
+        int16_t s = round16(whole, r.frac_y);
+        if (s < w.ymin()) s = w.ymin();
         r.start_y = s, r.frac_y = 0, r.end_y = s16(s - 1);
         int16_t rows = s16(e - s + 1);
         if (bits & LEFT)
@@ -159,17 +193,24 @@ inline void keep(Rec& r, Field<int16_t>& cut, int16_t n, bool count_first) {
 // and the jump through the table) is 8; each case's own count follows it.
 inline void clip_top(const auto& R, Rec& r, const Window& w) {
     R.block(8);
-    int16_t n = s16(w.ymin - r.start_y);
+    const int16_t ymin = w.ymin();
+    const int16_t old_y = r.start_y;
+    int16_t n = s16(ymin - old_y);
     uint16_t un = uint16_t(n);
-    int16_t old_y = r.start_y;
-    r.start_y = w.ymin;
+    r.start_y = ymin;
     switch (r.direction) {
     case 2: R.block(2), r.count = s16(r.count - n); break;
     case 3: R.block(3), r.start_x = s16(r.start_x - n), r.count = s16(r.count - n); break;
     case 4: R.block(3), r.start_x = s16(r.start_x + n), r.count = s16(r.count - n); break;
     // The product, its subtraction or addition with the carry, the count and the jump.
-    case 5: R.block(6), r.set_x32(r.x32() - un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
-    case 6: R.block(6), r.set_x32(r.x32() + un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 5:
+    case 6: {
+        R.block(6);
+        const uint32_t step = un * uint32_t(r.slope);
+        r.set_x32(r.direction == 5 ? r.x32() - step : r.x32() + step);
+        r.count = s16(r.count - n);
+        break;
+    }
     case 7:
     case 8: {
         // The old row back, the dividend, the divide and its rounding, the
@@ -185,7 +226,7 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
         if (r.direction == 8) R.poll();
         if (r.count <= 0) {
             R.block(6);
-            r.count = 1, r.start_y = w.ymin, r.start_x = r.end_x;
+            r.count = 1, r.start_y = w.ymin(), r.start_x = r.end_x;
         } else {
             R.block(3);
             r.set_y32(r.y32() + uint32_t(s) * r.slope);
@@ -203,10 +244,12 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
 // charges its own steps with its jump on (a rejection's code loaded and its
 // jump to the rejection included).
 inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_first) {
-    const int16_t xmin = w.xmin;
     R.block(3);
-    switch (r.direction) {
-    case 2: R.block(2); return LEFT;
+    const uint8_t direction = r.direction;
+    if (direction == 2) return R.block(2), LEFT;
+    // Each case that goes on takes the left column from the context.
+    const int16_t xmin = direction >= 3 && direction <= 8 ? w.xmin() : 0;
+    switch (direction) {
     case 3: {
         R.block(8);
         int16_t c = s16(xmin - r.end_x);
@@ -278,10 +321,13 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_fir
 
 // The right bound; returns the reject bits, 0 when something is left.
 inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_first) {
-    const int16_t xr = s16(w.xmax - 1);
     R.block(4);
-    switch (r.direction) {
-    case 2: R.block(2); return RIGHT;
+    const uint8_t direction = r.direction;
+    if (direction == 2) return R.block(2), RIGHT;
+    // Each case that goes on takes the right bound from the context.
+    const int16_t xmax = direction >= 3 && direction <= 8 ? w.xmax() : 0;
+    const int16_t xr = s16(xmax - 1);
+    switch (direction) {
     case 3: {
         R.block(8);
         int16_t c = s16(r.start_x - xr);
@@ -336,7 +382,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_fi
         // rows' difference added, the end row stored, the jump.
         R.block(17);
         r.end_x = xr;
-        r.count = s16(w.xmax - r.start_x);
+        r.count = s16(xmax - r.start_x);
         uint32_t y = r.y32() + uint32_t(uint16_t(r.count - 1)) * r.slope;
         int16_t yr = round16(int16_t(uint16_t(y >> 16)), uint16_t(y));
         r.cut_ra = s16(r.cut_ra + r.end_y - yr);
@@ -347,9 +393,10 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_fi
     }
 }
 
-// Region bits of x against the columns; `rounded` is the x the right test uses.
-inline uint16_t x_bits(int16_t x, int16_t rounded, const Window& w) {
-    return uint16_t((x < w.xmin ? LEFT : 0) | (rounded >= w.xmax ? RIGHT : 0));
+// Region bits of x against the columns, the left column's compare first.
+inline uint16_t x_bits(int16_t x, const Window& w) {
+    const uint16_t left = x < w.xmin() ? LEFT : 0;
+    return uint16_t(left | (x >= w.xmax() ? RIGHT : 0));
 }
 
 // A program whose clipper keeps moving an edge it can never bring in (the
@@ -368,12 +415,16 @@ inline bool inside_far(int16_t v) { return v > -FAR_COORD && v < FAR_COORD; }
 
 // The reject bits of a line the reduction can never bring in: those the line
 // entry's region test gives it (the sides both ends lie beyond), else the
-// side of the point that stays out.
+// side of the point that stays out. The host's choice: it looks at the
+// window through the peek.
 inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
-    if (r.start_y >= w.ymax) return BELOW;
-    if (r.end_y < w.ymin) return ABOVE;
-    const uint16_t s = uint16_t((r.start_y < w.ymin ? ABOVE : 0) | x_bits(r.start_x, r.start_x, w));
-    const uint16_t e = uint16_t((r.end_y >= w.ymax ? BELOW : 0) | x_bits(r.end_x, r.end_x, w));
+    const int16_t ymin = w.peek(draw_ctx::clip_y_min), ymax = w.peek(draw_ctx::clip_y_max);
+    const int16_t xmin = w.peek(draw_ctx::line_clip_x_min), xmax = w.peek(draw_ctx::line_clip_x_max);
+    auto bits_of = [&](int16_t x) { return uint16_t((x < xmin ? LEFT : 0) | (x >= xmax ? RIGHT : 0)); };
+    if (r.start_y >= ymax) return BELOW;
+    if (r.end_y < ymin) return ABOVE;
+    const uint16_t s = uint16_t((r.start_y < ymin ? ABOVE : 0) | bits_of(r.start_x));
+    const uint16_t e = uint16_t((r.end_y >= ymax ? BELOW : 0) | bits_of(r.end_x));
     if (s & e) return uint16_t(s & e);
     if (start_stays) return r.start_y <= -FAR_COORD ? ABOVE : r.start_x < 0 ? LEFT : RIGHT;
     return r.end_y >= FAR_COORD ? BELOW : r.end_x < 0 ? LEFT : RIGHT;
@@ -404,20 +455,24 @@ inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
 template <class P>
 uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
     R.block(14, at);
-    const int16_t qy = s16((s16(r.end_y >> 1) - s16(r.start_y >> 1)) >> 1);
-    const int16_t qx = s16((s16(r.end_x >> 1) - s16(r.start_x >> 1)) >> 1);
+    // Each quarter from the end's word, then the start's.
+    const int16_t end_y = r.end_y, start_y = r.start_y;
+    const int16_t qy = s16((s16(end_y >> 1) - s16(start_y >> 1)) >> 1);
+    const int16_t end_x = r.end_x, start_x = r.start_x;
+    const int16_t qx = s16((s16(end_x >> 1) - s16(start_x >> 1)) >> 1);
     auto move_start = [&] {
         r.start_y = s16(r.start_y + qy);
         uint32_t n = 8;
-        int16_t a = std::min(s16(r.start_y - w.ymin), qy);
-        if (s16(r.start_y - w.ymin) > 0) {
+        const int16_t above = s16(r.start_y - w.ymin());
+        int16_t a = std::min(above, qy);
+        if (above > 0) {
             n += 5;
-            if (r.start_y > w.ymax) n += 3, a = s16(a - (r.start_y - w.ymax));
+            if (r.start_y > w.ymax()) n += 3, a = s16(a - (r.start_y - w.ymax()));
             if (a > 0) n += 5;
         }
         R.block(n);
         if (a > 0) {
-            if (r.start_x < w.xmin)
+            if (r.start_x < w.xmin())
                 r.cut_lb = s16(r.cut_lb + a);
             else
                 r.cut_rb = s16(r.cut_rb + a);
@@ -426,17 +481,18 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
     };
     auto move_end = [&] {
         r.end_y = s16(r.end_y - qy);
-        int16_t a = s16(r.end_y - (w.ymax - 1));
+        const int16_t last = s16(w.ymax() - 1);
+        int16_t a = s16(r.end_y - last);
         uint32_t n = 9;
         if (a < 0) {
             a = std::min(s16(-a), qy);
-            int16_t b = s16(r.end_y - w.ymin + 1);
+            int16_t b = s16(r.end_y - w.ymin() + 1);
             n += 8;
             if (b < 0) n += 1, a = s16(a + b);
             if (a > 0) n += 5;
             R.block(n);
             if (a > 0) {
-                if (r.end_x < w.xmin)
+                if (r.end_x < w.xmin())
                     r.cut_la = s16(r.cut_la + a);
                 else
                     r.cut_ra = s16(r.cut_ra + a);
@@ -494,9 +550,13 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
 // row's offset doubled and read, the minor doubled, the read) or by the
 // division (the dividend, the divide and its rounding), its store, the +1
 // with its overflow jump and the count's store (or the jump on).
-inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w, bool count_first) {
-    int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
+inline bool classify(const auto& R, Rec& r, uint16_t limit_at, uint16_t rows, const Window& w, bool count_first) {
+    // Each extent from the end's word less the start's.
+    const int16_t end_y = r.end_y, start_y = r.start_y;
+    const int32_t dy32 = int32_t(end_y) - start_y;
     if (dy32 != s16(dy32)) return R.block(4), false;
+    const int16_t end_x = r.end_x, start_x = r.start_x;
+    const int32_t dx32 = int32_t(end_x) - start_x;
     if (dx32 != s16(dx32)) return R.block(7), false;
     int16_t dy = s16(dy32), dx = s16(dx32);
     if (dx == 0) {
@@ -523,6 +583,7 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
     const bool steep = uint16_t(dx) < uint16_t(dy);
     r.direction = steep ? (left ? 5 : 6) : (left ? 7 : 8);
     const uint16_t major = uint16_t(steep ? dy : dx), minor = uint16_t(steep ? dx : dy);
+    const uint16_t limit = R.word_at(R.cs, limit_at);  // compared with the major extent
     const bool by_table = int16_t(major) < int16_t(limit);
     R.block(tested + (steep ? 2 : 4) + 3 + (by_table ? 5 : 9) + 4);
     r.slope = slope_of(R, major, minor, limit, rows, w);
@@ -566,11 +627,18 @@ struct Clipper {
     Here<P>& R;
     uint16_t at;
     uint8_t mode;
+    bool mode_unread;  // entered at a point: the mode byte is still in the frame
     Window w;
-    uint16_t limit;
     Point entered;
     Rec r{at};
     static constexpr bool count_first = CountStoredFirst<P>;
+
+    // The mode byte for its test: a run entered at a point takes it from the frame.
+    uint8_t mode_byte() {
+        if (mode_unread) [[unlikely]]
+            mode = R.local_byte(MODE), mode_unread = false;
+        return mode;
+    }
 
     // Passing one of the points: what the body keeps in the record and the
     // registers at that address is where a far call to it finds it.
@@ -654,7 +722,7 @@ struct Clipper {
         r.direction = 1;
         if (x1 == x2) r.direction = 9;
         if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
-        if (mode == 1) {
+        if (mode_byte() == 1) {
             R.block(5);
             r.count = s16(hi - lo + 1);
             return finish(0, true);
@@ -665,26 +733,32 @@ struct Clipper {
             r.count = 0;
             finish(bits);
         };
-        if (y < w.ymin) {
-            r.start_y = w.ymin, r.end_y = w.ymin;
+        // Each test compares with its cell; a way out loads the row it
+        // stores, and each side's cut loads its cell.
+        if (y < w.ymin()) {
+            const int16_t ymin = w.ymin();
+            r.start_y = ymin, r.end_y = ymin;
             return early(2 + 5, ABOVE);
         }
-        if (y >= w.ymax) {
-            r.start_y = w.ymax, r.end_y = w.ymax;
+        if (y >= w.ymax()) {
+            const int16_t ymax = w.ymax();
+            r.start_y = ymax, r.end_y = ymax;
             return early(4 + 5, BELOW);
         }
         r.count = s16(hi - lo + 1);
-        if (hi < w.xmin) {
+        if (hi < w.xmin()) {
             r.end_y = s16(r.end_y - 1), r.cut_la = 1;
             return early(4 + 4 + 2 + 4, LEFT);
         }
-        if (lo >= w.xmax) {
+        if (lo >= w.xmax()) {
             r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
             return early(4 + 4 + 4 + 4, RIGHT);
         }
         uint32_t n = 4 + 4 + 4 + 3 + 4 + 1;
-        if (lo < w.xmin) n += 3, r.start_x = w.xmin, r.count = s16(r.count - (w.xmin - lo));
-        if (hi > w.xmax - 1) n += 3, r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        const int16_t xmin = w.xmin();
+        if (lo < xmin) n += 3, r.start_x = xmin, r.count = s16(r.count - (xmin - lo));
+        const int16_t xmax = w.xmax();
+        if (hi > xmax - 1) n += 3, r.count = s16(r.count - (hi - (xmax - 1))), r.end_x = s16(xmax - 1);
         R.block(n);
         finish(0, true);
     }
@@ -749,8 +823,13 @@ struct Clipper {
     // re-check lies after the passes, past the rejection and the exit, so
     // each of its three ways out is a jump back, a poll point.
     void after_rows() {
-        uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
-        uint16_t e = x_bits(r.end_x, r.end_x, w);
+        // The start's column against the left bound, its rounded column
+        // against the right one; then the end's column against both.
+        const int16_t start_x = r.start_x;
+        uint16_t s = start_x < w.xmin() ? LEFT : 0;
+        const int16_t rounded = round16(start_x, r.frac_x);
+        if (rounded >= w.xmax()) s |= RIGHT;
+        const uint16_t e = x_bits(r.end_x, w);
         const uint32_t tests = 14 + uint32_t(std::popcount(s) + std::popcount(e)) + 2;
         if (s & e) return R.block(tests + 2), rejected(uint16_t(s & e), true);
         uint16_t pending = uint16_t(s | e);
@@ -790,15 +869,19 @@ struct Clipper {
         for (;;) {
             pass(Point::outcode);
             const Ip at = place(Point::outcode);
-            // Region bits of both ends: only the start can be above, only the end below.
+            // Region bits of both ends: only the start can be above, only the
+            // end below. The start's row, the end's, then the two columns,
+            // each loaded and compared with the cells in turn.
             uint16_t pending = 0;
-            if (mode == 0) {
-                if (r.start_y >= w.ymax) return R.block(3 + 3 + 2, at), rejected(BELOW);
-                uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
-                if (r.end_y < w.ymin) return R.block(3 + 5 + (s ? 1 : 0) + 3 + 2, at), rejected(ABOVE);
-                uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
-                s |= x_bits(r.start_x, r.start_x, w);
-                e |= x_bits(r.end_x, r.end_x, w);
+            if (mode_byte() == 0) {
+                const int16_t start_y = r.start_y;
+                if (start_y >= w.ymax()) return R.block(3 + 3 + 2, at), rejected(BELOW);
+                uint16_t s = start_y < w.ymin() ? ABOVE : 0;
+                const int16_t end_y = r.end_y;
+                if (end_y < w.ymin()) return R.block(3 + 5 + (s ? 1 : 0) + 3 + 2, at), rejected(ABOVE);
+                uint16_t e = end_y >= w.ymax() ? BELOW : 0;
+                s |= x_bits(r.start_x, w);
+                e |= x_bits(r.end_x, w);
                 const uint32_t tests = 3 + 5 + 5 + 10 + uint32_t(std::popcount(s) + std::popcount(e)) + 2;
                 if (s & e) return R.block(tests + 2, at), rejected(uint16_t(s & e));
                 pending = uint16_t(s | e);
@@ -807,7 +890,7 @@ struct Clipper {
                 R.block(3 + 3, at);
             }
             R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
-            if (classify(R, r, limit, P::cs::geo_slope_rows, w, count_first)) {
+            if (classify(R, r, P::cs::geo_slope_limit, P::cs::geo_slope_rows, w, count_first)) {
                 if (pending == 0) return R.block(3), finish(0);
                 R.block(4);
                 if (pending & (ABOVE | BELOW)) {
@@ -822,7 +905,7 @@ struct Clipper {
                         // the table is a point of its own, a stretch before
                         // it, else one with it.
                         if constexpr (has_points<P>) R.block(BOTTOM_START);
-                        const int16_t last = s16(w.ymax - 1);
+                        const int16_t last = s16(w.ymax() - 1);
                         const int16_t n = s16(r.end_y - last);
                         r.end_y = last;
                         bottom(r.direction, n, last, !has_points<P>);
@@ -846,23 +929,22 @@ struct Clipper {
     }
 };
 
-// The record as a far call to a point finds it, read into the host's copy
-// (no store).
-inline void load(const auto& R, Rec& r) {
-    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->v = R.ds_word(f->addr);
+// The record as a far call to a point finds it: each field is taken from it
+// at its first use (no store).
+inline void load(Rec& r) {
+    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->unread = true;
     for (Field<int16_t>* f : {&r.start_x, &r.start_y, &r.end_x, &r.end_y, &r.count, &r.cut_lb, &r.cut_la, &r.cut_rb,
                               &r.cut_ra})
-        f->v = int16_t(R.ds_word(f->addr));
-    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->v = R.ds_byte(f->addr);
+        f->unread = true;
+    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->unread = true;
 }
 
 // Where a program names no place for the divisions, the entry the running
 // routine was entered at stands in for each.
 template <class P>
 Window window_of(const Here<P>& R) {
-    Window w{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
-             gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max),
-             Here<P>::at(P::Rid::geo_clip_edge).off, {}};
+    Window w{R.cs, P::cs::ctx_current, &Here<P>::word_at, &Here<P>::peek_word, Here<P>::at(P::Rid::geo_clip_edge).off,
+             {}};
     for (int d = 0; d < DIVISIONS; d++) {
         if constexpr (requires { P::cs::geo_clip_divisions; })
             w.divisions[d] = P::cs::geo_clip_divisions[d];
@@ -891,7 +973,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
-    Clipper<P> c{R, at, mode, window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), Point::front};
+    Clipper<P> c{R, at, mode, false, window_of(R), Point::front};
     Rec& r = c.r;
     int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
@@ -913,8 +995,8 @@ void clip_body(Here<P>& R, uint8_t mode) {
 template <class P>
 void resume(Here<P>& R, Point p) {
     const uint16_t at = cpu_regs.SI;
-    Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
-    load(R, c.r);
+    Clipper<P> c{R, at, 0, true, window_of(R), p};
+    load(c.r);
     switch (p) {
     case Point::outcode: return c.from_outcode();
     case Point::bottom: {

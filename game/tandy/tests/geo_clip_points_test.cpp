@@ -15,6 +15,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/tandy/program.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -79,10 +80,12 @@ CallResult clip(M& m, Line l) { return m.call(Rid::geo_clip_line, {l.x1, l.y1, l
 // A far call to the point on a clipper's frame rebuilt from the snapshot.
 const Snapshot* resume_from;
 uint16_t resume_at;
+uint16_t resumed_bp;  // the rebuilt frame's BP
 
 void resume_here() {
     Routine::push(cpu_regs.BP);
     cpu_regs.BP = cpu_regs.SP;
+    resumed_bp = cpu_regs.BP;
     cpu_regs.SP = uint16_t(cpu_regs.SP - 4);
     Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), resume_from->pending);
     Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 4), resume_from->mode);
@@ -312,6 +315,69 @@ TEST(TandyClipPoints, TheRestartAfterAReductionPollsAtTheRegionTest) {
     EXPECT_EQ(ips.back(), 0x02FD);
     EXPECT_EQ(ips[ips.size() - 2], 0x01D1);
     EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x01D1)), 1);
+}
+
+// A far call to the region test finds the mode byte in the frame and the
+// record as it stands: it reads the mode byte first, then each end's row and
+// column where the tests compare them, each window cell at its compare, and
+// the extents' words; an edge reads no cell. Letters: m the mode byte; y, Y
+// the start and end rows, x, X their columns; a, b, l, r the window's cells;
+// L the slope table's limit.
+TEST(TandyClipPoints, AFarCallToTheRegionTestReadsEachWordAtItsStep) {
+    struct Case {
+        bool edge;
+        Line line;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {true, {10, 5, 12, 20}, "mYyXxL"},
+        {false, {10, 5, 12, 20}, "mybaYabxlrXlrL"},
+        {false, {10, 195, 12, 199}, "mybb"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        machine = &m;
+        window(m, 4, 300, 3, 190);
+        wanted = OUTCODE;
+        taken.reset();
+        cpu_trace_hook = take;
+        const Rid entry = c.edge ? Rid::geo_clip_edge : Rid::geo_clip_line;
+        ASSERT_TRUE(m.call(entry, {c.line.x1, c.line.y1, c.line.x2, c.line.y2, REC}).returned);
+        cpu_trace_hook = nullptr;
+        ASSERT_TRUE(taken);
+        M again;
+        window(again, 4, 300, 3, 190);
+        const Snapshot snap = *taken;
+        resume_from = &snap;
+        resume_at = 0x01D1;
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(again.run(resume_here, RoutineKind::FAR,
+                                  {c.line.x1, c.line.y1, c.line.x2, c.line.y2, REC})
+                            .returned);
+            seen = log.all();
+        }
+        const uint16_t cs = M::far_to(Rid::geo_clip_line).seg;
+        const auto rec = [](uint16_t f) { return cpu_linear(Tandy::dgroup, uint16_t(REC + f)); };
+        const auto cell = [&](uint16_t f) { return cpu_linear(cs, uint16_t(Tandy::cs::ctx_current + f)); };
+        const std::map<uint32_t, char> names = {
+            {cpu_linear(Tandy::dgroup, uint16_t(resumed_bp - 4)), 'm'},
+            {rec(line_rec::start_y), 'y'}, {rec(line_rec::end_y), 'Y'},
+            {rec(line_rec::start_x), 'x'}, {rec(line_rec::end_x), 'X'},
+            {cell(draw_ctx::clip_y_min), 'a'}, {cell(draw_ctx::clip_y_max), 'b'},
+            {cell(draw_ctx::line_clip_x_min), 'l'}, {cell(draw_ctx::line_clip_x_max), 'r'},
+            {cpu_linear(cs, Tandy::cs::geo_slope_limit), 'L'},
+        };
+        std::string reads, others;
+        for (const ReadSeen& r : seen) {
+            const auto n = names.find(r.linear);
+            if (n != names.end()) reads += n->second;
+            else if (r.linear >= rec(0) && r.linear < rec(line_rec::BYTES)) others += "+" + std::to_string(r.linear - rec(0));
+        }
+        EXPECT_EQ(reads, c.reads) << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2;
+        EXPECT_EQ(others, "") << "record words no step reads";
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

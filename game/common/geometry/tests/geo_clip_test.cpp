@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -810,6 +812,51 @@ TYPED_TEST(GeoClip, AnEdgeTheReductionCannotBringInIsRefused) {
         const int got[] = {w(start_x), w(start_y), w(end_x), w(end_y), w(count), w(cut_left_before)};
         const int want[] = {k.sx, k.sy, k.ex, k.ey, k.n, k.cut_lb};
         for (int i = 0; i < 6; i++) EXPECT_EQ(got[i], want[i]) << "field " << i;
+    }
+}
+
+// The window's cells are read from the code segment where each step compares
+// or loads them, after the set-up's stores, and the slope table's limit only
+// where a steep or shallow line is compared with it: an edge reads no cell,
+// and each way out reads only what its own steps reach. Letters: a clip y
+// min, b clip y max, l and r the line clip x range, L the limit.
+TYPED_TEST(GeoClip, TheWindowIsReadAtEachStepThatUsesIt) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        bool edge;
+        int x1, y1, x2, y2;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"an upright edge", true, 10, 5, 10, 20, ""},
+        {"a steep edge", true, 10, 5, 12, 20, "L"},
+        {"a flat edge", true, 10, 1, 20, 1, ""},
+        {"a steep line inside", false, 10, 5, 12, 20, "baablrlrL"},
+        {"a line below", false, 10, 195, 12, 199, "bb"},
+        {"a line above", false, 10, 0, 12, 2, "baaa"},
+        {"a flat line inside", false, 10, 50, 20, 50, "ablrlr"},
+        {"a flat line above", false, 10, 1, 20, 1, "aa"},
+        {"a diagonal across the left bound", false, 0, 10, 10, 20, "baablrlrl"},
+        {"an upright line across the top", false, 10, 0, 10, 20, "baablrlralrlr"},
+    };
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::geo_clip_line).seg;
+    const uint32_t ctx = cpu_linear(cs, P::cs::ctx_current);
+    const int limit = int(P::cs::geo_slope_limit) - int(P::cs::ctx_current);
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        window(m, {4, 300, 3, 190});
+        std::string reads;
+        {
+            ReadLog log;
+            ASSERT_TRUE(clip(m, c.edge ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line, c.x1, c.y1, c.x2, c.y2)
+                            .returned)
+                << c.what;
+            reads = read_letters(log.all(), ctx,
+                                 {{draw_ctx::clip_y_min, 'a'}, {draw_ctx::clip_y_max, 'b'},
+                                  {draw_ctx::line_clip_x_min, 'l'}, {draw_ctx::line_clip_x_max, 'r'}, {limit, 'L'}});
+        }
+        EXPECT_EQ(reads, c.reads) << c.what;
     }
 }
 
