@@ -967,23 +967,26 @@ template <class P>
 void clip_body(Here<P>& R, uint8_t mode) {
     Ip setup{R.entry};
     if constexpr (requires { P::cs::geo_clip_setup; }) setup = Ip{P::cs::geo_clip_setup};
-    const uint16_t first_row = R.arg(Y1);  // loaded, then compared with the other end's
-    const bool horizontal = first_row == R.arg(Y2);
+    // The stretch's charge depends on the rows, which it loads only after its
+    // stores: the host picks it by a look through the peek.
+    const uint16_t arg_y1 = R.arg_off(Y1), arg_y2 = R.arg_off(Y2);
+    const bool horizontal = R.peek_word(cpu_regs.SS, arg_y1) == R.peek_word(cpu_regs.SS, arg_y2);
     R.block(horizontal ? 21 : 20, setup);
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
     Clipper<P> c{R, at, mode, false, window_of(R), Point::front};
     Rec& r = c.r;
-    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
-    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     // The set-up's stores into the record, in their order: code 255 with a
     // rejection byte of 0 as one word at +18; the two fractions and the four
-    // cut counts cleared; the ends, ordered by y.
+    // cut counts cleared; then the four coordinates loaded and the ends
+    // stored, ordered by y.
     R.set_ds_word(uint16_t(at + line_rec::direction), line_rec::NONE);
     r.direction.v = line_rec::NONE, r.reject.v = 0;
     for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y}) *f = 0;
     for (Field<int16_t>* f : {&r.cut_lb, &r.cut_la, &r.cut_rb, &r.cut_ra}) *f = 0;
+    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
     if (y1 == y2) return c.horizontal(y1, x1, x2);
     c.from_outcode();

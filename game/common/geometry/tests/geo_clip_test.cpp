@@ -860,4 +860,35 @@ TYPED_TEST(GeoClip, TheWindowIsReadAtEachStepThatUsesIt) {
     }
 }
 
+// The set-up loads the record's pointer, stores the code word at +18 and
+// then loads the four coordinates: the rows are read once each, after that
+// store, whatever the line (the charge's pick between a flat line and the
+// rest looks through the peek). Letters: R the pointer, x y X Y the
+// coordinates, | the store at +18.
+TYPED_TEST(GeoClip, TheSetUpLoadsTheCoordinatesAfterItsFirstStore) {
+    using P = TypeParam;
+    constexpr uint32_t STORE = 0xFFFFFFFFu;  // marks the +18 store among the reads
+    for (typename P::Rid id : {P::Rid::geo_clip_line, P::Rid::geo_clip_edge})
+        for (int y2 : {20, 60}) {
+            GameMachine<P> m;
+            window(m, {0, 320, 0, 200});
+            const uint32_t slots = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 10));
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                WriteWatch w(cpu_linear(P::dgroup, uint16_t(REC + line_rec::direction)),
+                             [](uint32_t, uint16_t) { read_log_detail::seen.push_back({STORE, 0}); });
+                ASSERT_TRUE(clip(m, id, 30, 60, 10, y2).returned);
+                seen = log.all();
+            }
+            std::string order;
+            for (const ReadSeen& r : seen) {
+                if (r.linear == STORE && order.find('|') == std::string::npos) order += '|';
+                for (const auto& [d, letter] : {std::pair{0, 'x'}, {2, 'y'}, {4, 'X'}, {6, 'Y'}, {8, 'R'}})
+                    if (r.linear == slots + uint32_t(d)) order += letter;
+            }
+            EXPECT_EQ(order, "R|xyXY") << routine_name<P>(id) << " y2 " << y2;
+        }
+}
+
 }  // namespace JABWELL_TEST_ID
