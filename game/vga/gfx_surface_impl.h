@@ -24,29 +24,21 @@ void surface_clip_body(Here<P>& R) {
         R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
     };
     // MOV AX,[SI+2]; CMP AX,CS:[target]; then each value loaded into AX
-    // once, in the order of the stores.
+    // just before its stores (the only form that fills the bytes to 3DFB
+    // and 3E1D: MOV CS:[cell],AX has a short form for AX alone).
     const uint16_t target = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment));
     const bool same = target == gfx_cell<P>(R, draw_ctx::target_segment);
-    const auto values = [&R](uint16_t& x0, uint16_t& x1, uint16_t& y0, uint16_t& y1) {
-        x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
+    R.block(same ? 20 : 14, Ip{same ? uint16_t(0x3DC1) : uint16_t(0x3DFB)});
+    auto both = [&](uint16_t field, uint16_t v) {
+        stored(field, v);
+        if (same) current(field, v);
     };
-    uint16_t x0, x1, y0, y1;
-    if (same) {
-        R.block(20, Ip{0x3DC1});
-        values(x0, x1, y0, y1);
-        stored(draw_ctx::line_clip_x_min, x0), current(draw_ctx::line_clip_x_min, x0);
-        stored(draw_ctx::clip_x_min, x0), current(draw_ctx::clip_x_min, x0);
-        stored(draw_ctx::line_clip_x_max, x1), current(draw_ctx::line_clip_x_max, x1);
-        stored(draw_ctx::clip_x_max, x1), current(draw_ctx::clip_x_max, x1);
-        stored(draw_ctx::clip_y_min, y0), current(draw_ctx::clip_y_min, y0);
-        stored(draw_ctx::clip_y_max, y1), current(draw_ctx::clip_y_max, y1);
-    } else {
-        R.block(14, Ip{0x3DFB});
-        values(x0, x1, y0, y1);
-        stored(draw_ctx::line_clip_x_min, x0), stored(draw_ctx::clip_x_min, x0);
-        stored(draw_ctx::line_clip_x_max, x1), stored(draw_ctx::clip_x_max, x1);
-        stored(draw_ctx::clip_y_min, y0), stored(draw_ctx::clip_y_max, y1);
-    }
+    const uint16_t x0 = R.arg(2);
+    both(draw_ctx::line_clip_x_min, x0), both(draw_ctx::clip_x_min, x0);
+    const uint16_t x1 = R.arg(3);
+    both(draw_ctx::line_clip_x_max, x1), both(draw_ctx::clip_x_max, x1);
+    both(draw_ctx::clip_y_min, R.arg(4));
+    both(draw_ctx::clip_y_max, R.arg(5));
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -9,6 +9,7 @@
 #include "game/common/tests/buffer_frame_reads.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/trace_stamps.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -89,6 +90,31 @@ TEST(VgaClipWindow, SettersReadEachValueOnceAfterTheirTest) {
             }
         }
         EXPECT_EQ(seen, c.reads) << int(c.id) << " " << c.seg;
+    }
+}
+
+// The surface setter loads each value just before its stores, on both
+// ways: y0's store into the stored context (+16, marked |) comes after the
+// read of y0 and before that of y1.
+TEST(VgaClipWindow, SurfaceSetterLoadsEachValueJustBeforeItsStores) {
+    constexpr uint16_t STORED = 0x2000;
+    constexpr uint32_t STORE = 0xFFFFFFFFu;
+    for (uint16_t seg : {SMALL.seg, uint16_t(0x5001)}) {
+        M m;
+        select(m, SMALL);
+        m.set_ds_word(STORED + 2, seg);
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 12));
+        std::string seen;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(DS, STORED + 16), [](uint32_t, uint16_t) { read_log_detail::seen.push_back({STORE, 0}); });
+            ASSERT_TRUE(m.call(Rid::gfx_set_surface_clip_window, {Far{STORED, DS}, 1, 9, 2, 7}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == STORE) seen += '|';
+                else if (r.linear >= args && r.linear < args + 12) seen += char('0' + (r.linear - args) / 2);
+            }
+        }
+        EXPECT_EQ(seen, "01234|5") << seg;
     }
 }
 
