@@ -259,9 +259,10 @@ void m3d_lerp_q14() {
 }
 
 // One factor per axis; a factor of exactly 1.0 skips its multiply. Each
-// component tests its factor (CMP with 4000h, JE) and, for a multiply,
-// pushes the factor and the component (loading the pointer into BX), calls,
-// drops the two words, loads the pointer again and stores the product.
+// component tests its factor in the frame (CMP with 4000h, JE) and, for a
+// multiply, pushes the factor and the component (loading the pointer into
+// BX), calls, drops the two words, loads the pointer again and stores the
+// product.
 // 93 bytes and a pad to the next routine (x as [BX], no displacement): the
 // y and z tests start 1Fh and 3Dh in, where the jumps before them land,
 // the products return 17h, 34h and 52h in, and POP BP stands at 5Bh.
@@ -273,23 +274,24 @@ void m3d_blend_q14() {
     const Ip out{uint16_t(R.entry + 0x5B)};
     R.enter(0);
     R.block(2);  // PUSH BP; MOV BP,SP
-    uint16_t v = R.arg(0);
     for (int c = 0; c < 3; c++) {
         R.block(2, tested[c]);  // CMP; JE
-        uint16_t f = R.arg(1 + c);
-        if (f == m3d_vector_detail::ONE) continue;
-        uint16_t at = uint16_t(v + 2 * c);
+        if (R.arg(1 + c) == m3d_vector_detail::ONE) continue;
         R.block(4);  // PUSH the factor; MOV BX; PUSH the component; CALL
-        R.set_ds_word(at, fixmul(R, R.ds_word(at), f, multiplied[c]));
+        const uint16_t f = R.arg(1 + c);
+        const uint16_t at = uint16_t(R.arg(0) + 2 * c);
+        const uint16_t p = fixmul(R, R.ds_word(at), f, multiplied[c]);
         R.block(3, multiplied[c]);  // ADD SP,4; MOV BX; the store
+        R.set_ds_word(uint16_t(R.arg(0) + 2 * c), p);
     }
     R.block(2, out);  // POP BP; RETF
     R.leave_ret_far();
 }
 
-// One test of the factor, then three multiplies in a straight run: the
-// pointer is loaded into BX before the first push and again after each
-// call for its store, where it stays for the next component's push.
+// One test of the factor, then three multiplies in a straight run, each
+// pushing the factor from the frame: the pointer is loaded into BX before
+// the first push and again after each call for its store, where it stays
+// for the next component's push.
 // 73 bytes and a pad to the next routine (x as [BX], no displacement): the
 // products return 17h, 2Ah and 3Eh in, and POP BP, where the test's jump
 // lands, stands at 47h.
@@ -300,14 +302,16 @@ void m3d_blend_q14_b() {
     const Ip out{uint16_t(R.entry + 0x47)};
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; CMP; JE
-    uint16_t v = R.arg(0), f = R.arg(1);
-    if (f != m3d_vector_detail::ONE) {
+    if (R.arg(1) != m3d_vector_detail::ONE) {
         R.block(1);  // MOV BX
+        uint16_t v = R.arg(0);
         for (uint16_t c = 0; c < 6; c += 2) {
             R.block(3);  // PUSH the factor; PUSH the component; CALL
-            uint16_t at = uint16_t(v + c);
-            R.set_ds_word(at, fixmul(R, R.ds_word(at), f, multiplied[c / 2]));
+            const uint16_t f = R.arg(1);
+            const uint16_t p = fixmul(R, R.ds_word(uint16_t(v + c)), f, multiplied[c / 2]);
             R.block(3, multiplied[c / 2]);  // ADD SP,4; MOV BX; the store
+            v = R.arg(0);
+            R.set_ds_word(uint16_t(v + c), p);
         }
     }
     R.block(2, out);  // POP BP; RETF

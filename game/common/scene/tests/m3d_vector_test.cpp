@@ -861,6 +861,29 @@ TYPED_TEST(M3dVector, PointRoutinesTakeEachPointerAgainForEveryWord) {
         << "far difference";
 }
 
+// The scalings take each factor from the frame at its test and again at its
+// push, and the point's pointer into BX before the component's push and
+// again for the store; a factor of 1.0 is only tested. The one-factor
+// scaling loads the pointer once before its first push, then after each
+// product, and keeps it in BX for the next component.
+TYPED_TEST(M3dVector, ScalingsTakeTheFactorAndThePointerAtEachUse) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    put(m, A, 1, 2, 3);
+    const uint32_t v = BP_PLUS + 6, fx = BP_PLUS + 8, fy = BP_PLUS + 10, fz = BP_PLUS + 12;
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_blend_q14, {A, 0x2000, 0x4000, 0x3000}, 4),
+              (std::vector<uint32_t>{fx, fx, v, A, v, fy, fz, fz, v, A + 4, v}))
+        << "three factors";
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_blend_q14, {A, 0x4000, 0x4000, 0x4000}, 4),
+              (std::vector<uint32_t>{fx, fy, fz}))
+        << "three factors of 1.0";
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_blend_q14_b, {A, 0x2000}, 2),
+              (std::vector<uint32_t>{fx, v, fx, A, v, fx, A + 2, v, fx, A + 4, v}))
+        << "one factor";
+    EXPECT_EQ(frame_and_point_reads(m, P::Rid::m3d_blend_q14_b, {A, 0x4000}, 2), (std::vector<uint32_t>{fx}))
+        << "one factor of 1.0";
+}
+
 // The quotients test the divisor first and take the dividend only on the
 // ways that use it (the saturating one's zero way for its sign); the plain
 // one takes b again for its push before the dividend's shift, the
