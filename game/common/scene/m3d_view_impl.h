@@ -91,15 +91,17 @@ void m3d_view_setup() {
     R.push_regs(Reg::DI, Reg::SI);
     R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH DI; PUSH SI; PUSH CS; CALL
     R.call_far(P::Rid::m3d_view_start);
-    R.block(6);
-    const uint16_t heading = R.ds_word(P::ds::cam_heading);
+    R.block(6);  // each view heading by MOV AX,[figure's]; ADD AX,[camera's]; the store
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
-        R.set_ds_word(s.view_heading, uint16_t(R.ds_word(uint16_t(s.figure + FIGURE_HEADING)) + heading));
+        const uint16_t own = R.ds_word(uint16_t(s.figure + FIGURE_HEADING));
+        const uint16_t heading = R.ds_word(P::ds::cam_heading);
+        R.set_ds_word(s.view_heading, uint16_t(own + heading));
     }
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
-        const bool off = R.ds_word(s.off) != 0, turned = R.ds_word(P::ds::cam_turned) != 0;
+        const bool off = R.ds_word(s.off) != 0;
+        const bool turned = !off && R.ds_word(P::ds::cam_turned) != 0;
         flag_tests(R, off ? 1 : turned ? 2 : 3);
         if (!off && (turned || R.ds_word(s.heading_changed) != 0)) {
             R.block(6);  // MOV, NEG, PUSH; the matrix as MOV and PUSH; CALL
@@ -114,7 +116,8 @@ void m3d_view_setup() {
     R.block(1);  // ADD SP,6
     for (bool opponent : {false, true}) {
         const Side s = side<P>(opponent);
-        const bool off = R.ds_word(s.off) != 0, moved = R.ds_word(s.moved) != 0;
+        const bool off = R.ds_word(s.off) != 0;
+        const bool moved = !off && R.ds_word(s.moved) != 0;
         flag_tests(R, off ? 1 : moved ? 2 : 3);
         if (!off && (moved || R.ds_word(P::ds::view_dirty) != 0)) {
             const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
@@ -131,7 +134,8 @@ void m3d_view_setup() {
             R.block(1);  // ADD SP,6
         }
     }
-    const bool dirty = R.ds_word(P::ds::view_dirty) != 0, opponent_off = R.ds_word(P::ds::opponent_figure_off) != 0;
+    const bool dirty = R.ds_word(P::ds::view_dirty) != 0;
+    const bool opponent_off = dirty && R.ds_word(P::ds::opponent_figure_off) != 0;
     flag_tests(R, !dirty ? 1 : opponent_off ? 2 : 3);
     if (dirty && !opponent_off && R.ds_word(P::ds::player_figure_off) == 0) {
         R.block(2);  // PUSH CS; CALL

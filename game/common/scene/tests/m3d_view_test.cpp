@@ -451,6 +451,45 @@ TYPED_TEST(M3dView, EveryStretchBetweenItsCallsIsCharged) {
 // two, else three); the difference's copy takes MOV BX,AX and three loads
 // and stores, then ADD SP,4. The list transforms copy their offset through
 // BX: its load and three loads and stores.
+// The set-up reads each view heading's two words, the figure's first, for
+// each figure, and tests only the flags that decide each rebuild: a figure
+// that is off is not asked whether the camera turned or it moved, a view
+// that did not change not whether a figure is off. h the camera's heading,
+// p and q the figures' headings, O o off, T turned, C c heading changed,
+// M m moved (the player's upper case), D the view's change.
+TYPED_TEST(M3dView, SetUpReadsOnlyTheFlagsThatDecide) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    const struct {
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        const char* reads;
+    } cases[] = {
+        {{{d::player_figure_off, 1}, {d::opponent_figure_moved, 1}}, "phqhOoTcOomD"},
+        {{{d::cam_turned, 1}, {d::view_dirty, 1}}, "phqhOToTOMDomDDoO"},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::m3d_view_start, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul, Rid::geo_mat3_mul_vec,
+                       Rid::m3d_vec_sub, Rid::m3d_view_reset, Rid::m3d_view_build})
+            m.fake(id).action = [id] {
+                if (id == Rid::m3d_vec_sub) cpu_regs.AX = 0x6300;
+            };
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_view_setup, {}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{d::cam_heading, 'h'}, {d::player_figure + 6, 'p'}, {d::opponent_figure + 6, 'q'},
+                                {d::player_figure_off, 'O'}, {d::opponent_figure_off, 'o'}, {d::cam_turned, 'T'},
+                                {d::player_heading_changed, 'C'}, {d::opponent_heading_changed, 'c'},
+                                {d::player_figure_moved, 'M'}, {d::opponent_figure_moved, 'm'}, {d::view_dirty, 'D'}});
+        }
+        EXPECT_EQ(got, c.reads);
+    }
+}
+
 TYPED_TEST(M3dView, SetUpStretchesFollowTheFlagsTested) {
     using P = TypeParam;
     using Rid = typename P::Rid;
