@@ -53,14 +53,13 @@ void copy_offset(Here<P>& R) {
     for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-2 - int(c), R.ds_word(uint16_t(off + c)));
 }
 
-// dst += the frame's offset, x, y and z; dst's z after it.
+// dst += the frame's offset, x, y and z.
 template <class P>
-int16_t add_offset(Here<P>& R, uint16_t dst) {
+void add_offset(Here<P>& R, uint16_t dst) {
     for (uint16_t c = 0; c < VEC; c += 2) {
         const uint16_t offset = R.local(-2 - int(c));  // MOV AX,[BP-n]; ADD [BX+c],AX
         R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + offset));
     }
-    return int16_t(R.ds_word(uint16_t(dst + 4)));
 }
 
 // The count word read into AX, then lowered in its slot: true while it was
@@ -255,7 +254,9 @@ void m3d_build_view_matrix() {
         R.call_far(turned, P::Rid::geo_mat3_mul_vec, src, matrix, cpu_regs.SI);
         step_arg(R, SRC, VEC);
         R.block(11, turned);  // ADD SP,6; src's ADD; the offset's three MOV and ADD; the depth's MOV, CMP and jump
-        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth))) {
+        add_offset(R, cpu_regs.SI);
+        const int16_t near = s16(R.ds_word(P::ds::near_depth));  // MOV AX,[near]; CMP [SI+4],AX
+        if (s16(R.ds_word(uint16_t(cpu_regs.SI + 4))) >= near) {
             R.block(3);  // PUSH scr, PUSH SI, CALL
             R.call_far(projected, P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
             R.block(1, projected);  // ADD SP,4
@@ -295,16 +296,21 @@ void m3d_path_step() {
         R.block(4, head);  // the count's MOV, DEC, test and jump
         if (!count_down(R)) break;
         R.block(4);  // the flag's MOV, INC, CMP and jump
-        const uint8_t flag = R.ds_byte(R.arg(FLAGS));
+        const uint16_t flags = R.arg(FLAGS);
         step_arg(R, FLAGS, 1);
+        const uint8_t flag = R.ds_byte(flags);
         if (flag != 0) {
-            const uint16_t dst = R.arg(DST);
             R.block(4);  // PUSH dst, PUSH M, PUSH src, CALL
-            const uint16_t matrix = R.arg(MATRIX);
-            const uint16_t src = R.arg(SRC);
-            R.call_far(turned, P::Rid::geo_mat3_mul_vec, src, matrix, dst);
+            {
+                const uint16_t pushed = R.arg(DST);
+                const uint16_t matrix = R.arg(MATRIX);
+                const uint16_t src = R.arg(SRC);
+                R.call_far(turned, P::Rid::geo_mat3_mul_vec, src, matrix, pushed);
+            }
             R.block(10, turned);  // ADD SP,6; MOV BX,dst; the offset's three MOV and ADD; the depth's CMP and jump
-            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) {
+            const uint16_t dst = R.arg(DST);  // the call keeps no BX
+            add_offset(R, dst);
+            if (s16(R.ds_word(uint16_t(dst + 4))) < int16_t(NEAR_DEPTH)) {
                 R.block(1);
                 R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
             }

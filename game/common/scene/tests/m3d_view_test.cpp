@@ -122,6 +122,39 @@ TYPED_TEST(M3dView, FlaggedListTransformRunsWhereItsBytesPutIt) {
     EXPECT_EQ(targets, (std::vector<uint16_t>{0x1A, 0x1A, 0x1A}));
 }
 
+// After the product the plain list loads the near depth before it compares
+// dst's z (MOV AX,[near]; CMP [SI+4],AX); the flagged one takes its flag's
+// pointer, steps it and then tests the byte, and loads dst again after the
+// product (the call keeps no BX) for the offset, the depth's test and the
+// projection's push. F and D the flag and dst argument words, f the flag,
+// Z dst's z, N the near depth.
+TYPED_TEST(M3dView, ListTransformsReadTheirWordsWhereTheirStepsLoadThem) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    constexpr int DST_ARG = 4, FLAGS_ARG = 6;  // (n, M, offset, src, dst, screen, flags)
+    for (bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "flagged" : "plain");
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_project_point);
+        m.fake(P::Rid::geo_mat3_mul_vec);
+        m.poke(P::dgroup, FLAGS, {1});
+        m.set_ds_word(P::ds::near_depth, 100);
+        const uint16_t args = flagged ? 7 : 6;
+        const uint16_t at = uint16_t(TOP - 2 * args);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE((flagged ? m.call(P::Rid::m3d_path_step, {1, MAT, OFF, SRC, DST, SCR, FLAGS})
+                                 : m.call(P::Rid::m3d_build_view_matrix, {1, MAT, OFF, SRC, DST, SCR}))
+                            .returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{at + 2 * DST_ARG, 'D'}, {at + 2 * FLAGS_ARG, 'F'}, {FLAGS, 'f'}, {DST + 4, 'Z'},
+                                {P::ds::near_depth, 'N'}});
+        }
+        EXPECT_EQ(got, flagged ? "FFfDDZZD" : "DZNZ");
+    }
+}
+
 // Both list routines copy the offset with x at BP-2 and z at BP-6, count
 // their n down to FFFFh and move their pointers on in their own argument
 // words (the plain one keeps dst in SI, saved below its 8 bytes), and end
