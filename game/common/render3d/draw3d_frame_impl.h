@@ -207,10 +207,18 @@ void draw3d_set_view_layout() {
                 R.block(2);  // POP BP; RETF
                 return R.leave_ret_far();
             }
-            R.block(3);  // PUSH; PUSH; CALL
-            R.call_far(P::Rid::surf_set_view_position, rect(0), rect(1));
-            R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
-            R.call_far(P::Rid::surf_set_view_size, rect(2), rect(3));
+            R.block(3);  // PUSH; PUSH; CALL, each word pushed from memory, y first
+            {
+                const uint16_t y = rect(1);
+                const uint16_t x = rect(0);
+                R.call_far(P::Rid::surf_set_view_position, x, y);
+            }
+            R.block(4);  // ADD SP,4; PUSH; PUSH; CALL, the height first
+            {
+                const uint16_t height = rect(3);
+                const uint16_t width = rect(2);
+                R.call_far(P::Rid::surf_set_view_size, width, height);
+            }
             R.block(3);  // ADD SP,4; PUSH; CALL
             projection();
             R.block(4);  // POP CX; MOV AX,1; PUSH AX; CALL
@@ -268,7 +276,7 @@ void draw3d_set_view_layout() {
         }
     }
     R.block(4);  // MOV AX,[BP+6]; MOV the mode,AX; PUSH CS; CALL
-    R.set_ds_word(P::ds::draw3d_frame_mode, n);
+    R.set_ds_word(P::ds::draw3d_frame_mode, R.arg(0));
     R.call_far(P::Rid::draw3d_set_view_params);
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();

@@ -495,6 +495,34 @@ TYPED_TEST(ScreenFrame, TheGridCellReadsItsRowWordBeforeItsColumnWord) {
     EXPECT_EQ(got, "YX");
 }
 
+// The layout loads its argument for the dispatch and again for the mode's
+// store at the end; the fight view pushes the stored view's words from
+// memory, the last argument first: y, x, then the height and the width.
+// A the argument, x y w h the view's words.
+TYPED_TEST(ScreenLayouts, TheLayoutReadsItsArgumentAgainAndPushesTheViewsWordsLastFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint16_t layout;
+        const char* reads;
+    } cases[] = {{1, "AyxhwA"}, {2, "AA"}};
+    for (const auto& c : cases) {
+        Screen<P> s;
+        s.m.set_ds_word(P::ds::draw3d_frame_mode, 2);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        const int rect = P::ds::draw3d_view_rect;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {c.layout}).returned);
+            got = read_letters(log.all(), ds,
+                               {{RoutineMachine::STACK_TOP - 2, 'A'}, {rect, 'x'}, {rect + 2, 'y'}, {rect + 4, 'w'},
+                                {rect + 6, 'h'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.layout;
+    }
+}
+
 // Every routine a frame can call, each watched by the stretch tests.
 template <class P>
 std::vector<typename P::Rid> frame_callees() {
