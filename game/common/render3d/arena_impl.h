@@ -567,7 +567,9 @@ void arena_draw_crowd() {
                         R.set_ds_word(P::ds::draw3d_extra_width, cpu_regs.AX);
                         uint16_t colours[3];
                         for (uint16_t& c : colours) {
-                            const uint16_t at = remainder(R, rand(R), R.ds_word(P::ds::arena_crowd_colour_count));
+                            const uint16_t drawn_value = rand(R);
+                            // CWD; IDIV WORD [count]: the count loaded after the draw
+                            const uint16_t at = remainder(R, drawn_value, R.ds_word(P::ds::arena_crowd_colour_count));
                             R.block(4);  // MOV BX,DX; SHL; the table's load; the store
                             c = R.ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * at));
                         }

@@ -842,6 +842,55 @@ TYPED_TEST(ArenaCrowd, TheArgumentsAreReadAtEachUse) {
     }
 }
 
+// A figure's three colours each divide a draw by the table's count, loaded
+// after the draw (CALL; CWD; IDIV WORD [count]). R a draw, N a read of the
+// count, interleaved as they come; one row of whole figures, each drawing
+// its model, then its three colours, after the row's start.
+TYPED_TEST(ArenaCrowd, EachColourReadsTheCountAfterItsDraw) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    GameMachine<P> m;
+    four_sides(m);
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+        m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+    }
+    m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
+    m.set_ds_word(ds::arena_side_from_back, 0);
+    m.set_ds_word(ds::arena_side_sweep, 0);
+    m.set_ds_word(ds::arena_crowd_colour_count, 3);
+    m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
+    m.set_ds_word(ds::view_y, uint16_t(-32768));
+    m.fake(Rid::ai_random).action = [] { cpu_regs.AX = 0; };
+    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+    Fake& figure = m.fake(Rid::draw3d_figure);
+    for (Rid r : {Rid::m3d_rotate_points_y, Rid::m3d_rotate_y_neg, Rid::m3d_vec_add, Rid::draw3d_model_shape,
+                  Rid::poly_fill_circle})
+        m.fake(r);
+    const uint32_t count_at = uint32_t(P::dgroup) * 16 + ds::arena_crowd_colour_count;
+    std::string got;
+    size_t seen = 0;
+    ReadLog log;
+    auto counts = [&] {
+        for (; seen < log.all().size(); seen++)
+            if (log.all()[seen].linear == count_at) got += 'N';
+    };
+    m.fake(Rid::rtl_rand).action = [&] {
+        counts();
+        got += 'R';
+        cpu_regs.AX = 7;
+    };
+    m.budget = 200'000'000;
+    ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), uint16_t(1)}).returned);
+    counts();
+    ASSERT_GT(figure.count(), 0u);
+    std::string want = "R";
+    for (size_t k = 0; k < figure.count(); k++) want += "RRNRNRN";
+    EXPECT_EQ(got, want);
+}
+
 // Seats on a tier 15000 or more from the ring's centre line get a head
 // alone: the model's head point turned by the side's heading and moved to
 // the seat, one model draw and no colours; nearer tiers the whole figure.
