@@ -257,11 +257,14 @@ void m3d_project32_setup() {
     // the six differences its load, SUB, CWD and two stores.
     R.block(3 + 1 + 6 * 5);
     const uint16_t t = R.arg(0);
-    auto at = [&](int point, int c) { return R.ds_word(uint16_t(t + 6 * point + 2 * c)); };
-    const uint32_t ex = wide(uint16_t(at(0, 0) - at(1, 0))), ey = wide(uint16_t(at(0, 1) - at(1, 1)));
-    const uint32_t ez = wide(uint16_t(at(1, 2) - at(0, 2)));
-    const uint32_t fx = wide(uint16_t(at(2, 0) - at(1, 0))), fy = wide(uint16_t(at(2, 1) - at(1, 1)));
-    const uint32_t fz = wide(uint16_t(at(1, 2) - at(2, 2)));
+    // MOV AX,[BX+minuend]; SUB AX,[BX+other]: the minuend read first
+    auto diff = [&](int from, int other, int c) {
+        const uint16_t minuend = R.ds_word(uint16_t(t + 6 * from + 2 * c));
+        const uint16_t subtrahend = R.ds_word(uint16_t(t + 6 * other + 2 * c));
+        return wide(uint16_t(minuend - subtrahend));
+    };
+    const uint32_t ex = diff(0, 1, 0), ey = diff(0, 1, 1), ez = diff(1, 0, 2);
+    const uint32_t fx = diff(2, 1, 0), fy = diff(2, 1, 1), fz = diff(1, 2, 2);
     // Each component: SUB, SBB and its two words' stores after the second
     // product (4).
     auto component = [&](int at, uint32_t v) {

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -419,6 +420,28 @@ TYPED_TEST(M3dCells, TheNormalsProductsInOrder) {
     EXPECT_EQ(between, (std::vector<uint64_t>{7, 9, 7, 9, 7}));
     EXPECT_EQ(get(m, P::ds::face_normal_result), normal_ref(p0, p1, p2));
     EXPECT_EQ(r.regs.ES, r.regs.DS);
+}
+
+// Each difference loads its minuend and subtracts the other word (MOV AX;
+// SUB AX), ex, ey, ez, fx, fy, fz in turn. a b c P0's words, d e f P1's,
+// g h i P2's.
+TYPED_TEST(M3dCells, TheNormalsDifferencesReadTheirMinuendFirst) {
+    using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::rtl_ldiv_assign);
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    put(m, TRI, Vec{3, 5, -7});
+    put(m, TRI + 6, Vec{1, -2, 4});
+    put(m, TRI + 12, Vec{-6, 10, 13});
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_project32_setup, {TRI}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{TRI, 'a'}, {TRI + 2, 'b'}, {TRI + 4, 'c'}, {TRI + 6, 'd'}, {TRI + 8, 'e'},
+                            {TRI + 10, 'f'}, {TRI + 12, 'g'}, {TRI + 14, 'h'}, {TRI + 16, 'i'}});
+    }
+    EXPECT_EQ(got, "adbefcgdhefi");
 }
 
 // The polar test and the cell of a direction take the magnitudes y, z, x,
