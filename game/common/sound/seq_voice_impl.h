@@ -34,11 +34,11 @@ inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off)
 // CMP with 0 and the jump past the pass) and the index set to 0; each pass
 // the record's address stepped, the owner's byte loaded, widened, compared
 // with the channel word and jumped on, and at its foot the index's INC, its
-// CMP with the count and the jump back.
-template <class P>
-void voice_pass_entry(const auto& R) {
+// CMP with the count and the jump back. True where a record was taken.
+template <class P, class F>
+bool voice_pass(const auto& R, F&& body) {
     R.block(2);
-    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);
+    return snd::each_voice<P>(R, 1, body);
 }
 inline void voice_pass_step(const auto& R) { R.block(1 + 4 + 3); }
 
@@ -435,8 +435,7 @@ void seq_update_music_voices() {
     // PUSH BP, MOV BP,SP, SUB SP,6, PUSH SI, PUSH DI; the count's CMP with 0
     // and the jump to the exit; the index set to 0.
     R.block(5 + 2);
-    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);
-    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+    each_voice<P>(R, 1, [&](uint16_t i) {
         uint16_t V = voice<P>(i);
         R.block(8);
         if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT) {
@@ -445,8 +444,7 @@ void seq_update_music_voices() {
             R.block(1);  // the argument removed
         }
         R.block(4);  // the index's INC, the count read, the compare and jump
-        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice: back only while one follows
-    }
+    });
     R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
@@ -622,7 +620,7 @@ void seq_update_voices() {
     // the jump past the pass.
     R.block(3 + 1 + 2);
     R.set_local(INDEX, 0);
-    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); R.set_local(INDEX, ++i)) {
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) for (uint16_t i = 0;;) {
         uint16_t V = voice<P>(i);
         R.set_local(RECORD, V);
         // The record's address (MOV AX,46, MUL, ADD) kept in the frame; the
@@ -652,7 +650,9 @@ void seq_update_voices() {
             R.block(2);  // the call, ADD SP
         }
         R.block(4);  // the index's INC, the count's MOV, the CMP and the jump back
-        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
+        R.set_local(INDEX, ++i);
+        if (i >= R.ds_byte(P::ds::snd_voice_count)) break;
+        R.poll();  // tested after the voice
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
@@ -719,9 +719,7 @@ void seq_channel_notes_off() {
         // The voice path lies first: a count of 0 jumps from the entry test
         // straight to the held counts' loop, a pass that ran ends in the JMP
         // past the MIDI path.
-        const bool voices = R.ds_byte(P::ds::snd_voice_count) != 0;
-        voice_pass_entry<P>(R);
-        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        const bool voices = voice_pass<P>(R, [&](uint16_t i) {
             uint16_t V = voice<P>(i);
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             // The record's address stepped; the owner's byte loaded and
@@ -734,8 +732,7 @@ void seq_channel_notes_off() {
                 clear(V);
             }
             R.block(4);  // the index's INC, the count read, the compare and jump
-            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
-        }
+        });
         if (voices) R.block(1);  // the JMP past the MIDI path
     }
     int16_t c = channels_entry();
@@ -772,8 +769,7 @@ void seq_set_channel_volume() {
         call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
-        seq_voice_detail::voice_pass_entry<P>(R);
-        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        seq_voice_detail::voice_pass<P>(R, [&](uint16_t i) {
             uint16_t V = voice<P>(i);
             seq_voice_detail::voice_pass_step(R);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
@@ -783,8 +779,7 @@ void seq_set_channel_volume() {
                 call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, uint16_t(uint8_t(R.arg(1))));
                 R.block(2);  // the call, ADD SP
             }
-            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
-        }
+        });
     }
     R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
@@ -824,11 +819,10 @@ void seq_control_change() {
         call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
         R.block(2);  // the call, ADD SP
     }
-    R.block(2);  // the voice count's CMP with 0 and the jump past the pass
-    if (R.ds_byte(P::ds::snd_voice_count) != 0) R.block(1);  // the index set to 0
+    R.block(2);  // the voice count's CMP with 0 and the jump past the pass; the index set to 0
     // The voice's record lives in SI and its index in DI across the slot's
     // calls.
-    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+    each_voice<P>(R, 1, [&](uint16_t i) {
         uint16_t V = voice<P>(i);
         cpu_regs.SI = V, cpu_regs.DI = i;
         R.block(8);
@@ -861,8 +855,7 @@ void seq_control_change() {
         }
         R.block(3);  // the index's INC, its CMP with the count and the jump back
         cpu_regs.DI = uint16_t(i + 1);  // the index's INC
-        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
-    }
+    });
     R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
@@ -928,8 +921,7 @@ void seq_apply_instrument() {
     } else {
         // The voice's record lives in SI and its index in DI across the
         // slot's calls.
-        seq_voice_detail::voice_pass_entry<P>(R);
-        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        seq_voice_detail::voice_pass<P>(R, [&](uint16_t i) {
             uint16_t V = voice<P>(i);
             cpu_regs.SI = V, cpu_regs.DI = i;
             seq_voice_detail::voice_pass_step(R);
@@ -939,8 +931,7 @@ void seq_apply_instrument() {
                 R.block(2);  // the call, ADD SP
             }
             cpu_regs.DI = uint16_t(i + 1);  // the index's INC at the foot
-            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
-        }
+        });
     }
     R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);

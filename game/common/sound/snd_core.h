@@ -112,6 +112,23 @@ void call_kept_slot(const auto& R, int at, uint16_t slot, A... a) {
     R.call_ptr(Ip{R.entry}, s, a...);
 }
 
+// The voice records 0, 1, ... taken in turn while the index is below the
+// voice count, as the routines' passes take them: the count tested once for
+// 0 at the entry (with `set_up` charged for the index's store where a record
+// follows), then read again for the index's compare after each record, one
+// read a test; the back edge polls. True where a record was taken.
+template <class P, class F>
+bool each_voice(const auto& R, int set_up, F&& body) {
+    if (R.ds_byte(P::ds::snd_voice_count) == 0) return false;
+    if (set_up) R.block(set_up);
+    for (uint16_t i = 0;;) {
+        body(i);
+        i = uint16_t(i + 1);
+        if (i >= R.ds_byte(P::ds::snd_voice_count)) return true;
+        R.poll();
+    }
+}
+
 // A far pointer or 32-bit value of the data segment cleared as the
 // routines clear one: the high (segment) word first, then the low word.
 inline void clear_high_first(const auto& R, uint16_t at) {

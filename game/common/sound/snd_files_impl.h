@@ -536,7 +536,7 @@ void snd_reset_voices() {
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
                uint16_t(127), uint16_t(0));
     R.block(4);  // ADD SP; the index cleared; the count's test for 0 and its jump
-    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+    each_voice<P>(R, 0, [&](uint16_t i) {
         uint16_t V = voice<P>(i);
         R.block(2);  // the index pushed, the CALL
         call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
@@ -552,8 +552,7 @@ void snd_reset_voices() {
         // The index stepped; the count's byte read again and zero-extended,
         // the compare and the JB back: only while a record follows.
         R.block(5);
-        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();
-    }
+    });
     R.block(1);  // the CALL
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
     R.block(1);  // the CALL

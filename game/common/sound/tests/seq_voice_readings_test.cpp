@@ -296,6 +296,47 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
         }
 }
 
+// The voice passes read the voice count once for their entry test and once
+// for the index's compare after each record: 1 + count reads, on the music
+// voices' duration pass, the notes-off's and the channel controls' voice
+// passes, the per-tick voice pass and the voices' reset.
+TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        std::function<CallResult(GameMachine<P>&)> run;
+    };
+    const Case cases[] = {
+        {"music voices", [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_music_voices); }},
+        {"notes off", [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {0, 2}); }},
+        {"channel volume", [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {5, 100}); }},
+        {"controller", [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {5, 7, 100}); }},
+        {"instrument",
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {5, Far{0x0100, 0x5000}}); }},
+        {"voice pass", [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_voices); }},
+        {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }},
+    };
+    for (const Case& c : cases)
+        for (uint8_t count : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", count " << int(count));
+            GameMachine<P> m;
+            DriverLog drv;
+            drv.install_for<P>(m);
+            m.fake(P::Rid::seq_voice_note_off);
+            m.fake(P::Rid::snd_set_channel_stream);
+            m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+            m.poke(P::dgroup, P::ds::snd_voice_count, {count});
+            size_t reads = 0;
+            {
+                ReadLog log;
+                ASSERT_TRUE(c.run(m).returned);
+                for (const ReadSeen& r : log.all())
+                    reads += r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_voice_count);
+            }
+            EXPECT_EQ(reads, 1u + count);
+        }
+}
+
 // The controller's and the instrument's voice passes keep the voice's record
 // in SI and its index in DI across the driver's calls, as the channel
 // volume's pass does: at each voice's slot call SI and DI hold them, SI and
