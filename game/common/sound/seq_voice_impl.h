@@ -389,6 +389,7 @@ template <class P>
 void seq_voice_note_off() {
     using namespace snd;
     using namespace seq_voice_detail;
+    constexpr int SLOT = -6;  // the frame's four bytes, under the saved DS
     Here<P> R{P::Rid::seq_voice_note_off};
     snd::seq_enter<P>(R, 4);
     // PUSH BP, MOV BP,SP, SUB SP,4; the record loaded; the age's ADD and
@@ -407,7 +408,11 @@ void seq_voice_note_off() {
         R.block(8);
         Ip ret{R.entry};  // a program that places the call's return gives it its offset
         if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
-        call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        // The slot's address kept in the frame's four bytes, then the driver
+        // voice and the record pushed.
+        keep_slot<P>(R, SLOT, SLOT_NOTE_OFF);
+        const uint16_t driver_voice = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
+        call_kept(R, ret, SLOT, driver_voice, V);
         R.block(2);  // the call, ADD SP
         // The record reloaded and its state stored; the owner's byte times 76
         // (MOV AL, MOV CL, MUL CL) into SI; the sustain's CMP and jump, the
@@ -665,6 +670,7 @@ template <class P>
 void seq_channel_notes_off() {
     using namespace snd;
     using namespace seq_voice_detail;
+    constexpr int SLOT = -28;  // the slot's address: the lowest two words of the 22 bytes under DS, DI and SI
     Here<P> R{P::Rid::seq_channel_notes_off};
     snd::seq_enter<P>(R, 22, Reg::SI, Reg::DI);
     Ip midi_ret{R.entry}, voice_ret{R.entry};  // the slot calls' returns, where a program places them
@@ -699,7 +705,8 @@ void seq_channel_notes_off() {
             R.block(3 + 2);  // the record's offset (MOV AX, IMUL, MOV BX,AX); +71's CMP with 16 and the jump
             if (out < 16) {
                 R.block(3);  // the MIDI channel's byte widened and pushed
-                call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
+                keep_slot<P>(R, SLOT, SLOT_CHANNEL_NOTES_OFF);
+                call_kept(R, midi_ret, SLOT, uint16_t(out));
                 R.block(2 + 1);  // the call, ADD SP; the voice index set to 0
                 for (uint16_t i = 0; i < MIDI_VOICES; i++) {
                     uint16_t V = voice<P>(i);
@@ -727,7 +734,8 @@ void seq_channel_notes_off() {
             R.block(1 + 2 + 4);
             if (owner >= R.arg(0) && owner <= R.arg(1)) {
                 R.block(1);  // the index pushed
-                call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
+                keep_slot<P>(R, SLOT, SLOT_CHANNEL_NOTES_OFF);
+                call_kept(R, voice_ret, SLOT, i);
                 R.block(2);  // the call, ADD SP
                 clear(V);
             }

@@ -104,12 +104,21 @@ void call_slot(const auto& R, uint16_t slot, A... a) {
 }
 
 // A driver slot called through a far pointer the routine keeps in two words
-// of its frame (offset word at `at`, segment word above it).
+// of its frame (offset word at `at`, segment word above it): the address
+// formed and stored before the arguments are pushed, then CALL FAR [BP+at],
+// which reads the two words again.
+template <class P>
+void keep_slot(const auto& R, int at, uint16_t slot) {
+    R.set_local_far(at, slot_address<P>(R, slot));
+}
+template <class... A>
+void call_kept(const auto& R, Ip ret, int at, A... a) {
+    R.call_ptr(ret, R.local_far(at), a...);
+}
 template <class P, class... A>
 void call_kept_slot(const auto& R, int at, uint16_t slot, A... a) {
-    const Far s = slot_address<P>(R, slot);
-    R.set_local_far(at, s);
-    R.call_ptr(Ip{R.entry}, s, a...);
+    keep_slot<P>(R, at, slot);
+    call_kept(R, Ip{R.entry}, at, a...);
 }
 
 // The voice records 0, 1, ... taken in turn while the index is below the

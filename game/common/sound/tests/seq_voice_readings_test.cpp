@@ -337,6 +337,64 @@ TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
         }
 }
 
+// The note's end and the channels' notes-off keep the slot's far address in
+// two words of their frame and call through them: at each slot call the
+// caller's frame holds the slot's offset and the driver's segment in two
+// adjacent words, and both are read (the CALL FAR's operand).
+TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFrame) {
+    using P = TypeParam;
+    struct Kept {
+        uint16_t bp;
+        int at;  // the offset word's place from BP; 0: not found
+    };
+    static std::vector<Kept> kept;
+    struct Case {
+        const char* what;
+        uint8_t midi;
+        std::function<CallResult(GameMachine<P>&)> run;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"a note's last tick", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_voice_note_off, {snd::voice<P>(0)}); }, 1},
+        {"notes off, MIDI", 1, [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {2, 2}); }, 1},
+        {"notes off, a voice of the channel", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {2, 2}); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        kept.clear();
+        cpu_outside_call_hook = [](uint16_t seg, uint16_t off) {
+            Kept k{cpu_regs.BP, 0};
+            for (int d = -30; d <= -4; d += 2)
+                if (cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d)) == off &&
+                    cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d + 2)) == seg)
+                    k.at = d;
+            kept.push_back(k);
+            DriverLog::on_call(seg, off);
+        };
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_OUTPUT), {5});
+        m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_OWNER), {2});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(c.run(m).returned);
+            seen = log.all();
+        }
+        ASSERT_EQ(kept.size(), c.calls);
+        for (const Kept& k : kept) {
+            ASSERT_NE(k.at, 0) << "the slot's address is not in the frame";
+            const uint32_t at = RoutineMachine::lin(P::dgroup, uint16_t(k.bp + k.at));
+            EXPECT_EQ(read_letters(seen, at, {{0, 'o'}, {2, 's'}}), "os") << "the CALL FAR through the frame";
+        }
+    }
+}
+
 // The controller's and the instrument's voice passes keep the voice's record
 // in SI and its index in DI across the driver's calls, as the channel
 // volume's pass does: at each voice's slot call SI and DI hold them, SI and
