@@ -415,8 +415,9 @@ template <class D>
 void dsp_play_stop() {
     DrvHere<D> R{D::Rid::dsp_play_stop};
     R.block(2);
-    kit_sub16(R.cs_word(D::cs::dsp_play_idle), 1);
-    if (R.cs_word(D::cs::dsp_play_idle) == 1) {
+    const uint16_t idle = R.cs_word(D::cs::dsp_play_idle);  // CMP CS:[idle],1: one read for the flags and the test
+    kit_sub16(idle, 1);
+    if (idle == 1) {
         R.block(1);
         return R.ret_near();
     }
@@ -461,8 +462,9 @@ void dsp_halt() {
         // STI, the idle test and its jump: one run.
         R.block(3);
         R.sti();
-        kit_sub16(R.cs_word(D::cs::dsp_play_idle), 1);
-        if (R.cs_word(D::cs::dsp_play_idle) == 1) break;
+        const uint16_t idle = R.cs_word(D::cs::dsp_play_idle);  // one CMP in memory
+        kit_sub16(idle, 1);
+        if (idle == 1) break;
         R.block(4);
         R.cli();
         uint8_t s = R.in8(cpu_regs.DX);

@@ -15,6 +15,7 @@
 #include "drivers/dsp7/tests/dsp7_machine.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 using namespace dsp7_test;
 
@@ -572,6 +573,24 @@ TEST(Dsp7Blocks, ThePlaybackRoutinesRunsReportTheirReturnPoints) {
                     runs.push_back({stamps.stamps[i].ip, stamps.charge(i)});
             EXPECT_EQ(runs, std::vector<Run>(c.runs.begin() + std::ptrdiff_t(from), c.runs.end()));
         }
+    }
+}
+
+// The stop's idle test and each pass of the halt's first wait compare the
+// idle word in memory with one CMP: entered while idle, each reads it once.
+TEST(Dsp7Blocks, TheStopAndTheHaltReadTheIdleWordOnceForTheirTest) {
+    for (const Dsp7::Rid id : {Dsp7::Rid::dsp_play_stop, Dsp7::Rid::dsp_halt}) {
+        SCOPED_TRACE(Dsp7::addr[size_t(id)].name);
+        PlayMachine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 1);
+        g_pushed = {}, g_point = Dsp7::addr[size_t(id)].off;
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.run(enter_at_point, RoutineKind::NEAR, {}).returned);
+            for (const ReadSeen& r : log.all()) reads += r.linear == cpu_linear(DRV_SEG, Dsp7::cs::dsp_play_idle);
+        }
+        EXPECT_EQ(reads, 1u);
     }
 }
 
