@@ -151,7 +151,7 @@ uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b,
 // voice update from step 4 on: AX = p, DI = the voice record, ES:BX = the instrument.
 template <class D>
 void voice_update_from_p(const DrvHere<D>& R) {
-    uint16_t v = R.arg(0), vr = cpu_regs.DI, s = R.arg(2);
+    uint16_t v = R.arg(0), vr = cpu_regs.DI;
     uint16_t c = uint16_t(v - 1);
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
     auto ib = [&](uint16_t off) { return R.byte_at(es, uint16_t(bx + off)); };
@@ -162,16 +162,17 @@ void voice_update_from_p(const DrvHere<D>& R) {
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
     const uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
     const uint8_t range = ib(instrument::bend_range);
+    const uint16_t s = R.arg(2);  // the channel record's pointer, loaded for the test of its bend
     const uint16_t by = R.word_at(cpu_regs.DS, uint16_t(s + channel::bend));
     p = bend(R, p, key, range, by, Ip{R.entry});
     // The fine tune added and stored (5), on into the low byte's write (3).
     R.block(5 + 3);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
-    uint8_t st = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state));
     write_reg(R, uint8_t(0xA0 + c), low(p), 0);
     // The key-on bit: MOV AL,2; SUB AL,[DI+1]; MOV CL,5; SHL AL,CL; p's high
     // byte ORed in; the register stepped to B0h + c; CALL.
+    const uint8_t st = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::state));
     write_reg(R, uint8_t(0xB0 + c), uint8_t(uint8_t((2 - st) << 5) | (p >> 8)), 7);
     cpu_regs.ES = es;
     cpu_regs.BX = bx;

@@ -232,4 +232,37 @@ void expect_voice_update_reads_codes_before_values() {
     EXPECT_EQ(got, "KBA" "rb" "Kk" "Bm" "An");
 }
 
+// The voice update's tail reads the channel record's pointer ([BP+0Ah], s)
+// with the bend's run, after the key and the range and just before the
+// channel's bend; and the voice's state (t) for the key-on bit after the
+// A0h register's write (W: each write to the chip). Entered at slot 13.
+inline void marked_write() {
+    (void)cpu_read_byte(driver_test::DATA_SEG, 0x0700);
+    Routine::ret_near();
+}
+template <class D, class M>
+void expect_voice_update_reads_channel_with_bend_and_state_after_low_write() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t VOICE = 0x0100, CHANNEL = 0x0200, INST = 0x0400;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word, pitch_word), effect(Rid::fm_effect),
+        write(Rid::opl_write, marked_write);
+    M m;
+    put_voice(m, VOICE, 1, INST);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call_at(0x27, {uint16_t(1), VOICE, CHANNEL}).returned);
+        for (const ReadSeen& r : log.all()) {
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, INST), {{40, 'B'}, {25, 'A'}, {18, 'r'}});
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, VOICE), {{1, 't'}, {3, 'k'}});
+            got += read_letters({r}, cpu_linear(driver_test::DATA_SEG, CHANNEL), {{38, 'b'}});
+            got += read_letters({r}, cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), {{0, 's'}});
+            if (r.linear == cpu_linear(driver_test::DATA_SEG, 0x0700)) got += 'W';
+        }
+    }
+    const size_t bend = got.find("krsb");
+    EXPECT_NE(bend, std::string::npos) << got;
+    EXPECT_EQ(got.substr(bend == std::string::npos ? 0 : bend), "krsb" "WtW" "BA") << got;
+}
+
 }  // namespace fm_bend_test

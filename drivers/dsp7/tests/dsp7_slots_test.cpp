@@ -339,6 +339,10 @@ TEST(Dsp7Slots, FmVoiceUpdateReadsEachCodeBeforeItsValue) {
     fm_bend_test::expect_voice_update_reads_codes_before_values<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmVoiceUpdateReadsTheChannelWithTheBendAndTheStateAfterTheLowWrite) {
+    fm_bend_test::expect_voice_update_reads_channel_with_bend_and_state_after_low_write<Dsp7, Dsp7Machine>();
+}
+
 // Notes off's runs on the DSP's voice, the FM chip's sample voice and an FM
 // voice.
 TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {

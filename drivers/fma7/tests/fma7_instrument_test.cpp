@@ -201,6 +201,10 @@ TEST(Fma7Pitch, VoiceUpdateReadsEachCodeBeforeItsValue) {
     fm_bend_test::expect_voice_update_reads_codes_before_values<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Pitch, VoiceUpdateReadsTheChannelWithTheBendAndTheStateAfterTheLowWrite) {
+    fm_bend_test::expect_voice_update_reads_channel_with_bend_and_state_after_low_write<Fma7, Fma7Machine>();
+}
+
 // FMA7 is also entered at the upward bend's loop end, 03E8h, with the frame
 // built, DX:AX the shifted product and CX = p: one run of four there (the
 // sum and the JMP past the downward way), as on the way through, then the exit's run (POP BP; RETF), whose place is not
