@@ -156,7 +156,8 @@ enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_69
 
 // The voice update's sends known by their return points: the first two
 // bytes of the note off, of the note on and of each controller message,
-// and each pitch bend's status byte. The bytes of the others are not
+// each pitch bend's status byte and the second one's 00h (06DAh, the
+// eleven bytes from 06D5h fixing it). The bytes of the others are not
 // known: they return to the routine's own start, 05FDh, where the runs
 // after them and after its jumps also stand.
 constexpr uint16_t UPDATE_START = 0x05FD;
@@ -232,8 +233,13 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
         if (from <= 0) run.send(Send{uint8_t(status | update_voice(R)), ret[0]});
         if (from <= 1) run.send(Send{second, ret[1]});
-        const Send value{update_record_byte(R, value_field), ret[2]};
         if (exit_follows && ret == rets + 3) {
+            // The six bytes after the 00h's return hold the value's load and
+            // the JMP, no load of [BP+8]: the record's offset is still in the
+            // register an earlier step loaded, which the host takes from the
+            // frame word unread.
+            const uint16_t rec = cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 8));
+            const Send value{R.ds_byte(uint16_t(rec + value_field)), ret[2]};
             R.block(run.n + 1, Ip{run.at});
             R.poll(Ip{UPDATE_START});
             R.block(1, Ip{UPDATE_START});
@@ -241,7 +247,7 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
             run.at = value.ret;
             run.n = run.lead(value.ret);
         } else {
-            run.send(value);
+            run.send(Send{update_record_byte(R, value_field), ret[2]});
         }
     };
     if (from_mod > 0) message(0xB0, 0x01, rets, from_mod);
@@ -275,7 +281,7 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
         R.enter(0);
     }
     static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, UPDATE_START, 0x0691, UPDATE_START, UPDATE_START};
-    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, UPDATE_START, UPDATE_START};
+    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, 0x06DA, UPDATE_START};
     if (from != U::start) run.add(run.lead(R.entry));
     if (from <= U::at_64d) {
         // Sends of the six (note off, note on) already made; -1: none due yet.

@@ -548,7 +548,9 @@ TEST(Las7Midi, TheVoiceUpdateReadsEachFrameWordWhereAStepUsesIt) {
     } cases[] = {
         {"nothing to send", 0, 0, 0, 0, "isn" "isn" "isn"},
         {"a moved key", 0, 1, 0, 0, "isn" "rkkk" "v" "rk" "v" "rk" "rk" "isn" "isn"},
-        {"a controller and a bend", 0, 0, 4, 2, "isn" "isn" "v" "rk" "isn" "v" "rk"},
+        // The second value's bend loads its byte through the record's register.
+        {"a controller and a bend", 0, 0, 4, 2, "isn" "isn" "v" "rk" "isn" "v" "k"},
+        {"at 6D5h", 0x06D5, 0, 0, 2, "k"},
         {"at 64Dh", 0x064D, 0, 0, 0, "rk" "isn" "isn"},
         {"at 66Fh", 0x066F, 0, 0, 0, "rk" "isn"},
     };
@@ -623,7 +625,8 @@ TEST(Las7Midi, TheSetInstrumentReadsEachFrameWordWhereARunLoadsIt) {
 // bytes to 064Dh hold MOV AL and the CALL, and from 06D5h, whose eleven
 // bytes to the next slot hold the 00h's MOV AL and CALL, the value's load
 // and a jump to the controller's last CALL, a run of its own at the
-// jump's target); the second value's last byte
+// jump's target: the 00h's return, 06DAh, starts the run of the load and
+// the jump); the second value's last byte
 // is followed by POP BP and RETF alone; the places no text gives (the
 // later return points, the jumps' targets) stand at the start, 05FDh.
 // mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
@@ -634,7 +637,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
     // The first value a controller message, the second a pitch bend.
     const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {S, 2}, {S, 1}, {S, 2}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}, {S, 2}};
     const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
     struct Case {
         const char* what;
@@ -651,7 +654,7 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
         {"at 678h", 0x0678, joined({{0x0678, 3}, {S, 1}}, second)},
         {"at 691h", 0x0691, joined({{0x0691, 3}, {S, 3}, {S, 1}}, second)},
         {"at 6B3h", 0x06B3, {{0x06B3, 3}, {0x06BC, 3}, {S, 2}}},
-        {"at 6D5h", 0x06D5, {{0x06D5, 2}, {S, 2}, {S, 1}, {S, 2}}},
+        {"at 6D5h", 0x06D5, {{0x06D5, 2}, {0x06DA, 2}, {S, 1}, {S, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -683,7 +686,7 @@ TEST(Las7Midi, TheVoiceUpdatesChoicesChargeEachComparison) {
     const std::vector<Run> control1 = {{S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
     const std::vector<Run> bend1 = {{S, 2}, {0x0691, 3}, {S, 3}, {S, 1}};
     const std::vector<Run> control2 = {{S, 2}, {0x06B3, 3}, {0x06BC, 3}};
-    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {S, 2}, {S, 1}};
+    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}};
     const struct {
         uint8_t key_mode, first_to, second_to;
         std::vector<Run> runs;
@@ -1177,7 +1180,8 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
 // bends' data bytes; the instrument's DT1 call. The instrument's other
 // sends return where its bytes put them: 58Bh and 595h after the program
 // change's two bytes, 5DAh after the volume's controller byte, 5F1h and
-// 5FBh after the pan's controller byte and data. Every run the routine reports inside itself starts at its
+// 5FBh after the pan's controller byte and data; the voice update's second
+// bend's 00h at 6DAh. Every run the routine reports inside itself starts at its
 // start, at an offset the entry takes or at one of those.
 TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the values at +28 and +20
@@ -1194,13 +1198,13 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     } cases[] = {
         {"note on at 4A6h", -1, 0x04A6, 0x0477, 0x04B2, 0, 2, {uint8_t(INST), 0x28}, {0x0477, 0x04B0}},
         {"voice update", 13, 0, 0x05FD, 0x06E0, 4, 2, cat(retrigger, {0xB2, 0x01, FIRST, 0xE2, 0x00, SECOND}),
-         {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x066F, 0x0678, 0x05FD, 0x06D5, 0x05FD, 0x05FD}},
+         {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x066F, 0x0678, 0x05FD, 0x06D5, 0x06DA, 0x05FD}},
         {"voice update, the other messages", 13, 0, 0x05FD, 0x06E0, 2, 4, cat(retrigger, {0xE2, 0x00, FIRST, 0xB2, 0x01, SECOND}),
          {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x0691, 0x05FD, 0x05FD, 0x06B3, 0x06BC, 0x05FD}},
         {"voice update at 632h", -1, 0x0632, 0x05FD, 0x06E0, 0, 2, {0x00, 0x92, 0x3E, 0x28, 0xE2, 0x00, SECOND},
-         {0x05FD, 0x0648, 0x064D, 0x05FD, 0x06D5, 0x05FD, 0x05FD}},
+         {0x05FD, 0x0648, 0x064D, 0x05FD, 0x06D5, 0x06DA, 0x05FD}},
         {"voice update at 6B3h", -1, 0x06B3, 0x05FD, 0x06E0, 0, 0, {0x01, SECOND}, {0x06BC, 0x05FD}},
-        {"voice update at 6D5h", -1, 0x06D5, 0x05FD, 0x06E0, 0, 2, {0x00, SECOND}, {0x05FD, 0x05FD}},
+        {"voice update at 6D5h", -1, 0x06D5, 0x05FD, 0x06E0, 0, 2, {0x00, SECOND}, {0x06DA, 0x05FD}},
         {"set instrument", 11, 0, 0x0580, 0x05FD, 0, 2, cat(cat({0xC2, 0x00}, dt1({0x03, 0x00, 0x15, 0x00})), {0xB2, 0x07, 0x50, 0xB2, 0x0A, 0x40}),
          {0x058B, 0x0595, 0x0580, 0x05D5, 0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
         {"set instrument at 5D5h", -1, 0x05D5, 0x0580, 0x05FD, 0, 2, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x05DA, 0x05E4, 0x05EC, 0x05F1, 0x05FB}},
@@ -1234,7 +1238,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         EXPECT_EQ(returns, c.returns);
         for (uint16_t at : trail.runs) {
             bool known = at == c.lo || at == 0x04B0 || at == 0x058B || at == 0x0595 || at == 0x05DA || at == 0x05F1 ||
-                         at == 0x05FB;
+                         at == 0x05FB || at == 0x06DA;
             for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
             EXPECT_TRUE(known) << std::hex << "a run at " << at;
         }
