@@ -767,7 +767,8 @@ void seq_set_channel_volume() {
     // IMUL, MOV BX,AX); the volume's byte loaded and stored at +40; the
     // driver flag's CMP and jump.
     R.block(4 + 3 + 2 + 2);
-    uint16_t c = R.arg(0), vol = uint8_t(R.arg(1));
+    const uint16_t c = R.arg(0);
+    const uint16_t vol = uint8_t(R.arg(1));
     uint16_t K = channel<P>(c);
     R.set_ds_byte(uint16_t(K + CH_VOLUME), uint8_t(vol));
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
@@ -780,7 +781,8 @@ void seq_set_channel_volume() {
         seq_voice_detail::voice_pass<P>(R, [&](uint16_t i) {
             uint16_t V = voice<P>(i);
             seq_voice_detail::voice_pass_step(R);
-            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
+            const uint16_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+            if (owner == R.arg(0)) {  // CMP AX,[BP+6]: no register keeps the channel past the IMUL
                 // The volume's byte (from the frame) widened and pushed, the
                 // record and the index pushed.
                 R.block(3 + 1 + 1);
@@ -917,7 +919,7 @@ void seq_apply_instrument() {
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + I_MIDI_CHANNEL));
     if (out >= 16) {
         R.block(3);  // the channel's MOV AL, AND AL,0Fh and INC AL
-        out = uint8_t((c & 0x0F) + 1);
+        out = uint8_t((R.arg(0) & 0x0F) + 1);
     }
     R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
@@ -933,7 +935,8 @@ void seq_apply_instrument() {
             uint16_t V = voice<P>(i);
             cpu_regs.SI = V, cpu_regs.DI = i;
             seq_voice_detail::voice_pass_step(R);
-            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) {
+            const uint16_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+            if (owner == R.arg(0)) {  // CMP AX,[BP+6]
                 R.block(5);  // the instrument's two words, the channel, the record and the index pushed
                 call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
                 R.block(2);  // the call, ADD SP

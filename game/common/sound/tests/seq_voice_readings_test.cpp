@@ -395,6 +395,46 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
     }
 }
 
+// The channel volume's and the instrument's voice passes compare each
+// owner with the channel word in the frame (CMP AX,[BP+6]: the channel's
+// register went to the record's IMUL), and the instrument with no MIDI
+// channel of its own loads the channel again for its own one: the word read
+// at the head, (the MOV AL,) then once a voice.
+TYPED_TEST(SeqVoiceReadings, TheVoicePassesCompareEachOwnerWithTheChannelWord) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100;  // the test's own place
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        int words;  // the arguments' words
+        size_t reads;
+    };
+    const Case cases[] = {
+        {"channel volume", P::Rid::seq_set_channel_volume, 2, 1 + 3},
+        {"instrument", P::Rid::seq_apply_instrument, 3, 1 + 1 + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MIDI_CHANNEL), {0xFF});
+        for (uint16_t i = 0; i < 3; i++) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {5});
+        size_t reads = 0;
+        {
+            ReadLog log;
+            const CallResult r = c.words == 2 ? m.call(c.id, {5, 100}) : m.call(c.id, {5, Far{INSTR, DATA}});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& x : log.all())
+                reads += x.linear == RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2 * c.words));
+        }
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(drv.lines.size(), 3u) << "each voice of the channel to the driver";
+    }
+}
+
 // The controller's and the instrument's voice passes keep the voice's record
 // in SI and its index in DI across the driver's calls, as the channel
 // volume's pass does: at each voice's slot call SI and DI hold them, SI and
