@@ -204,11 +204,19 @@ template <class P>
 void seq_alloc_voice() {
     using namespace snd;
     using namespace seq_voice_detail;
+    // The frame's 16 bytes under the saved DS: the best released voice's
+    // index and 32-bit age, the best sounding voice's, and the slots' kept
+    // address.
+    constexpr int REL = -4, REL_AGE = -8, SND = -10, SND_AGE = -14, SLOT = -18;
     Here<P> R{P::Rid::seq_alloc_voice};
     snd::seq_enter<P>(R, 16);
     // PUSH BP, MOV BP,SP, SUB SP; the candidates' indices and ages set (six
     // stores) before anything is tested; the instrument's mask tested.
     R.block(3 + 6);
+    R.set_local(REL, 0xFFFF);
+    R.set_local_dword(REL_AGE, 0);
+    R.set_local(SND, 0xFFFF);
+    R.set_local_dword(SND_AGE, 0);
     R.block(5);
     Far I = R.arg_far(0);
     uint16_t K = R.arg(2);
@@ -220,46 +228,63 @@ void seq_alloc_voice() {
     };
     if (mask == 0) return done(0xFFFF);
     R.block(2);  // the driver flag's CMP and jump
-    uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
-    uint32_t rel_age = 0, snd_age = 0;
     // The taken voice to the driver, slot 4 then slot 5: the record's
     // address from the index (MOV AX,46, MUL, MOV BX,AX) unless the owner's
     // test made it, the record pushed (LEA, PUSH); the driver voice pushed:
     // the index from the frame, or with the MIDI driver the record's +44
     // byte widened (MOV AL, XOR AH, PUSH). After the call and ADD SP the
     // record and the driver voice pushed again.
-    auto take = [&](uint16_t i, bool midi, bool addressed) {
-        uint16_t V = voice<P>(i);
+    // The candidate kept at `at` taken; the index read from the frame for
+    // the record's address and for each push, the slot's address kept in
+    // the frame before each call's pushes.
+    auto take = [&](int at, bool midi, bool addressed, uint16_t V) {
+        if (!addressed) V = voice<P>(R.local(at));
         // The MIDI driver's voice byte is loaded for each push.
-        auto dv = [&] { return midi ? uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))) : i; };
+        auto dv = [&] { return midi ? uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))) : R.local(at); };
         const uint16_t push_dv = midi ? 3 : 1;
         R.block(uint16_t((addressed ? 0 : 3) + 2 + push_dv));
-        call_slot<P>(R, SLOT_NOTE_OFF, dv(), V);
+        keep_slot<P>(R, SLOT, SLOT_NOTE_OFF);
+        const uint16_t first = dv();
+        call_kept(R, Ip{R.entry}, SLOT, first, V);
         R.block(uint16_t(2 + 1 + push_dv));
-        call_slot<P>(R, SLOT_VOICE_STOP, dv(), V);
+        keep_slot<P>(R, SLOT, SLOT_VOICE_STOP);
+        const uint16_t second = dv();
+        call_kept(R, Ip{R.entry}, SLOT, second, V);
         R.block(2);  // the call, ADD SP
     };
+    // The voice into AX from the candidate's word.
+    auto done_with = [&](int at) { return done(R.local(at)); };
     // A candidate's test: the state's CMP and jump (sounding, then
     // released); the age's two words loaded, the high words' CMP, JB and JA,
     // on equal high words the low words' CMP and JBE; an older voice's index
     // and age stored (the sounding candidate's then JMPs past the released
     // test to the voice's foot).
-    auto older = [&](uint32_t age, uint32_t best) {
-        R.block(uint16_t(age >> 16) < uint16_t(best >> 16) ? 4 : uint16_t(age >> 16) > uint16_t(best >> 16) ? 5 : 7);
-        if (age <= best) return false;
+    // The ages compared with the candidate's in the frame, high words
+    // first, the low words only where those are equal; an older voice's
+    // index and age stored.
+    auto older = [&](uint32_t age, int at) {
+        const uint16_t hi = uint16_t(age >> 16);
+        const uint16_t best_hi = R.local(at + 2);
+        R.block(hi < best_hi ? 4 : hi > best_hi ? 5 : 7);
+        if (hi < best_hi) return false;
+        if (hi == best_hi && uint16_t(age) <= R.local(at)) return false;
         R.block(4);
         return true;
+    };
+    auto keep = [&](int index_at, int age_at, uint16_t i, uint32_t age) {
+        R.set_local(index_at, i);
+        R.set_local_dword(age_at, age);
     };
     auto consider = [&](uint16_t i, uint16_t V) {
         uint8_t state = R.ds_byte(uint16_t(V + V_STATE));
         uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
         R.block(2);
         if (state == SOUNDING) {
-            if (older(age, snd_age)) best_snd = i, snd_age = age, R.block(1);
+            if (older(age, SND_AGE)) keep(SND, SND_AGE, i, age), R.block(1);
             return;
         }
         R.block(2);
-        if (state == RELEASED && older(age, rel_age)) best_rel = i, rel_age = age;
+        if (state == RELEASED && older(age, REL_AGE)) keep(REL, REL_AGE, i, age);
     };
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         for (uint16_t i = 0; i < MIDI_VOICES; i++) {
@@ -270,11 +295,11 @@ void seq_alloc_voice() {
             if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
         }
         R.block(2);  // the released candidate's CMP with -1 and jump
-        if (best_rel != 0xFFFF) return done(best_rel);
+        if (R.local(REL) != 0xFFFF) return done_with(REL);
         R.block(2);  // the sounding one's
-        if (best_snd != 0xFFFF) {
-            take(best_snd, true, false);
-            return done(best_snd);
+        if (R.local(SND) != 0xFFFF) {
+            take(SND, true, false, 0);
+            return done_with(SND);
         }
         return done(0xFFFF);
     }
@@ -306,11 +331,14 @@ void seq_alloc_voice() {
         }
         if (i + 1 < count) R.poll();  // tested after the voice
     }
-    R.block(best_rel != 0xFFFF ? 2 : 4);  // the candidates' CMP with -1 and jump, released first
-    uint16_t chosen = best_rel != 0xFFFF ? best_rel : best_snd;
-    if (chosen == 0xFFFF) return done(0xFFFF);
-    uint16_t V = voice<P>(chosen);
+    // The candidates' CMP with -1 and jump, released first.
+    const bool released = R.local(REL) != 0xFFFF;
+    R.block(released ? 2 : 4);
+    const int chosen = released ? REL : SND;
+    if (!released && R.local(SND) == 0xFFFF) return done(0xFFFF);
+    uint16_t V = 0;
     if (below_limit) {
+        V = voice<P>(R.local(chosen));
         // The record's address (MOV AX,46, MUL, MOV BX,AX); the owner's word
         // loaded, compared with the channel record and jumped on; another
         // owner's count lowered through its record in a base register, the
@@ -323,8 +351,8 @@ void seq_alloc_voice() {
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) + 1));
         }
     }
-    take(chosen, false, below_limit);
-    return done(chosen);
+    take(chosen, false, below_limit, V);
+    return done_with(chosen);
 }
 
 // (frequency, channel): a note at a frequency on the channel; AX as seq_note_on.

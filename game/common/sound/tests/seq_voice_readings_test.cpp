@@ -435,6 +435,60 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassesCompareEachOwnerWithTheChannelWord) {
     }
 }
 
+// The voice allocation keeps its two candidates (index and 32-bit age) and
+// the slots' address in its frame's 16 bytes: a MIDI voice taken from the
+// oldest sounding note leaves there the chosen index, its age and the
+// released candidate's -1, each slot call goes through two frame words
+// holding its address, and the scan's age compares read the frame.
+TYPED_TEST(SeqVoiceReadings, TheVoiceAllocationKeepsItsCandidatesAndTheSlotInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100;  // the test's own place
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    static int kept_calls;
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    kept_calls = 0;
+    cpu_outside_call_hook = [](uint16_t seg, uint16_t off) {
+        for (int d = -18; d <= -6; d += 2)
+            if (cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d)) == off &&
+                cpu_peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d + 2)) == seg) {
+                kept_calls++;
+                break;
+            }
+        DriverLog::on_call(seg, off);
+    };
+    m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+    m.poke(DATA, uint16_t(INSTR + snd::I_MASK), {1, 0});
+    for (uint16_t i = 0; i < 16; i++) {
+        const uint16_t V = snd::voice<P>(i);
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});  // sounding
+        m.set_ds_dword(uint16_t(V + snd::V_AGE), uint32_t(0x10000u * (i % 3) + i));
+    }
+    size_t frame_reads = 0;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, snd::channel<P>(2)});
+        for (const ReadSeen& x : log.all())
+            frame_reads += x.linear >= RoutineMachine::lin(P::dgroup, uint16_t(BP - 18)) &&
+                           x.linear < RoutineMachine::lin(P::dgroup, uint16_t(BP - 2));
+    }
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 14);
+    ASSERT_EQ(drv.lines.size(), 2u);
+    EXPECT_EQ(kept_calls, 2);
+    EXPECT_GE(frame_reads, 16u) << "each voice's age compared with the candidate's in the frame";
+    bool index = false, age = false, none = false;
+    for (int d = -18; d <= -4; d += 2) {
+        const uint16_t w = m.word(P::dgroup, uint16_t(BP + d));
+        index |= w == 14;
+        none |= w == 0xFFFF;
+        age |= d <= -6 && m.dword(P::dgroup, uint16_t(BP + d)) == 0x2000Eu;
+    }
+    EXPECT_TRUE(index && age && none) << "the candidates kept in the frame";
+}
+
 // The controller's and the instrument's voice passes keep the voice's record
 // in SI and its index in DI across the driver's calls, as the channel
 // volume's pass does: at each voice's slot call SI and DI hold them, SI and
