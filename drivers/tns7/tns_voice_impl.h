@@ -398,11 +398,11 @@ void tns_voice_update() {
     // ends at each of those jumps.
     R.block(5);
     R.block(2);
+    R.push_regs(Reg::SI, Reg::DI);
+    const Far inst = R.arg_far(3);                     // LES DI: the offset word, then the segment
+    cpu_regs.ES = inst.seg;
     const uint16_t voice = R.arg(0);                   // CMP word [BP+6],3
     if (voice > 3) R.block(R.arg(0) == 4 ? 2 : 1);  // CMP word [BP+6],4
-    R.push_regs(Reg::SI, Reg::DI);
-    Far inst = R.arg_far(3);
-    cpu_regs.ES = inst.seg;
     auto ins_byte = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
     uint16_t table = tns_voice_detail::update_table<D>(voice);
     auto T = [&](uint8_t n) { return R.cs_word(uint16_t(table + 2 * n)); };

@@ -672,6 +672,24 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
     EXPECT_EQ(read_letters(seen, cpu_linear(DATA_SEG, INST), {{8, 's'}, {6, 'o'}}), "so") << "note on";
 }
 
+// The voice update's LES of the instrument (i, s) comes before the voice's
+// compares with 3 and 4 (v).
+TEST(Tns7Voices, TheUpdateLoadsTheInstrumentBeforeItComparesTheVoice) {
+    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "isv"}, {5, "isvv"}}) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.update(voice).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {12, 'i'}, {14, 's'}}), want)
+            << "voice " << voice;
+    }
+}
+
 TEST(Tns7Voices, TheNoteOnsRunsEndAtItsJumps) {
     struct Case {
         uint16_t voice;
