@@ -225,6 +225,8 @@ void spk_voice_update() {
         R.block(7);
         key = uint8_t(key + R.ds_byte(uint16_t(rec + v::key_offset)));
         count = spk_voice_detail::key_count(R, key);
+        inst = R.arg_far(3);  // LES BX again: the key's index took BX
+        cpu_regs.ES = inst.seg;
     } else {
         R.block(1);  // MOV CX,[SI+4]
         count = R.ds_word(uint16_t(rec + v::base));

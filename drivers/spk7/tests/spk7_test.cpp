@@ -442,6 +442,26 @@ TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
     }
 }
 
+// The voice update's instrument pointer (LES BX,[BP+0Ch]: i, s) is loaded
+// at its head and, for a key from the table (+53 = 1), again after the
+// key's word, whose index took BX.
+TEST(Spk7Voices, TheVoiceUpdateLoadsTheInstrumentAgainAfterTheKeysWord) {
+    for (const auto& [mode, want] : {std::pair<uint8_t, const char*>{0, "is"}, {1, "isis"}}) {
+        Spk7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke(DATA_SEG, VOICE + 3, {60});
+        m.poke(DATA_SEG, INST + 53, {mode});
+        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{12, 'i'}, {14, 's'}}), want) << int(mode);
+    }
+}
+
 // The key divisor's runs, all at its entry: the entry to the zero bend's
 // jump (8), the sign's jump alone, then up to the compare with 1000h's jump,
 // the ADD of 80h from 1000h on, and the join's run to the jump past the down
