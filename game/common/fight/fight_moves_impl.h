@@ -8,12 +8,17 @@
 #include "game/kit/routine.h"
 
 // Moves the side and depth weights toward the requested stance, keeps the
-// stance reached and starts its follow-up animation.
+// stance reached and starts its follow-up animation. Its four local words
+// hold the lean limit [BP-2], the reached state [BP-4], the layer index
+// [BP-6] and the rate [BP-8]; each step loads the one it uses from the
+// frame. The weights are compared and stepped in the record itself (CMP,
+// then SUB or ADD on the word), so each reads them where it stands.
 template <class P>
 void fight_boxer_stance_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_stance_step};
     R.enter(8);  // four local words: lean limit, reached state, layer index, evasion speed
+    constexpr int LIMIT = -2, STATE = -4, INDEX = -6, RATE = -8;
     // Every way out jumps to MOV SP,BP, POP BP, RETF.
     auto leave = [&] {
         R.block(4);
@@ -22,62 +27,96 @@ void fight_boxer_stance_step() {
     // The frame and the still flag's CMP and jump.
     R.block(5);
     if (R.ds_word(P::ds::phase_still) != 0) return leave();
-    uint16_t record = R.arg(0), other = R.arg(1);
+    uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
     auto put = [&](uint16_t f, int v) { R.set_ds_word(uint16_t(record + f), uint16_t(v)); };
-    int16_t w = get(rec::motion_limit);
-    int16_t s = get(rec::step_state);
-    int16_t side = get(rec::motion_a), depth = get(rec::motion_b);
+    auto rate = [&] { return s16(R.local(RATE)); };
     // The record into BX, the rate and the state each loaded and kept in
     // their locals, the state's CMP with the request and JNZ.
     R.block(7);
-    if (get(rec::step_state) == get(rec::step_command)) {
+    R.set_local(RATE, uint16_t(get(rec::motion_limit)));
+    const int16_t reached = get(rec::step_state);
+    R.set_local(STATE, uint16_t(reached));
+    if (reached == get(rec::step_command)) {
         // Half the rate (MOV, CWD, SUB, SAR); the side weight's CMP and JLE
         // with the SUB and a JMP, or the negated half's MOV and NEG, CMP and
         // JGE with the ADD and a JMP, or the 0's store; the depth's CMP and
         // JLE with the SUB and a JMP, or the 0's store; the JMP past the
-        // request's steps.
-        int16_t h = int16_t(w / 2);
-        R.block(4 + (side > h ? 4 : side < -h ? 8 : 7) + (depth > h ? 4 : 3) + 1);
-        if (side > h) put(rec::motion_a, side - h);
-        else if (side < -h) put(rec::motion_a, side + h);
+        // request's steps. The charges look at the weights through the peek.
+        const int16_t h = int16_t(rate() / 2);
+        const int16_t side_seen = s16(R.peek_word(cpu_regs.DS, uint16_t(record + rec::motion_a)));
+        const int16_t depth_seen = s16(R.peek_word(cpu_regs.DS, uint16_t(record + rec::motion_b)));
+        R.block(4 + (side_seen > h ? 4 : side_seen < -h ? 8 : 7) + (depth_seen > h ? 4 : 3) + 1);
+        if (get(rec::motion_a) > h) put(rec::motion_a, get(rec::motion_a) - h);
+        else if (get(rec::motion_a) < -h) put(rec::motion_a, get(rec::motion_a) + h);
         else put(rec::motion_a, 0);
-        put(rec::motion_b, depth > h ? depth - h : 0);
+        if (get(rec::motion_b) > h) put(rec::motion_b, get(rec::motion_b) - h);
+        else put(rec::motion_b, 0);
     } else {
-        const bool armed = R.ds_word(uint16_t(other + rec::punch_armed)) != 0;
-        int16_t lim = armed ? 0x4000 : 0x3000;
+        const bool armed = R.ds_word(uint16_t(R.arg(1) + rec::punch_armed)) != 0;
+        R.set_local(LIMIT, armed ? 0x4000 : 0x3000);
         // The other record into BX, its punch flag's CMP and JZ, the limit's
         // store (and a JMP), the record back into BX; the request's load and
         // CMP and JZ for 1 to 4 in turn, another a JMP.
+        record = R.arg(0);
         const uint16_t cmd = get(rec::step_command);
         R.block((armed ? 6 : 5) + 1 + (cmd >= 1 && cmd <= 4 ? 2 * cmd : 8 + 1));
         // Each request: the rate's MOV (the bound's MOV, NEG, SUB or ADD
-        // first), CMP and the jump; the step's ADD or SUB, the state's
-        // store and a JMP, or the other store (and the 0's) and a JMP.
+        // first), CMP and the jump; the step's ADD or SUB (the rate loaded
+        // again after a bound), the state's store and a JMP, or the other
+        // store (and the 0's) and a JMP.
         switch (cmd) {
-        case 1:
+        case 1: {
             R.block(6);
-            if (depth > w) put(rec::motion_b, depth - w), s = 0;
-            else put(rec::motion_b, 0), s = 1;
+            const int16_t w = rate();
+            if (get(rec::motion_b) > w) put(rec::motion_b, get(rec::motion_b) - w), R.set_local(STATE, 0);
+            else put(rec::motion_b, 0), R.set_local(STATE, 1);
             break;
-        case 2:
-            R.block(side < int16_t(lim - w) ? 8 : 6);
-            if (side < int16_t(lim - w)) put(rec::motion_a, side + w), s = 0;
-            else s = 2;
+        }
+        case 2: {
+            const int16_t lim = s16(R.local(LIMIT));
+            const int16_t bound = int16_t(lim - rate());
+            const bool steps = get(rec::motion_a) < bound;
+            R.block(steps ? 8 : 6);
+            if (steps) {
+                const int16_t w = rate();
+                put(rec::motion_a, get(rec::motion_a) + w);
+                R.set_local(STATE, 0);
+            } else {
+                R.set_local(STATE, 2);
+            }
             break;
-        case 3:
-            R.block(depth < int16_t(0x4000 - w) ? 8 : 6);
-            if (depth < int16_t(0x4000 - w)) put(rec::motion_b, depth + w), s = 0;
-            else s = 3;
+        }
+        case 3: {
+            const int16_t bound = int16_t(0x4000 - rate());
+            const bool steps = get(rec::motion_b) < bound;
+            R.block(steps ? 8 : 6);
+            if (steps) {
+                const int16_t w = rate();
+                put(rec::motion_b, get(rec::motion_b) + w);
+                R.set_local(STATE, 0);
+            } else {
+                R.set_local(STATE, 3);
+            }
             break;
-        case 4:
-            R.block(side > int16_t(-lim + w) ? 9 : 7);
-            if (side > int16_t(-lim + w)) put(rec::motion_a, side - w), s = 0;
-            else s = 4;
+        }
+        case 4: {
+            const int16_t lim = s16(R.local(LIMIT));
+            const int16_t bound = int16_t(-lim + rate());
+            const bool steps = get(rec::motion_a) > bound;
+            R.block(steps ? 9 : 7);
+            if (steps) {
+                const int16_t w = rate();
+                put(rec::motion_a, get(rec::motion_a) - w);
+                R.set_local(STATE, 0);
+            } else {
+                R.set_local(STATE, 4);
+            }
             break;
+        }
         default:
             R.block(1);
-            s = 0;
+            R.set_local(STATE, 0);
             break;
         }
     }
@@ -86,9 +125,10 @@ void fight_boxer_stance_step() {
     // the CMPs read them where they stand.
     R.block(R.peek_word(cpu_regs.DS, uint16_t(record + rec::sequence_running)) != 0 ? 2 : 4);
     if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return leave();
-    // The state's load and store and the contact word's CMP and jump, then
-    // the state's.
+    // The state's load (kept in AX for its tests below) and store and the
+    // contact word's CMP and jump, then the state's.
     R.block(4);
+    const int16_t s = s16(R.local(STATE));
     put(rec::step_state, s);
     const bool contact = get(rec::contact_word) != 0;
     if (!contact) R.block(2);
@@ -99,28 +139,32 @@ void fight_boxer_stance_step() {
     // and the code's stores and a JMP.
     R.block(1 + (s <= 3 ? 2 * s : 7) +
             (s == 1 ? (dist > 420 ? 6 : dist > 280 ? 8 : 5) : s == 4 ? 2 : 3));
-    uint16_t k = 0;
+    R.set_local(INDEX, 0);
     switch (s) {
     case 1:
-        if (dist > 420) k = 6, put(rec::collide_mark, 12);
-        else if (dist > 280) k = 1, put(rec::collide_mark, 8);
+        if (dist > 420) R.set_local(INDEX, 6), put(rec::collide_mark, 12);
+        else if (dist > 280) R.set_local(INDEX, 1), put(rec::collide_mark, 8);
         break;
-    case 2: k = 8, put(rec::collide_mark, 10); break;
-    case 3: k = 5, put(rec::collide_mark, 10); break;
-    default: k = 7, put(rec::collide_mark, 10); break;
+    case 2: R.set_local(INDEX, 8), put(rec::collide_mark, 10); break;
+    case 3: R.set_local(INDEX, 5), put(rec::collide_mark, 10); break;
+    default: R.set_local(INDEX, 7), put(rec::collide_mark, 10); break;
     }
     R.block(2);  // the layer index's CMP and jump
-    if (k != 0) {
-        // Six pushes, four of them loaded first, the layer's table entry
-        // from the index by three shifts and an ADD, and the CALL.
+    if (R.local(INDEX) != 0) {
+        // Six pushes, four of them loaded first (the index from its local),
+        // the layer's table entry from the index by three shifts and an ADD,
+        // and the CALL; the words pushed in their order.
         R.block(15);
-        R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
-                   uint16_t(get(rec::step)), ONE, uint16_t(0));
+        const uint16_t step = uint16_t(get(rec::step));
+        const uint16_t k = R.local(INDEX);
+        R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3), step,
+                   ONE, uint16_t(0));
         // ADD SP,0Ch, OR AX,AX and JZ; a slot's mark through the record
         // loaded again (MOV BX, MOV [BX+20h],1).
         R.block(3);
         if (cpu_regs.AX != 0) {
             R.block(2);
+            record = R.arg(0);
             put(rec::contact_word, 1);
         }
     }

@@ -127,6 +127,47 @@ TYPED_TEST(FightMoves, TheStanceStepReadsTheMoveAndTheContactOnceEach) {
     }
 }
 
+// The stance step reads each word on the ways that use it: the record (r)
+// and its rate (w), state (s) and request (q) first, the rate and state
+// kept in their locals (R, S); the other record (o) and the lean limit's
+// local (L) only for a request, the record loaded back after the other's
+// test; the side (a) and depth (b) weights at each CMP and again at the
+// SUB or ADD that steps them, the rate again for a step after its bound;
+// then the state's local for its store and tests, and the layer index's
+// local (K) at its test and for the call, the record again for the mark.
+TYPED_TEST(FightMoves, TheStanceStepReadsEachWordOnItsOwnWays) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP, BP = TOP - 4 - 4 - 2;
+    struct Case {
+        const char* way;
+        uint16_t request, side, depth;
+        const char* want;
+    } cases[] = {
+        {"relaxing", 0, 0xF000, 0x1000, "rwsqRaaabbS"},
+        {"another request", 7, 0, 0, "rwsqorqS"},
+        {"coming up", 1, 0, 0x1000, "rwsqorqRbbS"},
+        {"leaning out", 2, 0, 0, "rwsqorqLRaRaS"},
+        {"leant in full", 4, 0xD400, 0, "rwsqorqLRaSKKr"},
+    };
+    for (const Case& c : cases) {
+        Stance<P> s;
+        set(s.m, B::player, 0x24, c.request);
+        set(s.m, B::player, 0x84, c.side), set(s.m, B::player, 0x86, c.depth);
+        std::string got;
+        {
+            ReadLog log;
+            s.step();
+            const uint16_t rec = B::player;
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{TOP - 4, 'r'}, {TOP - 2, 'o'}, {rec + 0x88, 'w'}, {rec + 0x22, 's'},
+                                {rec + 0x24, 'q'}, {rec + 0x84, 'a'}, {rec + 0x86, 'b'}, {BP - 2, 'L'},
+                                {BP - 4, 'S'}, {BP - 6, 'K'}, {BP - 8, 'R'}});
+        }
+        EXPECT_EQ(got, c.want) << c.way;
+    }
+}
+
 // The stance step's call of the state setter, in its own segment, runs
 // PUSH CS and a near CALL at the end of the block of its pushes.
 TYPED_TEST(FightMoves, TheStanceStepsStateCallChargesPushCs) {
