@@ -49,11 +49,18 @@ constexpr int FAR_POINT_LOCAL = -0x1E;    // P22 for the rest angles
 constexpr int ENTRY_LOCAL = -0x1A;        // a reaction entry's 8 bytes
 constexpr int BEST_FRAME_LOCAL = -0x1C;   // kept across the punch entries, never set first
 
+// The count's and the table's MOV and PUSH, the block's two words
+// pushed, PUSH CS where the callee lies in this segment, CALL; ADD SP
+// after. The block comes from memory (segment word first) or, just loaded,
+// from DX:AX.
+template <class P>
+void relocate_to(Here<P>& R, typename P::Rid how, uint16_t table, Far block, uint16_t n) {
+    R.block(7 + own_segment_push_cs(R, how));
+    R.call_far(how, table, block, n);
+    R.block(1);
+}
 template <class P>
 void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, uint16_t n) {
-    // The count's and the table's MOV and PUSH, the block's two words
-    // pushed, PUSH CS where the callee lies in this segment, CALL; ADD SP
-    // after.
     R.block(7 + own_segment_push_cs(R, how));
     R.call_far(how, table, pushed_ds_far(R, block), n);
     R.block(1);
@@ -85,7 +92,9 @@ void take_reaction(Here<P>& R, const Reaction& e) {
     if (e.half_less_one) R.set_ds_word(e.half_less_one, uint16_t(half - 1));
 }
 
-// Loads one of the two single animation sets unless it is loaded.
+// Loads one of the two single animation sets unless it is loaded. The
+// block just loaded is stored and pushed from DX:AX: its 52 bytes have no
+// room for the pushes from memory.
 template <class P>
 void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
@@ -99,8 +108,9 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
     R.block(3 + own_segment_push_cs(R, P::Rid::fight_load_resource));  // MOV AX,name, PUSH AX, (PUSH CS,) CALL
     R.call_far(P::Rid::fight_load_resource, name);
     R.block(3);  // ADD SP; the block's two words stored from DX:AX
-    R.set_ds_far(block, dx_ax_far());
-    relocate(R, P::Rid::fight_prepare_model, table, block, n);
+    const Far loaded = dx_ax_far();
+    R.set_ds_far(block, loaded);
+    relocate_to(R, P::Rid::fight_prepare_model, table, loaded, n);
     R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(flag, 1);
     R.leave_ret_far();

@@ -640,7 +640,8 @@ TYPED_TEST(FightDataInit, EachCallsPushesAndAddSpAreCharged) {
 }
 
 // Each block's pointer is pushed from memory, its segment word first: for
-// the relocation of its table and again for its release or resize.
+// the relocation of its table and again for its release or resize. A load
+// pushes the block it has just stored from DX:AX, reading neither word.
 TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -653,7 +654,8 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
     const Case cases[] = {
         {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, "PpRrCcCcRrPp"},
         {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, "FfFf"},
-        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, "Ff"},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, ""},
+        {"the other load", Rid::fight_load_opponent_model, P::ds::phase8_anims_loaded, 0, ""},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -664,7 +666,8 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
                                {{P::ds::punch_anims_block + 2, 'P'}, {P::ds::punch_anims_block, 'p'},
                                 {P::ds::reaction_anims_block + 2, 'R'}, {P::ds::reaction_anims_block, 'r'},
                                 {P::ds::contact_anims_block + 2, 'C'}, {P::ds::contact_anims_block, 'c'},
-                                {P::ds::fight_anims_block + 2, 'F'}, {P::ds::fight_anims_block, 'f'}}),
+                                {P::ds::fight_anims_block + 2, 'F'}, {P::ds::fight_anims_block, 'f'},
+                                {P::ds::phase8_anims_block + 2, 'O'}, {P::ds::phase8_anims_block, 'o'}}),
                   c.order)
             << c.name;
     }
