@@ -249,7 +249,6 @@ void ctl_snapshot_load() {
 // to t for the next frame.
 template <class P>
 void ctl_seek() {
-    using fight::s32;
     Here<P> R{P::Rid::ctl_seek};
     R.enter(0);
     R.block(4);  // PUSH BP, MOV BP,SP, PUSH CS, CALL
@@ -261,7 +260,9 @@ void ctl_seek() {
         R.block(3);  // JMP, POP BP, RETF
         return R.leave_ret_far();
     }
-    uint32_t t = R.arg_dword(0);
+    // The target lives in its argument words: with no locals and no saved
+    // register, only they hold it across the load's call. The clamp stores
+    // into them; the search's compares and the ticks left read them there.
     // The clamp: the high word's CMP with 0 and JGE; a negative time's two
     // stores of 0 and the JMP past the other test. Else the high words'
     // MOV, CMP and JL (below the length: kept) and JG (above: the length),
@@ -270,18 +271,24 @@ void ctl_seek() {
     // The length's high word is read by its compare, its low word only on
     // equal high words, and both again when the time above it takes them.
     R.block(2);
-    if (s32(t) < 0) {
+    if (s16(R.arg(1)) < 0) {
         R.block(3);
-        t = 0;
+        R.set_arg(0, 0);
+        R.set_arg(1, 0);
     } else {
-        const int16_t hi_t = int16_t(t >> 16);
+        const int16_t hi_t = s16(R.arg(1));
         const int16_t hi_len = int16_t(R.ds_word(uint16_t(P::ds::recorded_length + 2)));
         R.block(hi_t < hi_len ? 3 : hi_t > hi_len ? 4 : 7);
         bool above = hi_t > hi_len;
-        if (hi_t == hi_len) above = uint16_t(t) > R.ds_word(P::ds::recorded_length);
+        if (hi_t == hi_len) {
+            const uint16_t lo_t = R.arg(0);
+            above = lo_t > R.ds_word(P::ds::recorded_length);
+        }
         if (above) {
             R.block(4);
-            t = R.ds_dword(P::ds::recorded_length);
+            const uint32_t length = R.ds_dword(P::ds::recorded_length);
+            R.set_arg(0, uint16_t(length));
+            R.set_arg(1, uint16_t(length >> 16));
         }
     }
     // The search runs on the slot index itself; the next slot to load is
@@ -301,9 +308,12 @@ void ctl_seek() {
         if (!(int16_t(R.ds_word(P::ds::slot_index)) < last)) break;
         const uint16_t k = R.ds_word(P::ds::slot_index);  // MOV BX: the index again
         const uint32_t clock = R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)));
-        const int16_t hi_c = int16_t(clock >> 16), hi_t = int16_t(t >> 16);
+        const int16_t hi_c = int16_t(clock >> 16);
+        const int16_t hi_t = s16(R.arg(1));
         R.block(hi_c < hi_t ? 7 : hi_c > hi_t ? 8 : 10);
-        if (s32(clock) > s32(t)) break;
+        bool later = hi_c > hi_t;
+        if (hi_c == hi_t) later = uint16_t(clock) > R.arg(0);
+        if (later) break;
         R.poll();
         R.block(1);
         R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
@@ -315,7 +325,8 @@ void ctl_seek() {
     // POP CX; the target's low word less the clock's low word alone; the
     // three stores, POP BP, RETF.
     R.block(8);
-    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - R.ds_word(P::ds::control_time)));
+    const uint16_t target = R.arg(0);
+    R.set_ds_word(P::ds::pending_ticks, uint16_t(target - R.ds_word(P::ds::control_time)));
     R.set_ds_word(P::ds::demo_flag, 0);
     R.set_ds_word(P::ds::replay_searching, 1);
     R.leave_ret_far();

@@ -519,18 +519,22 @@ TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) 
 // loads again for the next slot's place, steps the index in memory (i), and
 // the load's MOV and INC read it twice: here slot 1's clock is 0 and slot
 // 2's the latest, so every case passes once and stops at slot 2. The ticks
-// left take the clock's low word (c) alone, never its high word (C).
+// left take the clock's low word (c) alone, never its high word (C). The
+// target lives in its argument words (t, T), where the clamp stores it: its
+// high word is read at the sign test, the clamp's compare and each clock's
+// compare, its low word on equal high words and for the ticks left.
 TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
     using P = TypeParam;
     struct Case {
         uint32_t t, length;
         const char* want;
+        uint32_t clamped;
     } cases[] = {
-        {0xFFFFFFFBu, 0x10000, "xiiixiiiic"},   // negative: 0
-        {0x00005, 0x10000, "Lxiiixiiiic"},      // below by the high words
-        {0x20000, 0x10000, "LlLxiiixiiiic"},    // above by the high words
-        {0x10005, 0x10010, "Llxiiixiiiic"},     // equal high words, below
-        {0x10020, 0x10010, "LllLxiiixiiiic"},   // equal high words, above
+        {0xFFFFFFFBu, 0x10000, "TxiiTtixiiTiitc", 0},             // negative: 0
+        {0x00005, 0x10000, "TTLxiiTtixiiTiitc", 0x00005},         // below by the high words
+        {0x20000, 0x10000, "TTLlLxiiTixiiTiitc", 0x10000},        // above by the high words
+        {0x10005, 0x10010, "TTLtlxiiTixiiTiitc", 0x10005},        // equal high words, below
+        {0x10020, 0x10010, "TTLtllLxiiTixiiTiitc", 0x10010},      // equal high words, above
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -549,10 +553,13 @@ TYPED_TEST(FightReplay, ASeeksClampAndSearchReadTheirWordsAtTheirSteps) {
                                 {P::ds::saved_slot_index, 'x'},
                                 {P::ds::slot_index, 'i'},
                                 {P::ds::control_time, 'c'},
-                                {P::ds::control_time + 2, 'C'}}),
+                                {P::ds::control_time + 2, 'C'},
+                                {RoutineMachine::STACK_TOP - 4, 't'},
+                                {RoutineMachine::STACK_TOP - 2, 'T'}}),
                   c.want)
             << std::hex << c.t;
         EXPECT_EQ(m.ds_word(P::ds::slot_index), 2) << std::hex << c.t;
+        EXPECT_EQ(m.dword(cpu_regs.SS, RoutineMachine::STACK_TOP - 4), c.clamped) << std::hex << c.t;
     }
 }
 
