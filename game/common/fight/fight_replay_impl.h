@@ -421,11 +421,12 @@ void ctl_frame_sync() {
         // The slot index moves on after the snapshot, or in some programs
         // before it.
         // PUSH the slot, PUSH CS and CALL; after it POP CX and the slot's INC (or
-        // the INC first, then PUSH, CALL and POP CX).
+        // the INC first, then PUSH, CALL and POP CX). Either INC steps the
+        // word in place, reading it again.
         auto step = [&](typename P::Rid snapshot) {
             if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
                 R.block(3 + own_segment_push_cs(R, snapshot));
-                R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+                R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
                 R.call_far(snapshot, k);
                 R.block(1);
             } else {

@@ -92,21 +92,21 @@ TYPED_TEST(FightReplay, TheFramesEndsAreComparedWithTheClockInMemory) {
 // only when the high word is 0; a due snapshot adds the interval into both
 // words in place. The slot index (i) is loaded in the arm that takes it:
 // the recording's at its push, the replay's at its compare with the parked
-// index (x), after the flags' tests (r, p); the INC after the call (in the
-// programs that move the index on after the snapshot) reads it again. The
-// frame's later steps read the countdown (its SUB and SBB) and the flags.
+// index (x), after the flags' tests (r, p); the INC, after the call or (in
+// the programs that move the index on first) before it, steps the word in
+// place and reads it again. The frame's later steps read the countdown
+// (its SUB and SBB) and the flags.
 TYPED_TEST(FightReplay, TheDueSnapshotsTestsReadTheCountdownHighWordFirstAndTheSlotInItsArm) {
     using P = TypeParam;
-    const std::string inc = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? "" : "i";  // moved on first there
     struct Case {
         uint32_t countdown;
         uint16_t recording, replay;
-        std::string want;
+        const char* want;
     } cases[] = {
-        {5000, 1, 0, "DddDrp"},                           // not due
-        {0x10000, 1, 0, "DdDrp"},                         // not due by the high word
-        {0xFFFFFFFFu, 1, 0, "DdDri" + inc + "dDrp"},      // due, recording
-        {0, 0, 1, "DddDrpix" + inc + "dDrp"},             // due, replaying
+        {5000, 1, 0, "DddDrp"},           // not due
+        {0x10000, 1, 0, "DdDrp"},         // not due by the high word
+        {0xFFFFFFFFu, 1, 0, "DdDriidDrp"},  // due, recording
+        {0, 0, 1, "DddDrpixidDrp"},       // due, replaying
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
