@@ -7,12 +7,16 @@
 #include "game/common/fight/fight_recovery.h"
 #include "game/kit/routine.h"
 
-// Once per 300 ticks of the boxer's time.
+// Once per 300 ticks of the boxer's time. The endurance limit [BP-2], the
+// deficit [BP-4], the health (clamped in place for the blends) [BP-6], the
+// endurance [BP-8] and the pace [BP-0Ah] are kept in their local words and
+// loaded from there where the steps use them.
 template <class P>
 void fight_boxer_recover() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_recover};
     R.enter(12);  // six local words, SI and DI saved below them
+    constexpr int LIMIT = -2, DEFICIT = -4, HEALTH = -6, ENDURANCE = -8, PACE = -10;
     R.push_regs(Reg::SI, Reg::DI);
     // PUSH BP, MOV BP,SP, SUB SP,12, PUSH SI, PUSH DI; the record into SI,
     // the base profile into DI, the timer's ADD; the limit's load and its
@@ -26,8 +30,10 @@ void fight_boxer_recover() {
     auto peek = [&](uint16_t f) { return R.peek_word(cpu_regs.DS, uint16_t(record + f)); };
     uint16_t base = get(rec::profile), work = get(rec::style);
     put(rec::recover_timer, uint16_t(get(rec::recover_timer) + 300));
-    int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
-    int16_t d = int16_t(limit - s16(get(rec::endurance)));
+    const int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
+    R.set_local(LIMIT, uint16_t(limit));
+    const int16_t d = int16_t(limit - s16(get(rec::endurance)));
+    R.set_local(DEFICIT, uint16_t(d));
 
     // Stamina, then health (twice while getting up), each under its cap.
     // The constant's MOV and PUSH, PUSH the health, CALL; ADD SP and the
@@ -44,6 +50,7 @@ void fight_boxer_recover() {
     // compared with the cap in memory and capped there: a capped step
     // stores twice.
     put(rec::stamina, uint16_t(get(rec::stamina) + gained));
+    cap = int16_t(ONE - s16(R.local(DEFICIT)) / 4);
     if (s16(get(rec::stamina)) > cap) put(rec::stamina, uint16_t(cap));
     const uint16_t posture = get(rec::posture) == 7 ? 7 : get(rec::posture);
     // Each regain: the constant's MOV and PUSH, PUSH the endurance, CALL;
@@ -65,12 +72,18 @@ void fight_boxer_recover() {
         const bool full = int16_t(s16(peek(rec::endurance)) + 2) > limit;
         R.block(4 + 2 + 2 + (over ? 1 : 0) + 1 + 3 + (full ? 1 : 0));
     }
+    cap = int16_t(ONE - s16(R.local(DEFICIT)) / 2);
     if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
-    // ADD [endurance],2 in place, then its CMP with the limit in memory.
+    // ADD [endurance],2 in place, the limit loaded from its local, then the
+    // endurance's CMP with it in memory.
     put(rec::endurance, uint16_t(get(rec::endurance) + 2));
-    if (s16(get(rec::endurance)) > limit) put(rec::endurance, uint16_t(limit));
+    {
+        const int16_t lim = s16(R.local(LIMIT));
+        if (s16(get(rec::endurance)) > lim) put(rec::endurance, uint16_t(lim));
+    }
 
-    int16_t health = s16(get(rec::health));
+    const int16_t health = s16(get(rec::health));
+    R.set_local(HEALTH, uint16_t(health));
     // The health's load and its local's store, CMP with 1000h and JGE, the
     // rest word's CMP and JNZ (below 1000h and not 0, a JMP past the other
     // test). Each call: the value's MOV and PUSH, PUSH SI, CALL; ADD SP
@@ -96,15 +109,17 @@ void fight_boxer_recover() {
         const int16_t e0 = int16_t(s16(peek(rec::endurance)) - (health >= 0 ? x0 / 256 : x0 / 64));
         R.block(4 + 1 + 2 + 2 + 4 + 1 + (health >= 0 ? 1 : 0) + 2 + (e0 < 0 ? 1 : 0));
     }
-    int16_t x = int16_t(ONE - int16_t(health + d / 2));
+    const int16_t half = int16_t(s16(R.local(DEFICIT)) / 2);
+    const int16_t x = int16_t(ONE - int16_t(s16(R.local(HEALTH)) + half));
+    const bool unhurt = s16(R.local(HEALTH)) >= 0;  // the sign test's CMP
     // SUB [endurance],AX in place, then the floor's CMP in memory.
-    put(rec::endurance, uint16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64)));
+    put(rec::endurance, uint16_t(s16(get(rec::endurance)) - (unhurt ? x / 256 : x / 64)));
     if (s16(get(rec::endurance)) < 0) put(rec::endurance, 0);
 
     // The status word's CMP and JZ, the health's CMP with 0 and JLE, the
     // sequence word's CMP and JNZ: as far as the first that fails.
     R.block(peek(rec::status) == 0 ? 2 : health <= 0 ? 4 : 6);
-    if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
+    if (get(rec::status) != 0 && s16(R.local(HEALTH)) > 0 && get(rec::sequence_pending) == 0) {
         // The posture is compared with 3, 4 and 5 in turn (CMP, JZ each);
         // an arm pushes the count, the table and the record (MOV, PUSH each)
         // and calls, then clears the arguments, stores the posture and jumps
@@ -135,43 +150,51 @@ void fight_boxer_recover() {
         R.block(2);  // ADD SP, the store
         put(rec::step, v);
     }
-    // The health's two tests, their jumps and loads, the store of h.
+    // The health's two tests of its local, their jumps and loads, the store
+    // of h there; each blend pushes h from it.
     R.block(5);
-    uint16_t h = health < 0 ? 100 : health > 0x4000 ? ONE : uint16_t(health);
+    if (s16(R.local(HEALTH)) < 0) R.set_local(HEALTH, 100);
+    else if (s16(R.local(HEALTH)) > 0x4000) R.set_local(HEALTH, ONE);
+    auto h = [&] { return R.local(HEALTH); };
 
     // The values that follow the boxer's condition. Each interpolation
     // charges its three PUSHes and CALL and its ADD SP; around them, the
     // constants' MOVs before their PUSHes, the product's PUSHes and CALL,
     // its ADD SP, and the stores of the results.
     R.block(2);
-    const uint16_t rate = lerp(R, 0x22, 0x44, h);
+    const uint16_t rate = lerp(R, 0x22, 0x44, h());
     R.block(3);  // PUSH the base step, PUSH AX, CALL
     const uint16_t rate_step = fixmul(R, rate, get(rec::base_step));
     R.block(2 + 1);  // ADD SP, the store; the constant's MOV
     put(rec::phase_a_rate, rate_step);
-    const uint16_t sway = lerp(R, 0, R.ds_word(P::ds::largest_sway), h);
+    uint16_t t = h();
+    const uint16_t sway = lerp(R, 0, R.ds_word(P::ds::largest_sway), t);
     R.block(2 + 1);  // the store and the rate's MOV; the constant's MOV
     put(rec::phase_a_size, sway);
     put(rec::phase_b_rate, 25);
-    const uint16_t wobble = lerp(R, R.ds_word(P::ds::largest_wobble), 0, h);
+    t = h();
+    const uint16_t wobble = lerp(R, R.ds_word(P::ds::largest_wobble), 0, t);
     R.block(1 + 1);  // the store; the constant's MOV
     put(rec::phase_b_size, wobble);
-    const uint16_t condition = lerp(R, R.ds_word(P::ds::largest_condition), 0, h);
+    t = h();
+    const uint16_t condition = lerp(R, R.ds_word(P::ds::largest_condition), 0, t);
     R.block(1 + 5);  // the store; the speed's loads and the endurance's test
     put(rec::phase_word, condition);
-    uint16_t s = R.ds_word(uint16_t(base + profile::speed));
-    int16_t e = s16(get(rec::endurance));
-    if (e < 0x2000) {
+    R.set_local(PACE, R.ds_word(uint16_t(base + profile::speed)));
+    R.set_local(ENDURANCE, get(rec::endurance));
+    if (s16(R.local(ENDURANCE)) < 0x2000) {
         R.block(5);  // MOV, SUB and PUSH of the factor, PUSH the speed, CALL
-        s = fixmul(R, s, uint16_t(0x6000 - e));
+        const uint16_t factor = uint16_t(0x6000 - R.local(ENDURANCE));
+        const uint16_t pace = R.local(PACE);
+        R.set_local(PACE, fixmul(R, pace, factor));
         R.block(2);  // ADD SP, the store
     }
     R.block(2 + 2);  // the base step's load and store; the constants' MOVs
-    put(rec::base_step, s);
-    const uint16_t speed_a = lerp(R, 0x800, 0xA00, h);
+    put(rec::base_step, R.local(PACE));
+    const uint16_t speed_a = lerp(R, 0x800, 0xA00, h());
     R.block(1 + 2);  // the store; the constants' MOVs
     put(rec::move_speed_a, speed_a);
-    const uint16_t speed_b = lerp(R, 0x20, 0x40, h);
+    const uint16_t speed_b = lerp(R, 0x20, 0x40, h());
     R.block(1);  // the store
     put(rec::move_speed_b, speed_b);
 

@@ -193,6 +193,40 @@ TYPED_TEST(FightRecovery, EachWordIsReadAtItsOwnStepsOnly) {
     }
 }
 
+// The limit (L), the deficit (D), the health (H), the endurance (E) and the
+// pace (P) live in the frame's words and are loaded there at their steps:
+// the deficit for each cap and for the drain, the limit for the
+// endurance's cap, the health for the drain's sum and sign test, the
+// status way's test and the clamp's tests, then for each blend's push; the
+// endurance for its test and the tired factor, the pace for the product
+// and the base step's store.
+TYPED_TEST(FightRecovery, TheLocalsAreLoadedFromTheFrameAtTheirSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;
+    struct Case {
+        const char* way;
+        uint16_t status, endurance, health;
+        const char* want;
+    } cases[] = {
+        {"down, fresh", 1, 0x3000, 0x0100, "DDLDHHHHHHHHHEPHH"},
+        {"standing, tired", 0, 0x1000, 0x0100, "DDLDHHHHHHHHEEPPHH"},
+        {"down, hurt below 0", 1, 0x3000, 0xF000, "DDLDHHHHHHHHEPHH"},
+    };
+    for (const Case& c : cases) {
+        Recover<P> r(0x3000, c.endurance, c.health, 0);
+        set(r.m, B::player, 0x0C, c.status);
+        std::string got;
+        {
+            ReadLog log;
+            r.run();
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{BP - 2, 'L'}, {BP - 4, 'D'}, {BP - 6, 'H'}, {BP - 8, 'E'}, {BP - 10, 'P'}});
+        }
+        EXPECT_EQ(got, c.want) << c.way;
+    }
+}
+
 // The posture is compared with 3, 4 and 5 in turn: each later fall runs two
 // more instructions before its arm, the last arm has no jump past the others,
 // and a posture that is none of them runs the three compares (and no arm's
