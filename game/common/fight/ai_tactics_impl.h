@@ -43,7 +43,8 @@ void fight_update_tactics() {
     uint16_t base = mine(rec::profile), work = mine(rec::style);
     auto b = [&](uint16_t f) { return R.ds_word(uint16_t(base + f)); };
     auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(work + f), v); };
-    int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+    // The distance is compared in memory at each of its tests.
+    auto distance = [&] { return s16(R.ds_word(P::ds::boxer_distance)); };
 
     // The record back into BX, the two profiles into SI and DI, the other
     // record's choice (CMP, JNZ, MOV and a JMP past the other MOV), its
@@ -54,9 +55,10 @@ void fight_update_tactics() {
         // the distance's CMP with 500 and JLE; above it the button's load,
         // SHL and store, the 500h's and a JMP, else the two stores; the 0
         // and the JMP on to the two words' copies.
-        R.block(3 + (dist > 500 ? 5 : 2) + 2);
+        const bool far_off = s16(R.peek_word(cpu_regs.DS, P::ds::boxer_distance)) > 500;
+        R.block(3 + (far_off ? 5 : 2) + 2);
         put(profile::distance, 900);
-        if (dist > 500) put(profile::first_button, uint16_t(b(profile::first_button) << 1)), put(profile::word_1e, 0x500);
+        if (distance() > 500) put(profile::first_button, uint16_t(b(profile::first_button) << 1)), put(profile::word_1e, 0x500);
         else put(profile::first_button, 0), put(profile::word_1e, ONE);
         put(profile::attack, 0);
     } else {
@@ -65,7 +67,8 @@ void fight_update_tactics() {
         // other into BX, SUB, its local's store); CMP with 1000h and JLE.
         R.block(4 + 5 + 2);
         put(profile::word_1e, b(profile::word_1e));
-        uint16_t lead = uint16_t(mine(rec::health) - its(rec::health));
+        const uint16_t own_health = mine(rec::health);
+        uint16_t lead = uint16_t(own_health - its(rec::health));
         uint16_t first = 0;
         if (s16(lead) > 0x1000) {
             R.block(4);  // PUSH the lead, the base into BX, PUSH the scale, CALL
@@ -102,7 +105,8 @@ void fight_update_tactics() {
         }
 
         R.block(6);
-        int16_t adv = int16_t(int16_t(lead) + int16_t(mine(rec::stamina) - its(rec::stamina)));
+        const uint16_t own_stamina = mine(rec::stamina);
+        int16_t adv = int16_t(int16_t(lead) + int16_t(own_stamina - its(rec::stamina)));
         uint16_t r = draw(R);
         // The draw's store, the quarter's loads and two shifts, CMP and
         // jump; each bound's CMP and jump.
@@ -134,7 +138,7 @@ void fight_update_tactics() {
     put(profile::sidestep, b(profile::sidestep));
 
     // Pressed toward the ropes: step aside, away from the other boxer.
-    if (dist < 750) {
+    if (distance() < 750) {
         int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
         int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
         const bool by_x = ax > bx && ax > 500, by_z = !by_x && az > bz && az > 500;

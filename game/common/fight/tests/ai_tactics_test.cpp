@@ -13,6 +13,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -87,6 +88,28 @@ TYPED_TEST(AiTactics, TheOtherBoxerDown) {
         EXPECT_EQ(t.w(0x02), 0x0800);
         EXPECT_EQ(t.w(0x04), 0x1800);
         EXPECT_EQ(t.w(0x28), 0xEEEE);
+    }
+}
+
+// The distance (d) is compared in memory at each of its tests: the down
+// way's with 500, then both ways' with 750; the lead takes this boxer's
+// health (h) before the other's (H), the advantage its stamina (s) before
+// the other's (S), and the attack's product this boxer's stamina again.
+TYPED_TEST(AiTactics, TheDistanceIsReadAtEachTestAndTheDifferencesInTheirOrder) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (auto [down, want] : {std::pair{0, "hHsSsd"}, {1, "dd"}}) {
+        Tactics<P> t;
+        set(t.m, B::player, 0x0C, uint16_t(down));
+        std::string got;
+        {
+            ReadLog log;
+            t.run(down ? std::initializer_list<uint16_t>{} : std::initializer_list<uint16_t>{0x3FFF});
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::boxer_distance, 'd'}, {B::opponent + 0x10, 'h'}, {B::player + 0x10, 'H'},
+                                {B::opponent + 0x0E, 's'}, {B::player + 0x0E, 'S'}});
+        }
+        EXPECT_EQ(got, want) << down;
     }
 }
 
