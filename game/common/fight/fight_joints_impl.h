@@ -148,9 +148,11 @@ void fight_boxer_pose_step() {
     // The layer word's CMP and JNZ, then the amount's CMP and JZ.
     const bool motion_on = R.ds_word(P::ds::motion_layer_off) == 0;
     R.block(motion_on ? 4 : 2);
-    if (motion_on && get(rec::motion_amount) != 0)  // MOV, ADD, PUSH, PUSH, CALL
-        add_offset(R, P::ds::motion_frames,
-                   scaled_row(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale), 5), j);
+    if (motion_on && get(rec::motion_amount) != 0) {  // MOV, ADD, PUSH, PUSH the scale, CALL
+        const uint16_t amount = uint16_t(get(rec::motion_amount) + 0x2000);
+        const uint16_t scale = R.ds_word(P::ds::motion_scale);
+        add_offset(R, P::ds::motion_frames, scaled_row(R, amount, scale, 5), j);
+    }
     R.block(3);
     int16_t side = s16(get(rec::motion_a));
     if (side > 0)  // MOV AX and PUSH, PUSH the scale, CALL

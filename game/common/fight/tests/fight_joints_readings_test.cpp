@@ -50,6 +50,34 @@ TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
     }
 }
 
+// The motion layer's row takes the amount at its test and again for the
+// product's MOV and ADD, before its push of the scale.
+TYPED_TEST(FightJointsReadings, TheMotionRowTakesTheAmountBeforeTheScale) {
+    using P = TypeParam;
+    constexpr uint16_t SEG = 0x3000, FRAME = 0x0100, ENTRY = 0x6000;
+    GameMachine<P> m;
+    const uint16_t rec = P::ds::player_boxer;
+    for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) m.set_ds_word(w, 1);
+    m.set_ds_word(P::ds::motion_layer_off, 0);
+    m.set_ds_word(uint16_t(rec + fight::rec::motion_amount), 0x1000);
+    m.set_ds_word(P::ds::motion_scale, 8);
+    m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
+    m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});
+    m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
+    m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
+    for (uint16_t k = 0; k < fight::SLOTS; k++)
+        m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
+    m.fake(P::Rid::m3d_blend_q14);
+    std::string order;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_pose_step, {rec, uint16_t(3)}).returned);
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                             {{rec + fight::rec::motion_amount, 'a'}, {P::ds::motion_scale, 's'}});
+    }
+    EXPECT_EQ(order, "aas");
+}
+
 constexpr uint16_t POSE = 0x6100;  // the test's own place
 
 // A scaler pushes the factor before it takes the joint's word into BX and
