@@ -161,8 +161,11 @@ void fight_boxer_pose_step() {
         add_offset(R, P::ds::side_minus_frames, scaled_row(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side), 5),
                    j);
     R.block(2);
-    if (get(rec::motion_b) != 0)  // PUSH the word, PUSH the scale, CALL
-        add_offset(R, P::ds::depth_frames, scaled_row(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b), 3), j);
+    if (get(rec::motion_b) != 0) {  // PUSH the word, PUSH the scale, CALL
+        const uint16_t depth = get(rec::motion_b);
+        const uint16_t scale = R.ds_word(P::ds::depth_scale);
+        add_offset(R, P::ds::depth_frames, scaled_row(R, scale, depth, 3), j);
+    }
     R.block(3);  // MOV SI,[BP+6], ADD SI to the first slot, XOR DI,DI
     cpu_regs.SI = uint16_t(record + rec::slots);
     cpu_regs.DI = 0;

@@ -51,8 +51,9 @@ TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
 }
 
 // The motion layer's row takes the amount at its test and again for the
-// product's MOV and ADD, before its push of the scale.
-TYPED_TEST(FightJointsReadings, TheMotionRowTakesTheAmountBeforeTheScale) {
+// product's MOV and ADD, before its push of the scale; the depth row pushes
+// the weight (read at its test and again for the push) before the scale.
+TYPED_TEST(FightJointsReadings, TheMotionAndDepthRowsTakeTheirWordBeforeTheScale) {
     using P = TypeParam;
     constexpr uint16_t SEG = 0x3000, FRAME = 0x0100, ENTRY = 0x6000;
     GameMachine<P> m;
@@ -61,6 +62,8 @@ TYPED_TEST(FightJointsReadings, TheMotionRowTakesTheAmountBeforeTheScale) {
     m.set_ds_word(P::ds::motion_layer_off, 0);
     m.set_ds_word(uint16_t(rec + fight::rec::motion_amount), 0x1000);
     m.set_ds_word(P::ds::motion_scale, 8);
+    m.set_ds_word(uint16_t(rec + fight::rec::motion_b), 0x1000);
+    m.set_ds_word(P::ds::depth_scale, 8);
     m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
     m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});
     m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
@@ -73,9 +76,10 @@ TYPED_TEST(FightJointsReadings, TheMotionRowTakesTheAmountBeforeTheScale) {
         ReadLog log;
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_pose_step, {rec, uint16_t(3)}).returned);
         order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
-                             {{rec + fight::rec::motion_amount, 'a'}, {P::ds::motion_scale, 's'}});
+                             {{rec + fight::rec::motion_amount, 'a'}, {P::ds::motion_scale, 's'},
+                              {rec + fight::rec::motion_b, 'b'}, {P::ds::depth_scale, 'd'}});
     }
-    EXPECT_EQ(order, "aas");
+    EXPECT_EQ(order, "aasbbd");
 }
 
 constexpr uint16_t POSE = 0x6100;  // the test's own place
