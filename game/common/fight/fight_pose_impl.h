@@ -129,7 +129,9 @@ void fight_boxer_compose_pose() {
     R.block(3);
     uint16_t blend = ONE;
     if (phase != 2) {
-        blend = div_q14(R, get(rec::frame_index), get(rec::frame_count));
+        const uint16_t count = get(rec::frame_count);  // pushed first: the quotient's last argument
+        const uint16_t index = get(rec::frame_index);
+        blend = div_q14(R, index, count);
         R.block(4 + (phase != 1 ? 2 : 0));
         if (phase != 1) blend = uint16_t(ONE - blend);
     }

@@ -371,6 +371,22 @@ TYPED_TEST(FightPose, PhaseZeroAppliesOnlyTheMovesSlotAndPhaseOneBlendsIn) {
     }
 }
 
+// The punch's blend pushes the frame count (n) before the frame's index (i).
+TYPED_TEST(FightPose, ThePunchsBlendPushesTheCountBeforeTheIndex) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    Compose<P> d;
+    set(d.m, PLAYER, 0x74, 1);
+    set(d.m, PLAYER, 0x56, 2), set(d.m, PLAYER, 0x52, 8);
+    std::string order;
+    {
+        ReadLog log;
+        d.run();
+        order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{PLAYER + 0x52, 'n'}, {PLAYER + 0x56, 'i'}});
+    }
+    EXPECT_EQ(order, "ni");
+}
+
 TYPED_TEST(FightPose, TheReachPeaksAtThePunchsPeakFrame) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = Boxers<P>::player;
