@@ -350,8 +350,13 @@ void career_name_in_use() {
     // The frame: the records table's far pointer and found, then the name's
     // local text at its bottom.
     R.enter(4 + 2 + NAME_BUFFER);
-    const int TEXT = -int(4 + 2 + NAME_BUFFER);
+    const int T = -4, TEXT = -int(4 + 2 + NAME_BUFFER);
     bool found = false;
+    // The table's two words tested (MOV, OR) from the frame.
+    const auto table_held = [&R, T] {
+        const uint16_t off = R.local(T);
+        return (off | R.local(T + 2)) != 0;
+    };
     // Copies the record's name into the local text and compares it with the
     // name; a hit stores found (MOV word [found],1).
     // `address` is the record's address worked out (MOV AX,size; IMUL the
@@ -371,7 +376,7 @@ void career_name_in_use() {
     };
     R.block(6);  // PUSH BP, MOV BP,SP, SUB SP; found := 0; PUSH CS and the call
     R.call_far(P::Rid::career_load_file_checked);
-    Far t = load_prompted(R, P::ds::career_table_name);
+    R.set_local_far(T, load_prompted(R, P::ds::career_table_name));
     // k := 0; the count read through ES (LES BX, MOV AL), widened (CBW),
     // compared, the jump: the same test, the buffer's pointer and the count
     // read again, after each pass's INC.
@@ -397,13 +402,16 @@ void career_name_in_use() {
     R.block(2);  // found's compare and jump
     if (!found) {
         R.block(4);  // the table's two words tested (MOV, OR), the jump; i := 0
-        if (!is_null(t)) {
+        if (table_held()) {
             for (uint16_t i = 0; i < ENTRIES; i++) {
                 if (i != 0) R.poll();  // the jump back
                 // The entry's address (MOV AX,208; IMUL; LES BX of the table;
-                // ADD BX,AX), the earnings' two words tested (MOV, OR), the jump.
+                // ADD BX,AX), the earnings' two words tested (MOV, OR), the
+                // jump; a compared entry's address worked out again.
                 R.block(7);
-                if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0) match(at(t, uint16_t(ENTRY * i)), 9);
+                const Far t = R.local_far(T);
+                if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0)
+                    match(at(R.local_far(T), uint16_t(ENTRY * i)), 9);
                 R.block(3);  // INC, the compare with ten, the jump back
             }
         }
@@ -416,9 +424,9 @@ void career_name_in_use() {
         R.block(1);
     }
     R.block(3);  // the table's two words tested (MOV, OR), the jump
-    if (!is_null(t)) {
+    if (table_held()) {
         R.block(3);
-        R.call_far(P::Rid::mem_free, t);
+        R.call_far(P::Rid::mem_free, pushed_local_far(R, T));
         R.block(1);
     }
     R.block(3);  // the roster's two words tested (MOV, OR), the jump

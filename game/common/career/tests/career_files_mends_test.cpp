@@ -253,6 +253,31 @@ TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheNameAndTheCountAtEachStep) {
     EXPECT_EQ(reads(cpu_linear(HELD, 0)), 3) << "the count";
 }
 
+// The name check keeps the records table's far pointer in its frame
+// ([BP-4], segment at [BP-2]) and loads it at each use: the table's test
+// (o, s), each position's LES and a compared position's LES again, the test
+// before the release and the release's push (segment first). A pointer
+// moved in the frame is the one released.
+TYPED_TEST(CareerFilesMends, TheNameCheckLoadsTheTableFromItsFrameAtEachUse) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x4000, T = RoutineMachine::STACK_TOP - 2 - 4 - 2 - 4;  // the name, CS:IP, BP
+    GameMachine<P> m;
+    name_check_set_up(m, 0);
+    m.fake(P::Rid::rtl_strcmp).action = [&m] {
+        m.poke_word(P::dgroup, T, 0x0010);
+        cpu_regs.AX = 1;
+    };
+    Fake& freed = m.fake(P::Rid::mem_free);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
+    std::string want = "osososos";  // the test, position 0 and its copy, position 1
+    for (int i = 2; i < 10; i++) want += "os";
+    want += "osso";
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{T, 'o'}, {T + 2, 's'}}), want);
+    ASSERT_EQ(freed.count(), 1u);
+    EXPECT_EQ((Far{freed.arg(0, 0), freed.arg(0, 1)}), (Far{0x0010, 0x6000}));
+}
+
 // The name check's passes work out each record's address before its test
 // or its copy: an entry's count read again after each step; a table
 // position's earnings tested through its address (MOV AX,208; IMUL; LES
