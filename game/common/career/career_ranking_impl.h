@@ -27,13 +27,15 @@ enum Action : uint16_t { NONE = 0, DOWN = 1, UP = 2, CHOOSE = 3, LEAVE = 4 };
 
 // Roster record i into the opponent's profile, its 68 words from the
 // lowest up as one string move (REP MOVSW, one a repetition), no poll
-// inside it: the record's address (MOV AX,136; IMUL; LDS SI; ADD SI,AX)
+// inside it: the record's address (MOV AX,136; IMUL; LDS SI of the
+// roster's pointer; ADD SI,AX)
 // with DS kept round it (PUSH DS; PUSH DS; POP ES before), the profile's
 // address into DI, MOV CX,68, the move, POP DS.
 template <class P>
-void copy_opponent(Here<P>& R, Far roster, uint16_t i) {
+void copy_opponent(Here<P>& R, uint16_t i) {
     using career_view_detail::PROFILE;
     R.block(11);
+    const Far roster = R.ds_far(P::ds::roster_buffer);
     for (uint16_t b = 0; b < PROFILE; b += 2) {
         R.block(1);
         R.set_ds_word(uint16_t(P::ds::side_profile + PROFILE + b), R.word_at(roster.seg, uint16_t(roster.off + PROFILE * i + b)));
@@ -88,7 +90,6 @@ void career_ranking_screen() {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
-    Far roster = R.ds_far(P::ds::roster_buffer);
     career_view_detail::roster_weights(R, 0);
 
     R.block(7);
@@ -190,7 +191,7 @@ void career_ranking_screen() {
             } else {
                 R.block(4);  // the row's place compared, the index's step; the copy set up
                 if (r > rank - f) i--;
-                copy_opponent(R, roster, uint16_t(i));
+                copy_opponent(R, uint16_t(i));
                 // The selection's test (3), the flag's word by the index (3)
                 // and its store (3); the flag, the top row, the 1 or 0 and
                 // the row pushed (4); PUSH CS, CALL.
@@ -214,7 +215,7 @@ void career_ranking_screen() {
         R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::front_clip_full_screen);
         R.block(2);  // the selection's record found for the copy
-        copy_opponent(R, roster, uint16_t(n - 1));
+        copy_opponent(R, uint16_t(n - 1));
         // The rank byte and the index stored, the compare and the step (7);
         // the 0 and the 1 pushed (4), PUSH CS, CALL.
         R.block(13);
@@ -234,8 +235,9 @@ void career_ranking_screen() {
                     // The record's offset from the selection (5), its two
                     // words and the 1 pushed (4), PUSH CS, CALL.
                     R.block(11);
-                    R.call_far(P::Rid::career_set_preview_pose, uint16_t(1),
-                               Far{uint16_t(roster.off + PROFILE * (n - 1)), roster.seg});
+                    const auto record = uint16_t(R.ds_word(P::ds::roster_buffer) + PROFILE * (n - 1));
+                    const uint16_t roster_seg = R.ds_word(uint16_t(P::ds::roster_buffer + 2));
+                    R.call_far(P::Rid::career_set_preview_pose, uint16_t(1), Far{record, roster_seg});
                     // ADD SP; the last posed stored (2); the rank byte and the
                     // index (7).
                     R.block(10);

@@ -184,6 +184,24 @@ TYPED_TEST(CareerRanking, MovingAndChoosing) {
     }
 }
 
+// The roster's pointer is loaded at each use: each record's copy (LDS) and
+// the pose's push take the roster as it stands then. One moved during the
+// event loop gives the next list's copies and the next pose.
+TYPED_TEST(CareerRanking, EachCopyAndPoseLoadsTheRostersPointer) {
+    using P = TypeParam;
+    constexpr uint16_t MOVED = 0x5800;
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {1});
+    for (uint16_t k = 0; k < 50; k++) m.poke(MOVED, uint16_t(136 * k), {uint8_t(100 + k)});
+    m.fake(P::Rid::ui_event_loop).action = [&m] { m.set_ds_word(P::ds::roster_buffer + 2, MOVED); };
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    const std::vector<std::string> poses = s.named("career_set_preview_pose");
+    ASSERT_EQ(poses.size(), 2u);
+    EXPECT_NE(poses[0].find(hex4(ROSTER) + ":"), std::string::npos) << poses[0];
+    EXPECT_NE(poses[1].find(hex4(MOVED) + ":"), std::string::npos) << poses[1];
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), 100 + 9) << "the moved roster's record copied";
+}
+
 // The opponent's rank byte takes n, the index n - 1 is stored, and then the
 // byte takes one more when the opponent stands below the player: the rank
 // byte as each index write finds it, after the redraw and after the pose.
