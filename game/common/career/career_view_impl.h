@@ -228,17 +228,21 @@ void career_show_roster_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_show_roster_boxer};
     R.enter(WEIGHTS);
-    uint16_t side = R.arg(0);
-    uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
-    int16_t sel = int16_t(R.ds_word(sel_at));
+    // No register is saved: the side is read from the frame at each use.
+    const auto sel_at = [&R] { return uint16_t(P::ds::career_selection + 2 * R.arg(0)); };
     // PUSH BP, MOV BP,SP, SUB SP,6 (the weights' three words); the
     // selection's word by the side (MOV BX, SHL); its compare with 0 and
     // the jump; below, 49 stored and the JMP; else the compare with 49 and
     // the jump, and 0 stored above it.
     R.block(7);
-    if (sel < 0) R.block(2), sel = ROSTER - 1;
-    else if (R.block(2), sel > ROSTER - 1) R.block(1), sel = 0;
-    R.set_ds_word(sel_at, uint16_t(sel));
+    const uint16_t at = sel_at();
+    if (int16_t(R.ds_word(at)) < 0) {
+        R.block(2);
+        R.set_ds_word(at, ROSTER - 1);
+    } else if (R.block(2), int16_t(R.ds_word(at)) > int16_t(ROSTER - 1)) {
+        R.block(1);
+        R.set_ds_word(at, 0);
+    }
     // Without a roster nothing is weighed, posed or shown: the DOS code has
     // no such test, so the guard only looks.
     if (is_null(Far{Here<P>::peek_word(P::dgroup, P::ds::roster_buffer),
@@ -247,21 +251,25 @@ void career_show_roster_boxer() {
         return R.leave_ret_far();
     }
     R.block(2);  // the side's compare with 1 and the jump
-    if (side == 1) roster_weights(R, -2);
+    const bool weighed = R.arg(0) == 1;
+    if (weighed) roster_weights(R, -2);
     // The selection times 136 added to the roster's offset (4; after the
     // weights' calls its word's address again, MOV BX and SHL), the
     // segment, the offset and the side pushed (3), PUSH CS, CALL.
-    R.block(side == 1 ? 11 : 9);
-    sel = int16_t(R.ds_word(sel_at));
+    R.block(weighed ? 11 : 9);
+    const uint16_t from = weighed ? sel_at() : at;
+    const auto sel = int16_t(R.ds_word(from));
     const auto record = uint16_t(R.ds_word(P::ds::roster_buffer) + PROFILE * sel);
     const uint16_t roster_seg = R.ds_word(uint16_t(P::ds::roster_buffer + 2));
-    R.call_far(P::Rid::career_set_preview_pose, side, Far{record, roster_seg});
+    R.call_far(P::Rid::career_set_preview_pose, R.arg(0), Far{record, roster_seg});
     // ADD SP; the side profile's address (MOV AX,136; IMUL; MOV BX,AX),
     // the selection's low byte (MOV DI, SHL DI, MOV AL), INC AL and its
     // store; the zero pushed (2), the side pushed, PUSH CS, CALL.
     R.block(14);
-    R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
-    R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
+    const auto profile = uint16_t(P::ds::side_profile + PROFILE * R.arg(0));
+    const uint8_t place = R.ds_byte(sel_at());
+    R.set_ds_byte(uint16_t(profile + 29), uint8_t(place + 1));
+    R.call_far(P::Rid::career_draw_boxer_panel, R.arg(0), uint16_t(0));
     R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -103,29 +104,55 @@ TYPED_TEST(CareerViewMends, TheRosterWeightsLiveInTheFrame) {
 }
 
 
-// The roster's pointer (offset word O, segment word S) is read where the
-// steps load it: the guard only looks, each weighed record's LES after its
-// draws, and the pose's push after the selection (s) is read again.
-TYPED_TEST(CareerViewMends, TheRosterPointerIsReadAtEachLoad) {
+// The roster boxer saves no register, so each use reads its word where
+// the steps load it: the side (d) from the frame at each compare, index
+// and push; the selection (s) by each wrap compare, again for the pose
+// after the weighing and as a byte for the place; the roster's pointer
+// (offset word O, segment word S) at each weighed record's LES and at the
+// pose's push, while the guard only looks. The selection is written only
+// where it wraps.
+TYPED_TEST(CareerViewMends, TheRosterBoxerReadsEachWordAtItsUse) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    std::string weighed = "s";
+    std::string weighed;
     for (int k = 0; k < 50; k++) weighed += "OS";
-    for (const auto& [side, want] : {std::pair<uint16_t, std::string>{0, "ssOS"}, {1, weighed + "sOS"}}) {
-        SCOPED_TRACE(side);
+    struct Case {
+        uint16_t side;
+        int16_t sel, shown;
+        std::string want;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, 17, 17, "dssdsOSdddsd", false},
+        {1, 17, 17, "dssd" + weighed + "dsOSdddsd", false},
+        {0, -1, 49, "dsdsOSdddsd", true},   // wrapped at the first compare
+        {0, 50, 0, "dssdsOSdddsd", true},   // wrapped at the second
+    };
+    constexpr uint16_t SIDE = RoutineMachine::STACK_TOP - 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " selection " << c.sel);
         GameMachine<P> m;
         m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
-        m.set_ds_word(uint16_t(P::ds::career_selection + 2 * side), 17);
+        const auto sel_at = uint16_t(P::ds::career_selection + 2 * c.side);
+        m.set_ds_word(sel_at, uint16_t(c.sel));
         m.fake(Rid::career_scan_table).action = [] { cpu_regs.AX = 2; };
         m.fake(Rid::ui_random_below);
-        m.fake(Rid::career_set_preview_pose);
+        Fake& pose = m.fake(Rid::career_set_preview_pose);
         m.fake(Rid::career_draw_boxer_panel);
-        ReadLog log;
-        ASSERT_TRUE(m.call(Rid::career_show_roster_boxer, {side}).returned);
-        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
-                               {{P::ds::roster_buffer, 'O'}, {P::ds::roster_buffer + 2, 'S'},
-                                {P::ds::career_selection + 2 * side, 's'}}),
-                  want);
+        write_watch_detail::seen.clear();
+        std::string seen;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(P::dgroup, sel_at), [](uint32_t, uint16_t v) { write_watch_detail::seen.push_back(v); });
+            ASSERT_TRUE(m.call(Rid::career_show_roster_boxer, {c.side}).returned);
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{P::ds::roster_buffer, 'O'}, {P::ds::roster_buffer + 2, 'S'}, {sel_at, 's'}, {SIDE, 'd'}});
+        }
+        EXPECT_EQ(seen, c.want);
+        EXPECT_EQ(!write_watch_detail::seen.empty(), c.written);
+        ASSERT_EQ(pose.count(), 1u);
+        EXPECT_EQ((Far{pose.arg(0, 1), pose.arg(0, 2)}), (Far{uint16_t(136 * c.shown), ROSTER}));
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::side_profile + 136 * c.side + 29)), c.shown + 1);
     }
 }
 
