@@ -284,61 +284,72 @@ void career_show_career_boxer() {
     R.enter(0);
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the count (LES BX of the buffer,
     // MOV AL,ES:[BX], CBW) kept in DI; the selection's word by the side
-    // (MOV SI, SHL SI).
+    // (MOV SI, SHL SI). The side and the skip word stay in the frame and
+    // are read there at each test and push; the selection at each compare
+    // and product through SI.
     R.block(10);
-    uint16_t side = R.arg(0);
-    bool skip = R.arg(1) != 0;
-    Far b = R.ds_far(P::ds::career_buffer);
+    const Far b = R.ds_far(P::ds::career_buffer);
     // No buffer counts as no entries. The count is not compared with the
     // file's ten entries here: the load brings a larger one down to ten.
-    int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
+    const int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
+    const auto sel_at = uint16_t(P::ds::career_selection + 2 * R.arg(0));
+    const auto skip = [&R] { return R.arg(1) != 0; };
     // With skip the low end is side 0's selection below 1, whichever side is
     // shown, and only side 0 wraps up to 1. Each test is a CMP and a jump:
     // the skip word's, side 0's selection against 1 with it; the selection
     // against 0; n - 1 (MOV AX,DI; DEC AX) against it. The wrap down stores
     // n - 1 (MOV, DEC, MOV); the wrap up tests the side and the skip word
     // and stores 1 or 0 with its JMP to the end of the tests.
-    uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
-    int16_t s = int16_t(R.ds_word(sel_at));
-    R.block(skip ? 4 : 2);
-    if (skip && int16_t(R.ds_word(P::ds::career_selection)) < 1) {
+    const bool skipping = skip();
+    R.block(skipping ? 4 : 2);
+    if (skipping && int16_t(R.ds_word(P::ds::career_selection)) < 1) {
         R.block(3);
-        s = int16_t(n - 1);
-    } else if (R.block(2), s < 0) {
+        R.set_ds_word(sel_at, uint16_t(n - 1));
+    } else if (R.block(2), int16_t(R.ds_word(sel_at)) < 0) {
         R.block(3);
-        s = int16_t(n - 1);
-    } else if (R.block(4), s > n - 1) {
-        R.block(side != 0 ? 4 : 6);
-        s = side == 0 && skip ? 1 : 0;
+        R.set_ds_word(sel_at, uint16_t(n - 1));
+    } else if (R.block(4), int16_t(R.ds_word(sel_at)) > n - 1) {
+        const bool side_0 = R.arg(0) == 0;
+        R.block(side_0 ? 6 : 4);
+        R.set_ds_word(sel_at, side_0 && skip() ? 1 : 0);
     }
-    R.set_ds_word(sel_at, uint16_t(s));
     // The buffer's two words tested (MOV, OR) and the jump; the count's test
     // (OR DI,DI) and jump; the skip word's, and with it the count against 2.
-    const bool none = is_null(b) || n == 0 || (skip && n < 2);
-    R.block(is_null(b) ? 3 : n == 0 ? 5 : skip ? 9 : 7);
+    const uint16_t buffer_off = R.ds_word(P::ds::career_buffer);
+    const bool held = (buffer_off | R.ds_word(uint16_t(P::ds::career_buffer + 2))) != 0;
+    const bool none = !held || n == 0 || (skip() && n < 2);
+    R.block(!held ? 3 : n == 0 ? 5 : R.peek_word(cpu_regs.SS, R.arg_off(1)) != 0 ? 9 : 7);
     if (none) {
         no_career(R);
         R.block(4);  // POP DI, POP SI, POP BP, RETF
         return R.leave_ret_far();
     }
-    Far entry{uint16_t(b.off + 2 + ENTRY * s), b.seg};
     // The pose makes the entry the side's fighter: the preview's fight runs
     // on him at once and the bout loads his model. One the game cannot play
-    // (career_playable.h) is the damaged career file's stop, before the pose.
-    if (!career_playable::profile_playable<P>(entry)) {
-        pack_room::note_damaged(cpu_linear(entry.seg, entry.off));
-        pack_room::damaged_stop(R, P::ds::career_data_name);
-        return R.leave_ret_far();
+    // (career_playable.h) is the damaged career file's stop, before the pose;
+    // the look at the entry reads nothing the steps read.
+    {
+        const uint16_t s = Here<P>::peek_word(P::dgroup, sel_at);
+        const Far looked{uint16_t(Here<P>::peek_word(P::dgroup, P::ds::career_buffer) + 2 + ENTRY * s),
+                         Here<P>::peek_word(P::dgroup, uint16_t(P::ds::career_buffer + 2))};
+        if (!career_playable::profile_playable<P>(looked)) {
+            pack_room::note_damaged(cpu_linear(looked.seg, looked.off));
+            pack_room::damaged_stop(R, P::ds::career_data_name);
+            return R.leave_ret_far();
+        }
     }
     // The entry's offset (MOV AX,208; IMUL the selection; ADD AX of the
     // buffer's offset; ADD AX,2), its segment, it and the side pushed, PUSH
     // CS and the call.
     R.block(9);
-    R.call_far(P::Rid::career_set_preview_pose, side, entry);
+    const auto s = uint16_t(R.ds_word(sel_at));
+    const auto entry_off = uint16_t(ENTRY * s + R.ds_word(P::ds::career_buffer) + 2);
+    const uint16_t entry_seg = R.ds_word(uint16_t(P::ds::career_buffer + 2));
+    R.call_far(P::Rid::career_set_preview_pose, R.arg(0), Far{entry_off, entry_seg});
     R.block(6);  // ADD SP; the zero pushed (2), the side pushed, PUSH CS, CALL
-    R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
+    R.call_far(P::Rid::career_draw_boxer_panel, R.arg(0), uint16_t(0));
     R.block(3);  // ADD SP; the side's test and jump
-    if (side != 0) {
+    if (R.arg(0) != 0) {
         R.block(4);  // POP DI, POP SI, POP BP, RETF
         return R.leave_ret_far();
     }
@@ -346,6 +357,9 @@ void career_show_career_boxer() {
     // DS; LDS SI; ADD SI,AX; ADD SI,160), the table into DI, MOV CX,50;
     // each flag LODSB, XOR AH,AH, STOSW and the LOOP back; POP DS.
     R.block(10);
+    const auto flags_at = uint16_t(ENTRY * R.ds_word(sel_at));
+    const Far file = R.ds_far(P::ds::career_buffer);
+    const Far entry{uint16_t(file.off + flags_at + 2), file.seg};
     for (uint16_t k = 0; k < ROSTER; k++) {
         if (k != 0) R.poll();  // the LOOP back
         R.block(4);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/fight_record.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
@@ -156,6 +157,55 @@ TYPED_TEST(CareerViewMends, TheRosterBoxerReadsEachWordAtItsUse) {
     }
 }
 
+
+// The career boxer keeps the side (d) and the skip word (k) in the frame
+// and the selection's address in SI: each test and push reads the side or
+// the skip word there, each compare and product the selection (s); the
+// buffer's pointer (O, S) is loaded for the count, tested, added for the
+// pose and loaded for the flags. The selection is written only where it
+// wraps.
+TYPED_TEST(CareerViewMends, TheCareerBoxerReadsEachWordAtItsUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t HELD = 0x4800, SIDE = RoutineMachine::STACK_TOP - 4, SKIP = SIDE + 2;
+    struct Case {
+        uint16_t side, skip;
+        int16_t sel;
+        std::string want;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, 0, 1, "OSdkssOSksOSdddsOS", false},
+        {1, 0, 1, "OSdkssOSksOSddd", false},
+        {0, 1, 0, "OSdksOSksOSdddsOS", true},     // side 0's selection below 1: n - 1
+        {0, 0, 5, "OSdkssdkOSksOSdddsOS", true},  // past the last: the side and the skip word tested
+        {1, 0, -1, "OSdksOSksOSddd", true},       // below 0: n - 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " skip " << c.skip << " selection " << c.sel);
+        GameMachine<P> m;
+        m.poke(HELD, 0, {3});
+        for (uint16_t e = 0; e < 3; e++)
+            m.poke_word(HELD, uint16_t(2 + 208 * e + 34 + fight::profile::speed), 21300);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        const auto sel_at = uint16_t(P::ds::career_selection + 2 * c.side);
+        m.set_ds_word(sel_at, uint16_t(c.sel));
+        m.fake(Rid::career_set_preview_pose);
+        m.fake(Rid::career_draw_boxer_panel);
+        write_watch_detail::seen.clear();
+        std::string seen;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(P::dgroup, sel_at), [](uint32_t, uint16_t v) { write_watch_detail::seen.push_back(v); });
+            ASSERT_TRUE(m.call(Rid::career_show_career_boxer, {c.side, c.skip}).returned);
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{P::ds::career_buffer, 'O'}, {P::ds::career_buffer + 2, 'S'}, {sel_at, 's'},
+                                 {SIDE, 'd'}, {SKIP, 'k'}});
+        }
+        EXPECT_EQ(seen, c.want);
+        EXPECT_EQ(!write_watch_detail::seen.empty(), c.written);
+    }
+}
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
