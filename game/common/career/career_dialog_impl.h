@@ -461,7 +461,8 @@ void career_delete_entry() {
         return;
     }
     R.block(4);  // LES BX of the buffer; MOV AL,ES:[BX]; CMP AL,1; JG
-    int8_t count = int8_t(R.byte_at(file.seg, file.off));
+    file = R.ds_far(P::ds::career_buffer);
+    const auto count = int8_t(R.byte_at(file.seg, file.off));
     if (count <= 1) {
         R.block(2);  // POP BP, RETF
         R.leave_ret_far();
@@ -478,8 +479,7 @@ void career_delete_entry() {
     if (remove) {
         R.block(4);  // LES BX of the buffer; DEC byte ES:[BX]; the selection loaded; JMP to the test
         file = R.ds_far(P::ds::career_buffer);
-        count = int8_t(count - 1);
-        R.set_byte_at(file.seg, file.off, uint8_t(count));
+        R.set_byte_at(file.seg, file.off, uint8_t(R.byte_at(file.seg, file.off) - 1));
         // Each entry behind moves down one place as one string move of its
         // 104 words, from its lowest address up (REP MOVSW, one a repetition):
         // the two entries' addresses in the buffer (MOV AX,208; IMUL; LES DI;
@@ -492,9 +492,11 @@ void career_delete_entry() {
         const int16_t first = int16_t(R.ds_word(P::ds::career_selection));
         for (int16_t i = first;; i++) {
             R.block(5);
-            if (!(i < count)) break;
+            const Far tested = R.ds_far(P::ds::career_buffer);
+            if (!(i < int8_t(R.byte_at(tested.seg, tested.off)))) break;
             R.poll();  // the JG back into the body, taken on the first pass too
             R.block(14);
+            file = R.ds_far(P::ds::career_buffer);
             const uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
             cpu_regs.ES = file.seg, cpu_regs.DI = to;
             cpu_regs.SI = uint16_t(to + ENTRY_BYTES);

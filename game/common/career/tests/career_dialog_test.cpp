@@ -708,6 +708,41 @@ TYPED_TEST(CareerDialog, DeletingPollsAtItsJumpsBack) {
     }
 }
 
+// The deletion loads the buffer's pointer (O, S) at each step that names
+// it: the test, the count's LES (and the count C), the DEC's LES (the
+// count read by the DEC), and at each pass the test's LES with the count
+// and the move's LES DI; the selection (s) is loaded once.
+TYPED_TEST(CareerDialog, DeletingLoadsTheBufferAtEachStep) {
+    using P = TypeParam;
+    struct Case {
+        int8_t count;
+        uint16_t selection, ask, answer;
+        std::string want;
+    };
+    const Case cases[] = {
+        {4, 1, 0, 0, "OSOSCOSCsOSCOSOSCOSOSC"},
+        {4, 1, 1, 0, "OSOSC"},  // asked, no
+        {2, 0, 1, 1, "OSOSCOSCsOSCOSOSC"},
+        {1, 0, 0, 0, "OSOSC"},  // never the last entry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.count) << " entries, selection " << c.selection << " ask " << c.ask);
+        GameMachine<P> m;
+        write_career(m, c.count, 4);
+        m.set_ds_word(P::ds::career_selection, c.selection);
+        const uint16_t answer = c.answer;
+        m.fake(P::Rid::career_question_dialog).action = [answer] { cpu_regs.AX = answer; };
+        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {c.ask}).returned);
+        const auto ds = [](uint16_t off) { return int(cpu_linear(P::dgroup, off)); };
+        EXPECT_EQ(read_letters(log.all(), 0,
+                               {{ds(P::ds::career_buffer), 'O'}, {ds(P::ds::career_buffer + 2), 'S'},
+                                {ds(P::ds::career_selection), 's'}, {int(cpu_linear(0x6000, 0x0010)), 'C'}}),
+                  c.want);
+    }
+}
+
 // The sound toggles' runs: the frame and the flag's test with the switch's
 // call, the switch-off's JMP over the other before the label's copy, the
 // flag read again as a signed byte and doubled to index its state word, the
