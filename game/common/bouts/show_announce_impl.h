@@ -124,18 +124,21 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
     R.block(1);
     R.set_local(COUNT, 0);
     for (;;) {
+        // The index stays in the frame: its CMP here, and each scaling and
+        // the INC below read it there again.
         R.block(2);
-        const uint16_t j = R.local(COUNT);
-        if (int16_t(j) >= 3) break;
+        if (int16_t(R.local(COUNT)) >= 3) break;
         // The judge's part of the line first, then the two scores.
         R.block(3);
         R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
         R.block(3);  // ADD SP, the judge's index scaled
-        append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * j)));
+        const uint16_t judge = R.local(COUNT);
+        append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * judge)));
         append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
         // The scores' loads through the index, 10 and the text pushed, the
         // score pushed, CALL.
         R.block(10);
+        const uint16_t j = R.local(COUNT);
         int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
         int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
         R.call_far(P::Rid::rtl_itoa, uint16_t(p), player_text, uint16_t(10));
@@ -168,7 +171,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         R.block(2);
         R.call_far(P::Rid::show_clear_text_band);
         R.block(2);  // INC, the JMP back
-        R.set_local(COUNT, uint16_t(j + 1));
+        R.set_local(COUNT, uint16_t(R.local(COUNT) + 1));
         R.poll();
     }
 }

@@ -409,6 +409,18 @@ TYPED_TEST(ShowAnnounce, ReadsTheResultAgainAtEachTestAfterACall) {
     for (const auto& k : cases) EXPECT_EQ(ceremony_reads_of<P>(k.result, 0, P::ds::bout_result), k.reads) << k.result;
 }
 
+// The scorecards' index lives in the frame, read by the loop's CMP, by
+// the judge's scaling and the scores' after the calls before them, and by
+// the INC: four reads a card and the last test's, over what a result
+// without cards (4) reads of that word.
+TYPED_TEST(ShowAnnounce, TheScorecardIndexIsReadAtEachScalingAndItsIncrement) {
+    using P = TypeParam;
+    const auto index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
+    const size_t without = ceremony_reads_of<P>(4, 0, index);
+    for (const uint16_t result : {2, 5})
+        EXPECT_EQ(ceremony_reads_of<P>(result, 0, index) - without, 3u * 4 + 1) << result;
+}
+
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
     using P = TypeParam;
     struct Case {
