@@ -78,16 +78,18 @@ void stoppage_line(Here<P>& R, uint16_t line, uint16_t round, uint16_t middle) {
 // The round's words and the time of the round as m:ss, at most 3:00.
 template <class P>
 void round_and_time(Here<P>& R, uint16_t round) {
+    // The counter's compare with 4 reads the word; each way then reads it
+    // again, for its push or its scaled index.
     R.block(4);
-    int16_t counter = int16_t(R.ds_word(P::ds::round_counter));
-    if (counter >= 4) {
+    if (int16_t(R.ds_word(P::ds::round_counter)) >= 4) {
         R.block(6);  // 10 and the buffer pushed, the counter pushed, CALL
-        R.call_far(P::Rid::rtl_itoa, uint16_t(counter), round, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::round_counter), round, uint16_t(10));
         R.block(1);
         append(R, round, P::ds::bout_round_suffix);
         R.block(1);  // the JMP past the round's words
     } else {
         R.block(6);  // the index scaled, the word pushed, the buffer's LEA / PUSH, CALL
+        const uint16_t counter = R.ds_word(P::ds::round_counter);
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
         R.block(1);
     }

@@ -421,6 +421,27 @@ TYPED_TEST(ShowAnnounce, TheScorecardIndexIsReadAtEachScalingAndItsIncrement) {
         EXPECT_EQ(ceremony_reads_of<P>(result, 0, index) - without, 3u * 4 + 1) << result;
 }
 
+// The round's text, made for every result: the counter's compare with 4
+// reads it, and each way reads it again (the round number's push, or the
+// round word's scaled index).
+TYPED_TEST(ShowAnnounce, TheRoundCounterIsReadByItsTestAndAgainByEachWay) {
+    using P = TypeParam;
+    const auto reads = [](uint16_t result, uint16_t round) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, result);
+        m.set_ds_word(P::ds::bout_winner, 0);
+        m.set_ds_word(P::ds::fight_kind, 0);
+        m.set_ds_word(P::ds::round_counter, round);
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::round_counter);
+        ReadLog log;
+        run(m, c);
+        return log.within(at, at + 2).size();
+    };
+    for (const uint16_t round : {2, 5})
+        for (const uint16_t result : {1, 2, 4}) EXPECT_EQ(reads(result, round), 2u) << result << " round " << round;
+}
+
 TYPED_TEST(ShowAnnounce, OtherResultsAndTheCareerClosingLine) {
     using P = TypeParam;
     struct Case {
