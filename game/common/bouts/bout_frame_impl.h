@@ -110,13 +110,14 @@ void bout_round_signal() {
         const int16_t steps = int16_t(2 * R.arg(0));
         if (int16_t(R.local(STEP)) >= steps) break;
         R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
-        const uint16_t t = R.local(PHASE);
         R.block(8);  // the phase's three steps, the deadline's pushes and CALL
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
         R.block(3);  // ADD SP,4, the CMP / JZ of show in the frame
-        if (R.arg(1) != 0) draw_panel_picture(R, uint16_t(3 + t), true);
+        // The picture's index and the sound's test each read the phase
+        // from the frame.
+        if (R.arg(1) != 0) draw_panel_picture(R, uint16_t(3 + R.local(PHASE)), true);
         R.block(2);
-        if (t == 1) {
+        if (R.local(PHASE) == 1) {
             R.block(5);
             R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
             R.block(1);  // ADD SP,4

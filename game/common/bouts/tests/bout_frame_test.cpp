@@ -330,6 +330,28 @@ TYPED_TEST(BoutFrame, TheBellKeepsItsStepAndPhaseInItsFrame) {
     }
 }
 
+// The bell reads its phase from the frame at the flip, at the picture's
+// index and at the sound's test: a phase the deadline's call leaves at 0
+// gives picture 3 and no bell.
+TYPED_TEST(BoutFrame, TheBellReadsItsPhaseAgainAfterTheDeadlinesCall) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, return address, BP
+    for (const uint16_t show : {0, 1}) {
+        SCOPED_TRACE(show);
+        GameMachine<P> m;
+        SharedCallLog log;
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::bout_panel_pictures + 4 * i), 0x70000000u + i);
+        watch(m, log, P::Rid::gfx_draw_rle_bitmap, "f");
+        watch(m, log, P::Rid::game_play_sound, "nn");
+        for (typename P::Rid id : {P::Rid::draw3d_screen_frame, P::Rid::timer_wait_deadline}) m.fake(id);
+        m.fake(P::Rid::timer_set_deadline).action = [&m] { m.poke_word(cpu_regs.SS, BP - 4, 0); };
+        m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+        ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {uint16_t(1), show}).returned);
+        using V = std::vector<std::string>;
+        EXPECT_EQ(log.lines, show ? (V{"gfx_draw_rle_bitmap(7000:0003)", "gfx_draw_rle_bitmap(7000:0003)"}) : V{});
+    }
+}
+
 // The camera keys' fixture: keys held from a list, a BIOS key waiting.
 template <class P>
 struct Keys {
