@@ -20,6 +20,8 @@ constexpr uint16_t KEY_UP = 0x48, KEY_W = 0x11, KEY_DOWN = 0x50, KEY_X = 0x2D, K
 // selection may be challenged, the clicked place) above the short text of
 // the player's number.
 constexpr uint16_t WORDS = 9 * 2, TEXT_BYTES = 10;
+constexpr int RANK = -2, SEL = -4, TOP = -6, POSED = -8, ACTION = -10, RUNNING = -12, RESULT = -14, MAY = -16,
+              CLICKED = -18;
 constexpr int TEXT = -int(WORDS + TEXT_BYTES);
 constexpr uint16_t LOCALS = WORDS + TEXT_BYTES;
 
@@ -80,9 +82,17 @@ void career_ranking_screen() {
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};
     R.enter(LOCALS);
+    // The selection state lives in the frame: each test, push and step
+    // below reads its word there.
+    const auto rank = [&R] { return int16_t(R.local(RANK)); };
+    const auto sel = [&R] { return int16_t(R.local(SEL)); };
+    const auto top = [&R] { return int16_t(R.local(TOP)); };
     // PUSH BP, MOV BP,SP, SUB SP; the running flag 1, the result 0 and the
     // last posed -1 stored; PUSH CS, CALL.
     R.block(8);
+    R.set_local(RUNNING, 1);
+    R.set_local(RESULT, 0);
+    R.set_local(POSED, 0xFFFF);
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -153,13 +163,14 @@ void career_ranking_screen() {
     R.block(18);
     // A rank outside 1 to 51 is read as the nearest: the list and the
     // preview then read only the roster's fifty records.
-    int16_t rank = std::clamp(int16_t(R.ds_byte(uint16_t(P::ds::side_profile + 29))), int16_t(1), int16_t(LAST + 1));
-    int16_t n = int16_t(rank - 1 < 1 ? 2 : rank - 1);
-    int16_t f = int16_t(rank - 3 < 1 ? 1 : rank - 3);
-    int16_t last_previewed = -1;
-    bool may_challenge = false, running = true;
-    uint16_t result = 0;
-    while (running) {
+    {
+        const int16_t held =
+            std::clamp(int16_t(R.ds_byte(uint16_t(P::ds::side_profile + 29))), int16_t(1), int16_t(LAST + 1));
+        R.set_local(RANK, uint16_t(held));
+        R.set_local(SEL, uint16_t(held - 1 < 1 ? 2 : held - 1));
+        R.set_local(TOP, uint16_t(held - 3 < 1 ? 1 : held - 3));
+    }
+    while (R.local(RUNNING) != 0) {
         R.block(3);  // the running flag's test and jump, CALL
         R.call_far(P::Rid::ui_mouse_hide);
         R.block(1);
@@ -172,15 +183,15 @@ void career_ranking_screen() {
             // The row's y (5) and index (3), compared with the last and with
             // the player's place, the jumps (5).
             R.block(10);
-            int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(f + r - 1);
+            int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(top() + r - 1);
             if (i > LAST) {
-            } else if (i == rank - 1) {
+            } else if (i == rank() - 1) {
                 R.block(5);
                 R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
                 // ADD SP; the radix (2), the text's address (2) and the rank
                 // pushed; CALL.
                 R.block(7);
-                R.call_far(P::Rid::rtl_itoa, uint16_t(rank), R.local_addr(TEXT), uint16_t(10));
+                R.call_far(P::Rid::rtl_itoa, uint16_t(rank()), R.local_addr(TEXT), uint16_t(10));
                 // ADD SP; the 0, the width (2 each), y, the x (2) and the
                 // text's address (2) pushed; CALL.
                 R.block(11);
@@ -190,16 +201,18 @@ void career_ranking_screen() {
                 R.block(2);  // ADD SP, JMP past the other arm
             } else {
                 R.block(4);  // the row's place compared, the index's step; the copy set up
-                if (r > rank - f) i--;
+                const int16_t place = rank();
+                if (r > place - top()) i--;
                 copy_opponent(R, uint16_t(i));
                 // The selection's test (3), the flag's word by the index (3)
                 // and its store (3); the flag, the top row, the 1 or 0 and
                 // the row pushed (4); PUSH CS, CALL.
                 R.block(15);
-                bool selected = i == n - 1;
+                bool selected = i == sel() - 1;
                 uint16_t flag = R.ds_word(uint16_t(P::ds::opponent_flags + 2 * i));
-                if (selected) may_challenge = flag != 0;
-                R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), uint16_t(f), flag);
+                if (selected) R.set_local(MAY, flag != 0 ? 1 : 0);
+                const uint16_t shown_top = uint16_t(top());
+                R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), shown_top, flag);
                 R.block(1);  // ADD SP
             }
             R.block(3);  // INC, the compare with 7, the jump back
@@ -215,11 +228,11 @@ void career_ranking_screen() {
         R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::front_clip_full_screen);
         R.block(2);  // the selection's record found for the copy
-        copy_opponent(R, uint16_t(n - 1));
+        copy_opponent(R, uint16_t(sel() - 1));
         // The rank byte and the index stored, the compare and the step (7);
         // the 0 and the 1 pushed (4), PUSH CS, CALL.
         R.block(13);
-        set_opponent_rank(R, n, rank);
+        set_opponent_rank(R, sel(), rank());
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
         R.block(2);  // ADD SP, CALL
         R.call_far(P::Rid::ui_mouse_show);
@@ -227,7 +240,8 @@ void career_ranking_screen() {
         uint16_t action = NONE;
         for (bool found = false; !found;) {
             R.block(3);  // the last posed compared with the selection, the jump
-            if (last_previewed != n) {
+            const int16_t posed = int16_t(R.local(POSED));
+            if (posed != sel()) {
                 R.block(1);
                 R.call_far(P::Rid::ui_fire_pressed);
                 R.block(2);  // the answer's test and jump
@@ -235,14 +249,14 @@ void career_ranking_screen() {
                     // The record's offset from the selection (5), its two
                     // words and the 1 pushed (4), PUSH CS, CALL.
                     R.block(11);
-                    const auto record = uint16_t(R.ds_word(P::ds::roster_buffer) + PROFILE * (n - 1));
+                    const auto record = uint16_t(R.ds_word(P::ds::roster_buffer) + PROFILE * (sel() - 1));
                     const uint16_t roster_seg = R.ds_word(uint16_t(P::ds::roster_buffer + 2));
                     R.call_far(P::Rid::career_set_preview_pose, uint16_t(1), Far{record, roster_seg});
                     // ADD SP; the last posed stored (2); the rank byte and the
                     // index (7).
                     R.block(10);
-                    last_previewed = n;
-                    set_opponent_rank(R, n, rank);
+                    R.set_local(POSED, uint16_t(sel()));
+                    set_opponent_rank(R, sel(), rank());
                 }
             }
             R.block(1);
@@ -282,9 +296,14 @@ void career_ranking_screen() {
                 // compares with the selection and the action's store (4);
                 // five words and the format pushed (7); CALL.
                 R.block(18);
-                int16_t m = int16_t((y - ROW_Y) / ROW_H + f);
-                action = m < n ? UP : m > n ? DOWN : NONE;
-                R.call_far(P::Rid::sys_mono_printf, P::ds::ranking_debug_format, m, f, y, n, rank);
+                R.set_local(CLICKED, uint16_t((y - ROW_Y) / ROW_H + top()));
+                const auto m = int16_t(R.local(CLICKED));
+                action = m < sel() ? UP : m > sel() ? DOWN : NONE;
+                // Pushed last first: R, n, y, f, m.
+                const uint16_t pushed_rank = uint16_t(rank()), pushed_sel = uint16_t(sel());
+                const uint16_t pushed_top = uint16_t(top()), pushed_m = R.local(CLICKED);
+                R.call_far(P::Rid::sys_mono_printf, P::ds::ranking_debug_format, pushed_m, pushed_top, y, pushed_sel,
+                           pushed_rank);
                 R.block(1);  // ADD SP
                 found = true;
             } else if (key(R, KEY_UP) || key(R, KEY_W)) {
@@ -310,25 +329,29 @@ void career_ranking_screen() {
         // The action loaded and compared with 1, 2, 3 and 4 in turn (a CMP
         // and a jump each) until one holds.
         R.block(action == DOWN ? 3 : action == UP ? 5 : action == CHOOSE ? 7 : 9);
+        R.set_local(ACTION, action);
+        action = R.local(ACTION);
         if (action == DOWN) {
             // n's compare with 50, the jump, INC; f + 5 (MOV, ADD) compared
             // with n, the jump; n - 5 into f (MOV, SUB, MOV); the JMP.
-            const bool step = n < int16_t(LAST);
-            if (step) n++;
-            const bool move = n > f + 5;
+            const bool step = sel() < int16_t(LAST);
+            if (step) R.set_local(SEL, uint16_t(sel() + 1));
+            const auto limit = int16_t(top() + 5);
+            const bool move = sel() > limit;
             R.block(2 + (step ? 1 : 0) + 4 + (move ? 3 : 0) + 1);
-            if (move) f = int16_t(n - 5);
+            if (move) R.set_local(TOP, uint16_t(sel() - 5));
         } else if (action == UP) {
             // n's compare with 1, the jump, DEC; n (MOV) compared with f, the
             // jump; its store into f; the JMP.
-            const bool step = n > 1;
-            if (step) n--;
-            const bool move = n < f;
+            const bool step = sel() > 1;
+            if (step) R.set_local(SEL, uint16_t(sel() - 1));
+            const int16_t now = sel();
+            const bool move = now < top();
             R.block(2 + (step ? 1 : 0) + 3 + (move ? 1 : 0) + 1);
-            if (move) f = n;
+            if (move) R.set_local(TOP, uint16_t(now));
         } else if (action == CHOOSE) {
             R.block(2);  // may_challenge's test and jump
-            if (!may_challenge && !key(R, KEY_1)) {
+            if (R.local(MAY) == 0 && !key(R, KEY_1)) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
                 R.block(5);
@@ -338,13 +361,13 @@ void career_ranking_screen() {
                 mouse_range(R);
             } else {
                 R.block(6);  // the result, the rank byte widened and stored, the running flag, JMP
-                result = 1;
+                R.set_local(RESULT, 1);
                 R.set_ds_word(P::ds::opponent_number, R.ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29)));
-                running = false;
+                R.set_local(RUNNING, 0);
             }
         } else if (action == LEAVE) {
             R.block(1);
-            running = false;
+            R.set_local(RUNNING, 0);
         }
         R.block(1);
         R.poll();
@@ -360,6 +383,6 @@ void career_ranking_screen() {
     R.block(4);
     R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::roster_buffer));
     R.block(5);  // ADD SP; the result loaded; MOV SP,BP; POP BP; RETF
-    cpu_regs.AX = result;
+    cpu_regs.AX = R.local(RESULT);
     R.leave_ret_far();
 }

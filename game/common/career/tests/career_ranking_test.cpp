@@ -202,6 +202,32 @@ TYPED_TEST(CareerRanking, EachCopyAndPoseLoadsTheRostersPointer) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), 100 + 9) << "the moved roster's record copied";
 }
 
+// The selection state is the frame's: the player's rank at [BP-2], the
+// selection n at [BP-4], the top row f at [BP-6], the last posed at [BP-8],
+// as the first pose finds them; a selection moved in the frame during the
+// event loop is the one the redraw's copy and the next pose take.
+TYPED_TEST(CareerRanking, TheSelectionStateLivesInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 2;  // the far return, BP
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {7});  // an action that only redraws, then leave
+    std::vector<std::vector<uint16_t>> at_pose;
+    m.fake(P::Rid::career_set_preview_pose).action = [&m, &at_pose] {
+        std::vector<uint16_t> words;
+        for (uint16_t d : {2, 4, 6, 8}) words.push_back(m.word(P::dgroup, uint16_t(BP - d)));
+        at_pose.push_back(words);
+    };
+    int loops = 0;
+    m.fake(P::Rid::ui_event_loop).action = [&m, &loops] {
+        if (loops++ == 0) m.poke_word(P::dgroup, uint16_t(BP - 4), 20);
+    };
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    ASSERT_EQ(at_pose.size(), 2u);
+    EXPECT_EQ(at_pose[0], (std::vector<uint16_t>{10, 9, 7, 0xFFFF}));
+    EXPECT_EQ(at_pose[1], (std::vector<uint16_t>{10, 20, 7, 9}));
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), 19) << "record n - 1 copied after the redraw";
+}
+
 // The opponent's rank byte takes n, the index n - 1 is stored, and then the
 // byte takes one more when the opponent stands below the player: the rank
 // byte as each index write finds it, after the redraw and after the pose.
