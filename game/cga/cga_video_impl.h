@@ -6,6 +6,7 @@
 
 #include "game/cga/cga_video.h"
 #include "game/common/pack_room.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 
 namespace cga_video_detail {
@@ -301,7 +302,7 @@ void ui_draw_picture() {  // 2AA4:0214 (picture): at its header position
     // bytes and the pad in the 20 up to 0228h (a LES and two register
     // pushes would leave two), so the CALL returns to 0222h.
     R.block(5);
-    R.call_far(Ip{0x0222}, P::Rid::gfx_draw_rle_bitmap_cga, R.arg_far(0));
+    R.call_far(Ip{0x0222}, P::Rid::gfx_draw_rle_bitmap_cga, pushed_arg_far(R, 0));
     R.block(3, Ip{0x0222});
     R.leave_ret_far();
 }

@@ -248,6 +248,20 @@ TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     EXPECT_TRUE(m.call(Rid::ui_picture_module_init).returned);
 }
 
+// PUSH [BP+8] and then PUSH [BP+6]: the pointer's segment word is read
+// before its offset word.
+TEST(CgaPicture, ThePicturesPointerIsPushedSegmentWordFirst) {
+    M m;
+    m.fake(Rid::gfx_draw_rle_bitmap_cga);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x6000}}).returned);
+        got = read_letters(log.all(), cpu_linear(Cga::dgroup, RoutineMachine::STACK_TOP), {{-4, 'o'}, {-2, 's'}});
+    }
+    EXPECT_EQ(got, "so");
+}
+
 // The display switch's 18 bytes and the picture's 20 (its far pointer
 // pushed from [BP+8] and [BP+6]) each hold one byte less and the pad, which
 // puts the CALL's return at 0010h and 0222h: pushed and reported there.
