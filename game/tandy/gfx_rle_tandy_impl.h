@@ -95,14 +95,13 @@ constexpr uint32_t ROW_STEP = 5;
 
 // The decoding from the row set-up on (2AEC:4FF2 in the plain decoder): the
 // frame holds the byte column, the row, the bytes a row and the stream. The
-// AND and OR decoders are bodies of their own, whose row set-up has no
-// known offset: their blocks are told at their entry.
+// AND and OR decoders are bodies of their own with the store decoder's
+// layout (their entries and joins stand as far apart as its own), so their
+// row set-ups stand 15 bytes past their joins as 4FF2 past 4FE3: at 3F76
+// and 5624.
 template <class P>
 void decode_rows(Here<P>& R, Op op) {
-    if (op == Op::store)
-        R.block(10, Ip{BODY});
-    else
-        R.block(10);
+    R.block(10, Ip{op == Op::store ? BODY : op == Op::and_ ? uint16_t(0x3F76) : uint16_t(0x5624)});
     // y, the row table's cell, R stored; the row's entry, then the column;
     // the target segment, the stream, and last the row length.
     const uint16_t y = R.local(L_Y);

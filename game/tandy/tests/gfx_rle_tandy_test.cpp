@@ -605,6 +605,24 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     }
 }
 
+// The three unclipped decoders share one layout: each row set-up's ten
+// stand 15 bytes past its join, the store's at 4FF2 (past 4FE3), the AND's
+// at 3F76 (past 3F67), the OR's at 5624 (past 5615).
+TEST(TandyRle, EachDecodersRowSetUpChargesAtItsPlace) {
+    const struct {
+        Rid rid;
+        uint16_t at;
+    } cases[] = {{Rid::gfx_draw_rle_bitmap_tandy, 0x4FF2}, {Rid::gfx_and_rle_bitmap_tandy, 0x3F76}, {Rid::gfx_or_rle_bitmap_tandy, 0x5624}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
+        M m;
+        ready_at_4_2(m, SMALL, 3, 2);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(charge.block_at(c.at), 10u);
+    }
+}
+
 // Each group of the unclipped decoders: its control byte's read and tests,
 // its count (and a run's byte), a block a byte, and the JMP back to the
 // next control byte; then the end byte and the exit. A byte is the store
