@@ -626,15 +626,19 @@ template <class P>
 struct Clipper {
     Here<P>& R;
     uint16_t at;
+    uint8_t mode;
+    bool mode_unread;  // entered at a point: the mode byte is still in the frame
     Window w;
     Point entered;
     Rec r{at};
     static constexpr bool count_first = CountStoredFirst<P>;
 
-    // The mode byte, compared in the frame at each of its tests.
-    uint8_t mode_byte() const { return R.local_byte(MODE); }
-    // The union of the bits still to clip, tested in the frame.
-    uint16_t union_bits() const { return R.local(PENDING); }
+    // The mode byte for its test: a run entered at a point takes it from the frame.
+    uint8_t mode_byte() {
+        if (mode_unread) [[unlikely]]
+            mode = R.local_byte(MODE), mode_unread = false;
+        return mode;
+    }
 
     // Passing one of the points: what the body keeps in the record and the
     // registers at that address is where a far call to it finds it.
@@ -834,7 +838,7 @@ struct Clipper {
         R.set_local(PENDING, pending);
         R.poll();
         R.block(4);
-        columns(union_bits());
+        columns(pending);
     }
 
     // The left pass, and the right one where its bit is set (the test of the
@@ -844,9 +848,8 @@ struct Clipper {
     void columns(uint16_t pending) {
         if (pending & LEFT) {
             if (uint16_t bits = clip_left(R, r, w, count_first)) return rejected(bits);
-            const bool right = (union_bits() & RIGHT) != 0;
-            R.block(right ? 2 : 3);
-            if (!right) return finish(0, true);
+            R.block(pending & RIGHT ? 2 : 3);
+            if (!(pending & RIGHT)) return finish(0, true);
         }
         if (uint16_t bits = clip_right(R, r, w, count_first)) return rejected(bits, true);
         finish(0, true);
@@ -888,19 +891,14 @@ struct Clipper {
             }
             R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
             if (classify(R, r, P::cs::geo_slope_limit, P::cs::geo_slope_rows, w, count_first)) {
-                // The dispatch takes the union from the frame, and so does
-                // the below bit's test after the top pass.
-                const uint16_t u = union_bits();
-                if (u == 0) return R.block(3), finish(0);
+                if (pending == 0) return R.block(3), finish(0);
                 R.block(4);
-                if (u & (ABOVE | BELOW)) {
-                    bool below = true;
-                    if (u & ABOVE) {
+                if (pending & (ABOVE | BELOW)) {
+                    if (pending & ABOVE) {
                         clip_top(R, r, w);
                         R.block(2);  // the below bit's test and jump
-                        below = (union_bits() & BELOW) != 0;
                     }
-                    if (below) {
+                    if (pending & BELOW) {
                         // The last row (load, DEC), the rows below it
                         // (load, subtract), its store, the direction's load
                         // and its high byte cleared: where the jump through
@@ -914,7 +912,7 @@ struct Clipper {
                     }
                     return after_rows();
                 }
-                return columns(u);
+                return columns(pending);
             }
             if (uint16_t refused = reduce_from_here()) return rejected(refused);
             restart();
@@ -977,7 +975,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
-    Clipper<P> c{R, at, window_of(R), Point::front};
+    Clipper<P> c{R, at, mode, false, window_of(R), Point::front};
     Rec& r = c.r;
     // The set-up's stores into the record, in their order: code 255 with a
     // rejection byte of 0 as one word at +18; the two fractions and the four
@@ -1000,7 +998,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
 template <class P>
 void resume(Here<P>& R, Point p) {
     const uint16_t at = cpu_regs.SI;
-    Clipper<P> c{R, at, window_of(R), p};
+    Clipper<P> c{R, at, 0, true, window_of(R), p};
     load(c.r);
     switch (p) {
     case Point::outcode: return c.from_outcode();

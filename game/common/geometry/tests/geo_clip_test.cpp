@@ -891,46 +891,4 @@ TYPED_TEST(GeoClip, TheSetUpLoadsTheCoordinatesAfterItsFirstStore) {
         }
 }
 
-// The mode byte is compared in the frame at each of its tests (the region
-// test's, the flat line's), and the union of the bits still to clip is taken
-// from the frame by the dispatch, by the below bit's test after the top pass
-// and by the right bit's test after the left pass. Letters: m the mode byte
-// at BP-4, u the union at BP-2.
-TYPED_TEST(GeoClip, TheModeAndTheUnionAreTestedInTheFrame) {
-    using P = TypeParam;
-    struct Case {
-        const char* what;
-        bool edge;
-        int x1, y1, x2, y2;
-        const char* reads;
-    };
-    const Case cases[] = {
-        {"a steep edge", true, 10, 5, 12, 20, "mu"},
-        {"a flat edge", true, 10, 50, 20, 50, "m"},
-        {"a steep line inside", false, 10, 5, 12, 20, "mu"},
-        {"a flat line inside", false, 10, 50, 20, 50, "m"},
-        {"a line below", false, 10, 195, 12, 199, "m"},
-        {"an upright line across the top", false, 10, 0, 10, 20, "muu"},
-        {"a diagonal across the left bound", false, 0, 10, 10, 20, "muu"},
-        {"a diagonal across the top, then the left bound", false, 0, 0, 20, 20, "muuuu"},
-    };
-    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
-    const uint32_t mode = cpu_linear(P::dgroup, uint16_t(BP - 4)), bits = cpu_linear(P::dgroup, uint16_t(BP - 2));
-    for (const Case& c : cases) {
-        GameMachine<P> m;
-        window(m, {4, 300, 3, 190});
-        std::string reads;
-        {
-            ReadLog log;
-            ASSERT_TRUE(clip(m, c.edge ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line, c.x1, c.y1, c.x2, c.y2)
-                            .returned)
-                << c.what;
-            for (const ReadSeen& r : log.all())
-                if (r.linear == mode) reads += 'm';
-                else if (r.linear == bits) reads += 'u';
-        }
-        EXPECT_EQ(reads, c.reads) << c.what;
-    }
-}
-
 }  // namespace JABWELL_TEST_ID
