@@ -33,24 +33,28 @@ inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac 
 // record in DS, stored there at the step that sets it, so the record's
 // stores land one by one in the order the body makes them. A run entered
 // at one of the points inside the body finds the record as it stands: each
-// field is then taken from the record at its first use.
-template <class T>
+// field is then taken from the record at its first use (LAZY: only such a
+// run pays for the test).
+template <class T, bool LAZY>
 struct Field {
     uint16_t addr;  // its place in DS
     mutable T v{};
     mutable bool unread = false;
-    operator T() const {
-        if (unread) [[unlikely]] {
-            if constexpr (sizeof(T) == 1)
-                v = T(Routine::ds_byte(addr));
-            else
-                v = T(Routine::ds_word(addr));
-            unread = false;
+    KIT_INLINE operator T() const {
+        if constexpr (LAZY) {
+            if (unread) {
+                if constexpr (sizeof(T) == 1)
+                    v = T(Routine::ds_byte(addr));
+                else
+                    v = T(Routine::ds_word(addr));
+                unread = false;
+            }
         }
         return v;
     }
     KIT_INLINE Field& operator=(T x) {
-        v = x, unread = false;
+        v = x;
+        if constexpr (LAZY) unread = false;
         if constexpr (sizeof(T) == 1)
             Routine::set_ds_byte(addr, uint8_t(x));
         else
@@ -60,13 +64,14 @@ struct Field {
     Field& operator=(const Field& o) { return *this = T(o); }
 };
 
+template <bool LAZY>
 struct Rec {
     uint16_t at;  // the record's offset in DS
-    Field<uint16_t> frac_x{a(line_rec::frac_x)}, frac_y{a(line_rec::frac_y)}, slope{a(line_rec::slope)};
-    Field<int16_t> start_x{a(line_rec::start_x)}, start_y{a(line_rec::start_y)}, end_x{a(line_rec::end_x)},
+    Field<uint16_t, LAZY> frac_x{a(line_rec::frac_x)}, frac_y{a(line_rec::frac_y)}, slope{a(line_rec::slope)};
+    Field<int16_t, LAZY> start_x{a(line_rec::start_x)}, start_y{a(line_rec::start_y)}, end_x{a(line_rec::end_x)},
         end_y{a(line_rec::end_y)}, count{a(line_rec::count)};
-    Field<uint8_t> direction{a(line_rec::direction)}, reject{a(line_rec::reject_bits)};
-    Field<int16_t> cut_lb{a(line_rec::cut_left_before)}, cut_la{a(line_rec::cut_left_after)},
+    Field<uint8_t, LAZY> direction{a(line_rec::direction)}, reject{a(line_rec::reject_bits)};
+    Field<int16_t, LAZY> cut_lb{a(line_rec::cut_left_before)}, cut_la{a(line_rec::cut_left_after)},
         cut_rb{a(line_rec::cut_right_before)}, cut_ra{a(line_rec::cut_right_after)};
 
     explicit Rec(uint16_t record) : at(record) {}
@@ -95,26 +100,30 @@ private:
 enum Division { SLOPE, TOP_7, TOP_8, BOTTOM_7, BOTTOM_8, LEFT_5, LEFT_6, RIGHT_5, RIGHT_6, DIVISIONS };
 
 // The clip window: the current context's four cells (the maxima exclusive),
-// read from the code segment at each use, as the steps compare or load them.
+// read from the code segment at each use, as the steps compare or load them,
+// through the accessors of the program's form (MAPPED: the Tandy page
+// mapping's).
+template <bool MAPPED>
 struct Window {
-    uint16_t cs, ctx;                        // the current context in the clipper's code segment
-    uint16_t (*read)(uint16_t, uint16_t);    // the program's word accessor
-    uint16_t (*look)(uint16_t, uint16_t);    // the host's own look, which no step makes
-    uint16_t base;                           // the clipper's first entry: its passes' jumps lie at fixed distances from it
-    uint16_t divisions[DIVISIONS];           // each division's place
+    uint16_t cs, ctx;               // the current context in the clipper's code segment
+    uint16_t base;                  // the clipper's first entry: its passes' jumps lie at fixed distances from it
+    uint16_t divisions[DIVISIONS];  // each division's place
 
-    int16_t cell(uint16_t field) const { return int16_t(read(cs, uint16_t(ctx + field))); }
-    int16_t ymin() const { return cell(draw_ctx::clip_y_min); }
-    int16_t ymax() const { return cell(draw_ctx::clip_y_max); }
-    int16_t xmin() const { return cell(draw_ctx::line_clip_x_min); }
-    int16_t xmax() const { return cell(draw_ctx::line_clip_x_max); }
-    int16_t peek(uint16_t field) const { return int16_t(look(cs, uint16_t(ctx + field))); }
+    KIT_INLINE int16_t cell(uint16_t field) const {
+        return int16_t(RoutineOf<MAPPED>::word_at(cs, uint16_t(ctx + field)));
+    }
+    KIT_INLINE int16_t ymin() const { return cell(draw_ctx::clip_y_min); }
+    KIT_INLINE int16_t ymax() const { return cell(draw_ctx::clip_y_max); }
+    KIT_INLINE int16_t xmin() const { return cell(draw_ctx::line_clip_x_min); }
+    KIT_INLINE int16_t xmax() const { return cell(draw_ctx::line_clip_x_max); }
+    // The host's own look, which no step makes.
+    int16_t peek(uint16_t field) const { return int16_t(RoutineOf<MAPPED>::peek_word(cs, uint16_t(ctx + field))); }
 };
 
 // A pass's jump's place, as its distance from the clipper's first entry.
-inline Ip table_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
+inline Ip table_at(const auto& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
-inline Ip div_at(const Window& w, Division d) { return Ip{w.divisions[d]}; }
+inline Ip div_at(const auto& w, Division d) { return Ip{w.divisions[d]}; }
 
 // An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
 // is above half the divisor. A zero divisor or a quotient above FFFFh is the
@@ -128,7 +137,7 @@ inline uint16_t div_round(const auto& R, uint32_t n, uint16_t d, Ip at) {
 // The slope of directions 5 to 8: from the code segment's table for major
 // extents below its limit, else by one division.
 inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows,
-                         const Window& w) {
+                         const auto& w) {
     if (int16_t(major) < int16_t(limit)) {
         uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
         return R.word_at(R.cs, uint16_t(row + 2 * minor));
@@ -139,7 +148,7 @@ inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t
 // Rejected: the record is left with no pixel and its rows accounted for
 // (above, below, or as cut-off rows of the side it lies on). Its first
 // stretch is charged at `at`.
-inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip at) {
+inline uint16_t reject(const auto& R, auto& r, const auto& w, uint16_t bits, Ip at) {
     R.block(4, at);
     r.reject = uint8_t(bits);
     r.count = 0;
@@ -179,7 +188,7 @@ inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip
 // A steep line cut at its end keeps its first n rows: the rest, count - n,
 // added to the side's cut, the count n and the end row start y + n - 1. The
 // cut before the count, or (`count_first`) the count before the cut.
-inline void keep(Rec& r, Field<int16_t>& cut, int16_t n, bool count_first) {
+inline void keep(auto& r, auto& cut, int16_t n, bool count_first) {
     const int16_t rest = s16(r.count - n);
     if (count_first)
         r.count = n, cut = s16(cut + rest);
@@ -191,7 +200,7 @@ inline void keep(Rec& r, Field<int16_t>& cut, int16_t n, bool count_first) {
 // The top bound (the start lies above).
 // Its set-up (ymin exchanged into start y, the rows, the direction doubled
 // and the jump through the table) is 8; each case's own count follows it.
-inline void clip_top(const auto& R, Rec& r, const Window& w) {
+inline void clip_top(const auto& R, auto& r, const auto& w) {
     R.block(8);
     const int16_t ymin = w.ymin();
     const int16_t old_y = r.start_y;
@@ -243,7 +252,7 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
 // byte 0, and its five bytes before the jump hold no clear); each case then
 // charges its own steps with its jump on (a rejection's code loaded and its
 // jump to the rejection included).
-inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_first) {
+inline uint16_t clip_left(const auto& R, auto& r, const auto& w, bool count_first) {
     R.block(3);
     const uint8_t direction = r.direction;
     if (direction == 2) return R.block(2), LEFT;
@@ -320,7 +329,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w, bool count_fir
 }
 
 // The right bound; returns the reject bits, 0 when something is left.
-inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_first) {
+inline uint16_t clip_right(const auto& R, auto& r, const auto& w, bool count_first) {
     R.block(4);
     const uint8_t direction = r.direction;
     if (direction == 2) return R.block(2), RIGHT;
@@ -394,7 +403,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w, bool count_fi
 }
 
 // Region bits of x against the columns, the left column's compare first.
-inline uint16_t x_bits(int16_t x, const Window& w) {
+inline uint16_t x_bits(int16_t x, const auto& w) {
     const uint16_t left = x < w.xmin() ? LEFT : 0;
     return uint16_t(left | (x >= w.xmax() ? RIGHT : 0));
 }
@@ -417,7 +426,7 @@ inline bool inside_far(int16_t v) { return v > -FAR_COORD && v < FAR_COORD; }
 // entry's region test gives it (the sides both ends lie beyond), else the
 // side of the point that stays out. The host's choice: it looks at the
 // window through the peek.
-inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
+inline uint16_t refused_bits(const auto& r, const auto& w, bool start_stays) {
     const int16_t ymin = w.peek(draw_ctx::clip_y_min), ymax = w.peek(draw_ctx::clip_y_max);
     const int16_t xmin = w.peek(draw_ctx::line_clip_x_min), xmax = w.peek(draw_ctx::line_clip_x_max);
     auto bits_of = [&](int16_t x) { return uint16_t((x < xmin ? LEFT : 0) | (x >= xmax ? RIGHT : 0)); };
@@ -453,7 +462,7 @@ inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
 // same with ymax - 1 (load, DEC) and the part above ymin (copy, subtract,
 // INC, jump, add).
 template <class P>
-uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
+uint16_t reduce(Here<P>& R, auto& r, const auto& w, Ip at) {
     R.block(14, at);
     // Each quarter from the end's word, then the start's.
     const int16_t end_y = r.end_y, start_y = r.start_y;
@@ -550,7 +559,7 @@ uint16_t reduce(Here<P>& R, Rec& r, const Window& w, Ip at) {
 // row's offset doubled and read, the minor doubled, the read) or by the
 // division (the dividend, the divide and its rounding), its store, the +1
 // with its overflow jump and the count's store (or the jump on).
-inline bool classify(const auto& R, Rec& r, uint16_t limit_at, uint16_t rows, const Window& w, bool count_first) {
+inline bool classify(const auto& R, auto& r, uint16_t limit_at, uint16_t rows, const auto& w, bool count_first) {
     // Each extent from the end's word less the start's.
     const int16_t end_y = r.end_y, start_y = r.start_y;
     const int32_t dy32 = int32_t(end_y) - start_y;
@@ -622,21 +631,21 @@ constexpr typename P::Rid point_id(Point p) {
 // One run of the body: the record as it stands, its window, the mode, and the
 // point the running routine was entered at (a path back to that point does
 // not report it again).
-template <class P>
+template <class P, bool RESUMED>
 struct Clipper {
     Here<P>& R;
     uint16_t at;
     uint8_t mode;
     bool mode_unread;  // entered at a point: the mode byte is still in the frame
-    Window w;
+    Window<P::page_mapping> w;
     Point entered;
-    Rec r{at};
+    Rec<RESUMED> r{at};
     static constexpr bool count_first = CountStoredFirst<P>;
 
     // The mode byte for its test: a run entered at a point takes it from the frame.
     uint8_t mode_byte() {
-        if (mode_unread) [[unlikely]]
-            mode = R.local_byte(MODE), mode_unread = false;
+        if constexpr (RESUMED)
+            if (mode_unread) mode = R.local_byte(MODE), mode_unread = false;
         return mode;
     }
 
@@ -931,20 +940,18 @@ struct Clipper {
 
 // The record as a far call to a point finds it: each field is taken from it
 // at its first use (no store).
-inline void load(Rec& r) {
-    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y, &r.slope}) f->unread = true;
-    for (Field<int16_t>* f : {&r.start_x, &r.start_y, &r.end_x, &r.end_y, &r.count, &r.cut_lb, &r.cut_la, &r.cut_rb,
-                              &r.cut_ra})
+inline void load(Rec<true>& r) {
+    for (auto* f : {&r.frac_x, &r.frac_y, &r.slope}) f->unread = true;
+    for (auto* f : {&r.start_x, &r.start_y, &r.end_x, &r.end_y, &r.count, &r.cut_lb, &r.cut_la, &r.cut_rb, &r.cut_ra})
         f->unread = true;
-    for (Field<uint8_t>* f : {&r.direction, &r.reject}) f->unread = true;
+    for (auto* f : {&r.direction, &r.reject}) f->unread = true;
 }
 
 // Where a program names no place for the divisions, the entry the running
 // routine was entered at stands in for each.
 template <class P>
-Window window_of(const Here<P>& R) {
-    Window w{R.cs, P::cs::ctx_current, &Here<P>::word_at, &Here<P>::peek_word, Here<P>::at(P::Rid::geo_clip_edge).off,
-             {}};
+Window<P::page_mapping> window_of(const Here<P>& R) {
+    Window<P::page_mapping> w{R.cs, P::cs::ctx_current, Here<P>::at(P::Rid::geo_clip_edge).off, {}};
     for (int d = 0; d < DIVISIONS; d++) {
         if constexpr (requires { P::cs::geo_clip_divisions; })
             w.divisions[d] = P::cs::geo_clip_divisions[d];
@@ -975,16 +982,16 @@ void clip_body(Here<P>& R, uint8_t mode) {
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;
-    Clipper<P> c{R, at, mode, false, window_of(R), Point::front};
-    Rec& r = c.r;
+    Clipper<P, false> c{R, at, mode, false, window_of(R), Point::front};
+    auto& r = c.r;
     // The set-up's stores into the record, in their order: code 255 with a
     // rejection byte of 0 as one word at +18; the two fractions and the four
     // cut counts cleared; then the four coordinates loaded and the ends
     // stored, ordered by y.
     R.set_ds_word(uint16_t(at + line_rec::direction), line_rec::NONE);
     r.direction.v = line_rec::NONE, r.reject.v = 0;
-    for (Field<uint16_t>* f : {&r.frac_x, &r.frac_y}) *f = 0;
-    for (Field<int16_t>* f : {&r.cut_lb, &r.cut_la, &r.cut_rb, &r.cut_ra}) *f = 0;
+    for (auto* f : {&r.frac_x, &r.frac_y}) *f = 0;
+    for (auto* f : {&r.cut_lb, &r.cut_la, &r.cut_rb, &r.cut_ra}) *f = 0;
     int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
@@ -998,7 +1005,7 @@ void clip_body(Here<P>& R, uint8_t mode) {
 template <class P>
 void resume(Here<P>& R, Point p) {
     const uint16_t at = cpu_regs.SI;
-    Clipper<P> c{R, at, 0, true, window_of(R), p};
+    Clipper<P, true> c{R, at, 0, true, window_of(R), p};
     load(c.r);
     switch (p) {
     case Point::outcode: return c.from_outcode();
