@@ -561,29 +561,33 @@ template <class P>
 void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
     using namespace snd;
+    // The search's result, found, is a local of the 4-byte frame; the
+    // number and the record's pointer are registers.
+    constexpr int FOUND = -2;
     Here<P> R{P::Rid::snd_reserve_effect_channel};
     R.enter(4);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(7);  // the frame, DI and SI; the channel compared with -1, the jump
     bool reserve = true;  // a channel given, or one found
     if (R.arg(0) == 0xFFFF) {
-        uint16_t c = 0xFFFF;
         R.block(3);
+        R.set_local(FOUND, 0xFFFF);
         for (uint16_t k = FIRST_EFFECT; k <= LAST_EFFECT; k++) {
             R.block(3);
             if (is_null(R.ds_far(uint16_t(channel<P>(k) + CH_POS)))) {
                 R.block(2);
                 if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + k)) == 0) {
                     R.block(1);
-                    c = k;
+                    R.set_local(FOUND, k);
                 }
             }
             R.block(2 + 2);  // the pointer and the number stepped; the result tested, the jump
-            if (c != 0xFFFF) break;
+            if (R.local(FOUND) != 0xFFFF) break;
             R.block(2);  // the number compared with 23, the jump back
             if (k < LAST_EFFECT) R.poll();
         }
         R.block(4);  // the result loaded, stored over the channel word, compared with -1, the jump
+        const uint16_t c = R.local(FOUND);
         R.set_arg(0, c);
         reserve = c != 0xFFFF;
     }

@@ -501,6 +501,30 @@ TYPED_TEST(SndControlReadings, TheEffectChannelRoutinesReadTheChannelWordAtEachS
     }
 }
 
+// The effect channel's search keeps its result in the frame: set to -1,
+// tested there after each channel and loaded from there at the end; the
+// first free channel taken (17, the second looked at), or none of the eight.
+TYPED_TEST(SndControlReadings, TheReservationsSearchKeepsItsResultInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    for (const bool free : {true, false}) {
+        SCOPED_TRACE(free);
+        GameMachine<P> m;
+        for (uint16_t k = snd::FIRST_EFFECT; k <= snd::LAST_EFFECT; k++)
+            m.poke(P::dgroup, uint16_t(P::ds::snd_effect_reserved + k), {uint8_t(free && k == 17 ? 0 : 1)});
+        size_t reads = 0;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::snd_reserve_effect_channel, {0xFFFF, 7});
+            reads = log.within(RoutineMachine::lin(P::dgroup, uint16_t(BP - 4)), RoutineMachine::lin(P::dgroup, BP)).size();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, free ? 17 : 0xFFFF);
+        EXPECT_EQ(reads, free ? 2u + 1 : 8u + 1);
+    }
+}
+
 // The data file's loader pushes its frame words for each of its seven
 // tries, last first: the caller's prefix (x) where it is the one used, the
 // extension (e) where the caller's is used, the name (n); the destination's
