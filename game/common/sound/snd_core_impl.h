@@ -125,7 +125,9 @@ void snd_set_channel_stream() {
     // and the volume for their stores, the pointer's words for each
     // channel's test and for the table, the entry's address formed from
     // them for each read, the last channel for each pass's compare.
+    constexpr int COUNTER = -2;  // the channel counter, in the frame
     const int16_t first = int16_t(R.arg(0));
+    R.set_local(COUNTER, uint16_t(first));
     auto last = [&] { return int16_t(R.arg(1)); };
     auto entry_address = [&] {  // MOV AX,[BP+0Ah]; ADD AX,[BP+0Eh]; PUSH [BP+0Ch]; PUSH AX
         const uint16_t off = R.arg(2);
@@ -135,13 +137,14 @@ void snd_set_channel_stream() {
     // The counter compared with the last channel before the first pass and
     // after each INC.
     bool more = first <= last();
-    for (int16_t c = first; more;) {
-        uint16_t ch = channel<P>(uint16_t(c));
+    // R, the record's offset, formed once and stepped (a register).
+    for (uint16_t ch = channel<P>(uint16_t(first)); more; ch = uint16_t(ch + CHANNEL_SIZE)) {
         R.block(28);
         clear_high_first(R, uint16_t(ch + CH_END_CB));
         R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
-        R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(c));
+        R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(R.local(COUNTER)));
         R.set_ds_byte(uint16_t(ch + CH_LIMIT), 15);
+        const uint16_t c = R.local(COUNTER);  // the index for the two tables
         R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), 0);
         R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), 0);
         R.set_ds_byte(uint16_t(ch + CH_LOOP_DEPTH), 0);
@@ -179,8 +182,8 @@ void snd_set_channel_stream() {
             clear_position(R, uint16_t(ch + CH_POS));
         }
         R.block(5);
-        c = int16_t(c + 1);
-        more = c <= last();
+        R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1));  // INC in place
+        more = int16_t(R.local(COUNTER)) <= last();             // loaded and compared with the last
         if (more) R.poll();  // the jump back to the next channel
     }
     R.block(5);

@@ -414,6 +414,28 @@ TYPED_TEST(SndControlReadings, AStreamSetReadsItsFrameWordsForEachChannelsSteps)
     }
 }
 
+// A stream set keeps its channel counter in its ten bytes of locals: set
+// from the first channel, read for each channel's number byte and for the
+// two tables' index, stepped in place and loaded for the compare with the
+// last: four reads a channel (none of the other locals is read without a
+// stream), and last + 1 left there.
+TYPED_TEST(SndControlReadings, AStreamSetKeepsItsChannelCounterInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 14 - 4 - 2;  // seven words, return address, BP
+    GameMachine<P> m;
+    size_t reads = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {3, 4, Far{0, 0}, 0, 100, 64}).returned);
+        reads = log.within(RoutineMachine::lin(P::dgroup, uint16_t(BP - 10)), RoutineMachine::lin(P::dgroup, BP)).size();
+    }
+    EXPECT_EQ(reads, 2u * 4);
+    bool left = false;
+    for (int d = -10; d <= -2; d += 2) left |= m.word(P::dgroup, uint16_t(BP + d)) == 5;
+    EXPECT_TRUE(left) << "the counter past the last channel";
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(4) + snd::CH_NUMBER)), 4);
+}
+
 // The far compare keeps its pointers and count in the frame: each pass
 // loads a pointer (o, s for the first string; p, q for the second) for each
 // byte it reads (a, b), compares the mode there (m), steps both offsets and
