@@ -228,28 +228,37 @@ void fight_load_common_data() {
     R.block(3);  // LES BX through the arena's entry 0, the word's MOV and store
     const Far standing = R.ds_far(P::ds::arena_entries);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
-    const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
     // The three tables hold 20 records (a frame count of 21); the DOS code
     // copies as many as the file counts: more is a damaged file, stopped
-    // before the first is copied, naming its block (else the file).
-    if (int16_t(R.ds_word(P::ds::largest_condition)) > int16_t(CONDITION_RECORDS)) {
-        const pack_room::Block b = pack_room::block_of<P>(records);
+    // before the first is copied, naming its block (else the file). The
+    // host's look at the count and the records' pointer goes through the peek.
+    if (int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::largest_condition)) > int16_t(CONDITION_RECORDS)) {
+        const Far listed{Here<P>::peek_word(cpu_regs.SS, R.local_addr(ENTRY_LOCAL)),
+                         Here<P>::peek_word(cpu_regs.SS, R.local_addr(ENTRY_LOCAL + 2))};
+        const pack_room::Block b = pack_room::block_of<P>(listed);
         pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : P::ds::reaction_anims_name);
         return done();
     }
     // The index's 0 and its first CMP and JGE; each record's product (MOV
     // AX,207, IMUL, LES BX, ADD BX,AX), the word index (MOV SI, SHL), each
     // byte's MOV AL, CBW and store, and the index's INC, CMP and JL back.
+    // Each CMP takes the count from memory; each LES the records' pointer
+    // from the frame.
     R.block(3);
-    const int16_t conditions = int16_t(R.ds_word(P::ds::largest_condition));
-    for (int16_t r = 0; r < conditions; r++) {
-        R.block(4 + 2 + 3 * 3 + 3);
-        const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
-        for (int t = 0; t < 3; t++) {
-            const int16_t v = int8_t(R.byte_at(records.seg, uint16_t(q + RECORD_BYTES[t])));
-            R.set_ds_word(uint16_t(P::ds::reaction_record_bytes[t] + 2 * r), uint16_t(v));
+    int16_t r = 0;
+    if (r < int16_t(R.ds_word(P::ds::largest_condition))) {
+        for (;;) {
+            R.block(4 + 2 + 3 * 3 + 3);
+            const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
+            const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
+            for (int t = 0; t < 3; t++) {
+                const int16_t v = int8_t(R.byte_at(records.seg, uint16_t(q + RECORD_BYTES[t])));
+                R.set_ds_word(uint16_t(P::ds::reaction_record_bytes[t] + 2 * r), uint16_t(v));
+            }
+            r++;
+            if (!(r < int16_t(R.ds_word(P::ds::largest_condition)))) break;
+            R.poll();
         }
-        if (r + 1 < conditions) R.poll();
     }
     for (const Reaction& e : REACTIONS<P>) take_reaction(R, e);
 

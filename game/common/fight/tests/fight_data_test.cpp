@@ -245,6 +245,27 @@ TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     EXPECT_EQ(res.count(), 3u);
 }
 
+// The condition records' copy compares its index with the count in memory
+// (n) at each test, the first one's and the last one's too, and each pass's
+// LES takes the records' pointer from the frame copy of entry 14 (o, g); the
+// damaged-file look at the count is the host's own. The copies of the
+// entries' pointers (entry 14's before the loop, then the six reactions')
+// read the same frame words.
+TYPED_TEST(FightLoadCommonData, TheRecordsCopyTakesItsCountAndPointerAtEachPass) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 2;  // no arguments
+    Common<P> c;
+    c.blocks_one_segment();
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{P::ds::largest_condition, 'n'}, {BP - 0x1A, 'o'}, {BP - 0x18, 'g'}});
+    }
+    EXPECT_EQ(got, "ognognognogogogogogog");
+}
+
 // Each of the seven reaction entries the routine takes (entry 14, then 3,
 // 15, 2, 12, 9 and 1) is first copied whole, its 8 bytes, into the frame's
 // 32 bytes of locals: looked for at every block, each entry's bytes show up
