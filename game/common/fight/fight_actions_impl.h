@@ -258,8 +258,11 @@ void fight_boxer_set_state() {
     // PUSH BP, MOV BP,SP, SUB SP,4, the record into BX, the count's CMP
     // with 4 and JNZ.
     R.block(6);
-    uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
-    uint16_t weight = R.arg(4), flags = R.arg(5);
+    // Each argument word is loaded where a step takes it: the record for
+    // the count's test, the entry at each "the entry into BX", the others
+    // at their MOV, CMP or TEST.
+    const uint16_t record = R.arg(0);
+    auto entry = [&R] { return R.arg(1); };
     uint16_t busy_at = uint16_t(record + rec::slots_in_use);
     if (R.ds_word(busy_at) == 4) {
         R.block(2);  // XOR AX,AX, JMP to the exit
@@ -290,8 +293,9 @@ void fight_boxer_set_state() {
     // The free byte's 0, then the entry's two bytes, each read as it is
     // stored.
     R.set_ds_byte(uint16_t(s + slot::free), 0);
-    R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));
-    const uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
+    uint16_t e = entry();
+    R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(e + 5)));
+    const uint8_t eflags = R.ds_byte(uint16_t(e + 7));
     // The free byte's 0; the entry into BX, its two bytes into AL and AH,
     // the slot into BX and both stores; the size: each flag bit's TEST and
     // JZ over a MOV and a JMP (four set, three clear), IMUL and the store;
@@ -302,18 +306,20 @@ void fight_boxer_set_state() {
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
     R.set_ds_word(uint16_t(s + slot::stride), size);
-    R.set_ds_byte(uint16_t(s + slot::kind), lo(mode));
-    R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(flags & 0x10));
+    R.set_ds_byte(uint16_t(s + slot::kind), lo(R.arg(2)));
+    R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(R.arg(5) & 0x10));
     // The entry's far pointer goes in as it stands; a reversed slot then
     // moves its offset word on to the last frame.
-    R.set_ds_far(uint16_t(s + slot::frame), R.ds_far(entry));
-    int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));
-    if (flags & 0x10) {
+    e = entry();
+    R.set_ds_far(uint16_t(s + slot::frame), R.ds_far(e));
+    if (R.arg(5) & 0x10) {  // the reverse bit's TEST
         // The entry into BX, the count's MOV AL, CBW, DEC, the slot into BX,
         // IMUL by the size and the ADD into the offset word.
         R.block(7);
+        e = entry();
+        const int8_t frames = int8_t(R.ds_byte(uint16_t(e + 4)));
         const uint16_t at = uint16_t(s + slot::frame);
-        R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((count - 1) * size)));
+        R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((frames - 1) * size)));
     }
     // The index byte's 0; the count's byte (the entry into BX, MOV AL, the
     // slot into BX, the store); the duration's CMP and JGE, then its MOV, or
@@ -322,14 +328,23 @@ void fight_boxer_set_state() {
     // JMP over the other), the store; the slot into AX.
     // The charge looks at the option word through the peek; its CMP reads
     // it where the store's value is chosen.
-    R.block(1 + 4 + (s16(duration) < 0 ? 7 : 3) + 2 + (R.peek_word(cpu_regs.DS, P::ds::option_off_flag) != 0 ? 5 : 4) +
+    // The charge looks at the duration word through the peek too.
+    const bool by_default = s16(R.peek_word(cpu_regs.SS, R.arg_off(3))) < 0;
+    R.block(1 + 4 + (by_default ? 7 : 3) + 2 + (R.peek_word(cpu_regs.DS, P::ds::option_off_flag) != 0 ? 5 : 4) +
             1);
     R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
-    R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
-    if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));
+    e = entry();
+    R.set_ds_byte(uint16_t(s + slot::frame_count), R.ds_byte(uint16_t(e + 4)));
+    uint16_t duration = 0;
+    if (s16(R.arg(3)) < 0) {
+        e = entry();
+        duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 6)))));
+    } else {
+        duration = R.arg(3);
+    }
     R.set_ds_word(uint16_t(s + slot::period), duration);
     R.set_ds_word(uint16_t(s + slot::timer), duration);
-    R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
+    R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : R.arg(4));
     cpu_regs.AX = s;
     out();
 }

@@ -442,6 +442,48 @@ TYPED_TEST(FightActions, TakingASlotReadsTheOptionWordOnce) {
     }
 }
 
+// Taking a slot loads each argument word where a step takes it: the record
+// (r) for the count's test, the entry (e) at each of its loads into BX, the
+// mode (m) and the flags (f) at their stores, the flags again at the reverse
+// bit's TEST, the duration (d) at its CMP and its MOV, the weight (w) only
+// with the option word 0; the entry's frame count (c) at a reversed slot's
+// step and at its own store. A full record or one without a free slot reads
+// only the record.
+TYPED_TEST(FightActions, TakingASlotLoadsEachArgumentAtItsStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // six arguments below it
+    struct Case {
+        const char* way;
+        uint16_t busy, free, option, reverse;
+        int16_t duration;
+        const char* want;
+    } cases[] = {
+        {"full", 4, 1, 0, 0, 1, "r"},
+        {"no free slot", 0, 0, 0, 0, 1, "r"},
+        {"forward", 0, 1, 0, 0x00, 1, "remfefecddw"},
+        {"reversed, the entry's duration", 0, 1, 1, 0x10, -1, "remfefececde"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        if (c.free) free_slots(m, B::player);
+        set(m, B::player, 0x8A, c.busy);
+        entry(m, 3, 0x01, 5);
+        m.set_ds_word(P::ds::option_off_flag, c.option);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state,
+                               {B::player, ENTRY, 2, uint16_t(c.duration), 0x2000, c.reverse})
+                            .returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{TOP - 12, 'r'}, {TOP - 10, 'e'}, {TOP - 8, 'm'}, {TOP - 6, 'd'}, {TOP - 4, 'w'},
+                                {TOP - 2, 'f'}, {ENTRY + 4, 'c'}});
+        }
+        EXPECT_EQ(got, c.want) << c.way;
+    }
+}
+
 // The frame pointer is stored as the entry gives it, and a reversed slot's
 // offset word is then moved on to the last frame: the offset as each write
 // to it finds it.
