@@ -356,45 +356,67 @@ void fight_charge_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_charge_punch};
     R.enter(6);  // three local words: the side, the cost, the outcome factor
-    uint16_t record = R.arg(0), punch = R.arg(1), outcome = R.arg(2);
-    uint16_t i = side_of<P>(record);
-    const bool computer = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    // The side [BP-2], the cost [BP-4] and the outcome factor [BP-6] are
+    // kept in the frame and loaded from there at each step; the argument
+    // words are loaded where the steps take them.
+    constexpr int SIDE = -2, COST = -4, FACTOR = -6;
+    R.set_local(SIDE, side_of<P>(R.arg(0)));
+    const bool computer = R.ds_word(uint16_t(P::ds::computer_flags + 2 * R.local(SIDE))) != 0;
     // PUSH BP, MOV BP,SP, SUB SP,6; the side (CMP, JNZ, its MOV, MOV to
     // [BP-2]); the base factor (MOV BX, SHL, CMP, JZ, MOV, and JMP after
     // the computer's); the distance's CMP and JL.
     R.block(3 + 4 + (computer ? 6 : 5) + 2);
-    uint16_t cost = computer ? 0x1600 : 0x1000;
-    int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
-    if (dist >= 750) {
-        R.block(2);  // MOV CL,2, SHR
-        cost = uint16_t(cost >> 2);
+    R.set_local(COST, computer ? 0x1600 : 0x1000);
+    if (s16(R.ds_word(P::ds::boxer_distance)) >= 750) {
+        R.block(2);  // MOV CL,2, SHR in place
+        R.set_local(COST, uint16_t(R.local(COST) >> 2));
     }
     R.block(4);  // MOV BX, PUSH the factor word, PUSH the cost, CALL
-    cost = fixmul(R, cost, R.ds_word(uint16_t(punch + 4)));
+    {
+        const uint16_t punch = R.arg(1);
+        const uint16_t weight = R.ds_word(uint16_t(punch + 4));
+        const uint16_t cost = R.local(COST);
+        R.set_local(COST, fixmul(R, cost, weight));
+    }
     // ADD SP, the cost's store; the outcome's CMP and JNZ, for 2 the
     // distance's CMP and JG; the factor's MOV (and JMP); the replay's CMP, JNZ.
-    uint16_t factor = (outcome == 2 && dist <= 750) ? 0x5000 : 0x3000;
-    R.block(2 + 2 + (outcome == 2 ? 2 : 0) + (factor == 0x5000 ? 2 : 1) + 2);
+    const bool stopped = R.arg(2) == 2;
+    const bool close = stopped && s16(R.ds_word(P::ds::boxer_distance)) <= 750;
+    R.set_local(FACTOR, close ? 0x5000 : 0x3000);
+    R.block(2 + 2 + (stopped ? 2 : 0) + (close ? 2 : 1) + 2);
     if (R.ds_word(P::ds::replay_flag) == 0) {
         // The record (MOV AX, MOV DX,116, IMUL, MOV BX,AX), two INCs, the
         // outcome's CMP and JNZ, and for a landed punch two more INCs.
-        R.block(6 + 2 + (outcome == 1 ? 2 : 0));
-        uint16_t stats = uint16_t(P::ds::player_stats + 116 * i);
+        const bool landed_seen = Here<P>::peek_word(cpu_regs.SS, R.arg_off(2)) == 1;
+        R.block(6 + 2 + (landed_seen ? 2 : 0));
+        uint16_t stats = uint16_t(P::ds::player_stats + 116 * R.local(SIDE));
         auto bump = [&](uint16_t off) {
             uint16_t at = uint16_t(stats + off);
             R.set_ds_word(at, uint16_t(R.ds_word(at) + 1));
         };
         bump(0x00), bump(0x06);
-        if (outcome == 1) bump(0x02), bump(0x08);
+        if (R.arg(2) == 1) bump(0x02), bump(0x08);
     }
     R.block(3);  // PUSH the factor, PUSH the cost, CALL
-    cost = fixmul(R, cost, factor);
+    {
+        const uint16_t factor = R.local(FACTOR);
+        const uint16_t cost = R.local(COST);
+        R.set_local(COST, fixmul(R, cost, factor));
+    }
     R.block(8);  // ADD SP, the store; MOV BX, MOV AX,6000h, SUB, PUSH, PUSH, CALL
-    cost = fixmul(R, cost, uint16_t(0x6000 - R.ds_word(uint16_t(record + rec::health))));
+    {
+        const uint16_t record = R.arg(0);
+        const uint16_t tired = uint16_t(0x6000 - R.ds_word(uint16_t(record + rec::health)));
+        const uint16_t cost = R.local(COST);
+        R.set_local(COST, fixmul(R, cost, tired));
+    }
+    // ADD SP, the store, MOV BX (the record), MOV AX (the cost), SUB, JNS
+    // (and the MOV 0), the endurance's SUB, MOV SP,BP, POP BP, RETF.
+    const uint16_t record = R.arg(0);
+    const uint16_t cost = R.local(COST);
+    cpu_regs.AX = cost;
     uint16_t at = uint16_t(record + rec::stamina);
     uint16_t left = uint16_t(R.ds_word(at) - cost);
-    // ADD SP, the store, MOV BX, MOV AX, SUB, JNS (and the MOV 0), the
-    // endurance's SUB, MOV SP,BP, POP BP, RETF.
     R.block(6 + (s16(left) < 0 ? 1 : 0) + 1 + 3);
     // SUB [BX+0Eh],AX in place, then the floor's MOV 0 over it: a step past
     // 0 stores twice.

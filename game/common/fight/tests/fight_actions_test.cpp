@@ -647,6 +647,40 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
     }
 }
 
+// The charge keeps the side (S), the cost (C) and the outcome factor (F) in
+// its frame and loads them at each step; it takes the record (r), the punch
+// (p) and the outcome (o) from their argument words where the steps load
+// them, and compares the distance (d) in memory at each of its tests.
+TYPED_TEST(FightActions, TheChargeLoadsItsLocalsAndArgumentsAtEachStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP, BP = TOP - 6 - 4 - 2;
+    struct Case {
+        uint16_t outcome, distance, replay;
+        const char* want;
+    } cases[] = {
+        {2, 500, 0, "rSdpCodSoFCrCrC"},  // stopped close by
+        {1, 800, 0, "rSdCpCoSoFCrCrC"},  // landed from afar: the quarter in place
+        {3, 500, 1, "rSdpCoFCrCrC"},     // in a replay: no statistics
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::punch_table + 4, 0x4000);
+        m.set_ds_word(P::ds::boxer_distance, c.distance);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        set(m, B::player, 0x10, 0x4000), set(m, B::player, 0x0E, 0x3000);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_charge_punch, {B::player, P::ds::punch_table, c.outcome}).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{TOP - 6, 'r'}, {TOP - 4, 'p'}, {TOP - 2, 'o'}, {P::ds::boxer_distance, 'd'},
+                                {BP - 2, 'S'}, {BP - 4, 'C'}, {BP - 6, 'F'}});
+        }
+        EXPECT_EQ(got, c.want) << c.outcome;
+    }
+}
+
 // Both keep three local words: what they call runs beneath them.
 TYPED_TEST(FightActions, TheActionAndTheChargeKeepThreeLocalWords) {
     using P = TypeParam;
