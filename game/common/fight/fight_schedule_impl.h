@@ -297,11 +297,17 @@ void fight_run_until() {
     // The time's two words into DX:AX, the high words' CMP with JL and JG,
     // the low words' CMP with JB; a later time takes the entry's two words.
     R.block(7);
-    int32_t time = int32_t(R.arg_dword(0));
-    const int32_t entry = int32_t(R.ds_dword(P::ds::replay_entry_time));
-    if (time >= entry) {
+    // The entry's high word is read by its compare, its low word only on
+    // equal high words, and both again when a later time takes them.
+    const uint16_t lo_t = R.arg(0);
+    const uint16_t hi_t = R.arg(1);
+    int32_t time = int32_t(uint32_t(hi_t) << 16 | lo_t);
+    const int16_t hi_entry = s16(R.ds_word(uint16_t(P::ds::replay_entry_time + 2)));
+    bool later = s16(hi_t) > hi_entry;
+    if (s16(hi_t) == hi_entry) later = lo_t >= R.ds_word(P::ds::replay_entry_time);
+    if (later) {
         R.block(2);
-        time = entry;
+        time = int32_t(R.ds_dword(P::ds::replay_entry_time));
     }
     R.block(3);  // PUSH DX, PUSH AX, CALL
     R.call_far(P::Rid::ctl_seek, uint32_t(time));

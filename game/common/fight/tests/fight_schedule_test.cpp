@@ -1168,6 +1168,31 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
     }
 }
 
+// The replay entry's time is compared by its high word (E) first, its low
+// word (e) only on equal high words; a later time takes both words again.
+TYPED_TEST(FightRunUntil, TheEntryIsComparedByItsHighWordFirst) {
+    using P = TypeParam;
+    struct Case {
+        int32_t time;
+        const char* want;
+    } cases[] = {{100, "E"}, {70000, "EeeE"}, {0x20000, "EeE"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::ctl_seek, P::Rid::fight_tick, P::Rid::draw3d_set_detail_limit}) m.fake(id);
+        m.set_ds_word(P::ds::round_counter, 1);
+        m.set_ds_dword(P::ds::replay_entry_time, 65536);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(
+                m.call(P::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::replay_entry_time, 'e'}, {P::ds::replay_entry_time + 2, 'E'}});
+        }
+        EXPECT_EQ(got, c.want) << c.time;
+    }
+}
+
 TYPED_TEST(FightLeaveReplay, SwitchesBackAndEntersPhase4WhenHalted) {
     using P = TypeParam;
     for (uint16_t halted : {0, 1}) {
