@@ -114,7 +114,8 @@ void pad(Rt& R, Out& o, uint8_t c, int32_t n) {
 }
 
 // The next argument word or dword: from the stack at SS:ap, or for a dry
-// run its list, then the stack from SP up.
+// run its list, then the stack from SP up (through the peek, as the rest
+// of the dry run).
 template <class Rt>
 uint16_t next_word(const Rt&, uint16_t& ap) {
     uint16_t w = Routine::word_at(cpu_regs.SS, ap);
@@ -124,7 +125,7 @@ uint16_t next_word(const Rt&, uint16_t& ap) {
 inline uint16_t next_word(const Dry& d, uint16_t& ap) {
     const uint16_t k = uint16_t(ap / 2);
     ap = uint16_t(ap + 2);
-    return k < d.count ? d.words[k] : Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * (k - d.count)));
+    return k < d.count ? d.words[k] : Routine::peek_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2 * (k - d.count)));
 }
 template <class Rt>
 uint32_t next_dword(const Rt& R, uint16_t& ap) {

@@ -9,6 +9,7 @@
 
 #include "game/common/runtime/rtl_stdio_impl.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -85,6 +86,24 @@ TYPED_TEST(RtlStdio, ADryRunStoresNoCountAndCountsPast64K) {
     m.poke_text(P::dgroup, FMT, "%30000d%30000d%30000d");
     const uint16_t words[] = {1, 2, 3};
     EXPECT_EQ(rtl_stdio_detail::formatted_bytes(FMT, words, 3), 90001u);
+}
+
+// The measure is the host's look-ahead: neither the format nor the words it
+// takes from the list or, past it, from the stack are reads of the game.
+TYPED_TEST(RtlStdio, ADryRunReadsNothingOfTheGame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_regs.DS = cpu_regs.SS = P::dgroup;
+    cpu_regs.SP = STACK;
+    m.poke_text(P::dgroup, FMT, "%d %s %Fs %ld");
+    m.poke_text(P::dgroup, STR, "abc");
+    m.poke_text(0x4000, 0x0010, "far");
+    const uint16_t stacked[] = {0x0010, 0x4000, 0x5678, 0x1234};
+    for (int i = 0; i < 4; i++) m.poke_word(P::dgroup, uint16_t(STACK + 2 * i), stacked[i]);
+    const uint16_t words[] = {7, STR};
+    ReadLog log;
+    EXPECT_EQ(rtl_stdio_detail::formatted_bytes(FMT, words, 2), std::string("7 abc far 305419896").size() + 1);
+    EXPECT_TRUE(log.all().empty()) << log.all().size() << " reads";
 }
 
 TYPED_TEST(RtlStdio, PercentNStoresTheCountSoFar) {
