@@ -295,7 +295,7 @@ void res_find_first_file() {  // (pattern) -> the first match's path, or 0
     R.set_ds_word(P::ds::find_name_ptr, P::ds::find_path);
     uint16_t from = R.arg(0), to = P::ds::find_path;
     for (uint16_t n = 0; n < PATTERN_MAX; n++) {
-        const uint8_t next = cpu_read_byte(cpu_regs.DS, from);  // the pass's path
+        const uint8_t next = cpu_peek_byte(cpu_regs.DS, from);  // the pass's path, for its charge
         R.block(next == 0 ? 4 : next == ':' ? 8 : next == '\\' ? 10 : 9);
         uint8_t c = R.ds_byte(from++);
         R.set_ds_byte(to++, c);

@@ -570,6 +570,19 @@ TYPED_TEST(SysFiles, FindFirstChargesEachPassAndPollsWhereItGoesBack) {
         EXPECT_EQ(100000 - cpu_countdown, 4) << "one poll a byte before the zero";
         EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{8, 4, 7, 9, 8, 10, 9, 4, 8, 5 + 13}));
     }
+    {   // Each pattern byte is read once, by its LODSB, in order; the
+        // charge's look at it is the host's.
+        GameMachine<P> m;
+        Dos dos;
+        dos.found = {"X"};
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "C:\\A");
+        const uint32_t at = uint32_t(P::dgroup) * 16 + PATH;
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::res_find_first_file, {PATH}).returned);
+        EXPECT_EQ(read_letters(log.within(at, at + 5), at, {{0, 'C'}, {1, ':'}, {2, '|'}, {3, 'A'}, {4, '0'}}),
+                  "C:|A0");
+    }
     {   // 87 bytes with no zero: the last LOOP falls through.
         GameMachine<P> m;
         Dos dos;
