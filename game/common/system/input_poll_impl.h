@@ -88,8 +88,9 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
     R.call_far(P::Rid::timer_ticks_since, R.ds_dword(s.stamp));
     R.block(3);
     held_steps::args_removed_flags(4);
-    const bool early = int16_t(cpu_regs.AX) < int16_t(R.ds_word(s.delay));
-    kit_sub16(cpu_regs.AX, R.ds_word(s.delay));
+    const uint16_t delay = R.ds_word(s.delay);
+    const bool early = int16_t(cpu_regs.AX) < int16_t(delay);
+    kit_sub16(cpu_regs.AX, delay);
     if (early) return nothing(R);
     R.block(3);  // the delay, PUSH CS and the near CALL
     R.set_ds_word(s.delay, NEXT_REPEAT);

@@ -529,6 +529,22 @@ TYPED_TEST(InputPoll, AReportChargesTheStoresOfTheCountItRead) {
     }
 }
 
+// A held word's repeat compares the time since the last report with the
+// delay once (CMP AX,[delay]), whether it is early or repeats.
+TYPED_TEST(InputPoll, ARepeatReadsTheDelayOnceForItsCompare) {
+    using P = TypeParam;
+    Poller<P> p;
+    stick_words.assign(100, 0x0001);
+    for (int i = 0; i < 4; i++) p.poll();
+    const uint32_t delay = uint32_t(P::dgroup) * 16 + P::ds::stick_delay_a;
+    for (uint32_t at : {1010u, 1070u}) {
+        ticks = at;
+        ReadLog log;
+        p.poll();
+        EXPECT_EQ(read_letters(log.all(), delay, {{0, 'd'}}), "d") << "at tick " << at;
+    }
+}
+
 TYPED_TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
     using P = TypeParam;
     struct Case {
