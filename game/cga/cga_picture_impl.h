@@ -13,14 +13,59 @@
 namespace cga_picture_detail {
 
 constexpr uint16_t HEAD = 6, HEADER = 16;
-constexpr int NAME = -4, TOTAL = -8;  // locals: the entry's name, the byte total
-constexpr uint16_t LOCALS = 8;
+// The packer's locals below BP (then SI and DI). No layout is given past
+// the name and the total: the others follow them in the order the packer's
+// steps name them, the entry's pointer last. Far pointers keep their
+// offset word at the lower address.
+constexpr int NAME = -4;        // the entry's 4-character name
+constexpr int TOTAL = -8;       // dword: the size in bytes, then in paragraphs
+constexpr int OUT = -12;        // the output pointer
+constexpr int SLOT = -16;       // the new offset directory's next slot
+constexpr int BASE = -20;       // the data area
+constexpr int SOURCE = -24;     // the source pointer
+constexpr int LITERAL = -28;    // where the pending literal bytes begin
+constexpr int PENDING = -30;    // the pending literal count
+constexpr int RUN = -32;        // the run length
+constexpr int REMAINING = -34;  // the entry's pixels not yet written
+constexpr int ENTRY = -38;      // the entry's pointer
+constexpr uint16_t LOCALS = 38;
 constexpr int16_t MAX_GROUP = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', END = 0x00;
 
-using pack_room::copy;
 using pack_room::linear;
-using pack_room::put;
+
+// n bytes from the pointer at `from_at` to the output pointer: each byte
+// loads both pointers from the frame (LES, offset word first), copies it
+// and INCs both offsets in place; the charges are the shared copy's.
+template <class P>
+void copy(Here<P>& R, int from_at, uint16_t n) {
+    R.block(4);
+    for (uint16_t k = 0; k < n; k++) {
+        R.poll();
+        R.block(9);
+        const Far f = R.local_far(from_at);
+        const uint8_t b = R.byte_at(f.seg, f.off);
+        const Far t = R.local_far(OUT);
+        R.set_byte_at(t.seg, t.off, b);
+        R.set_local(from_at, uint16_t(R.local(from_at) + 1));
+        R.set_local(OUT, uint16_t(R.local(OUT) + 1));
+    }
+}
+
+// One byte at the output pointer: LES, the store, the offset's INC.
+template <class P>
+void put(Here<P>& R, uint8_t v) {
+    R.block(3);
+    const Far t = R.local_far(OUT);
+    R.set_byte_at(t.seg, t.off, v);
+    R.set_local(OUT, uint16_t(R.local(OUT) + 1));
+}
+
+// The word local at d, less v (SUB [BP+d]).
+template <class P>
+void take(Here<P>& R, int d, uint16_t v) {
+    R.set_local(d, uint16_t(R.local(d) - v));
+}
 
 }  // namespace cga_picture_detail
 
@@ -119,51 +164,55 @@ void mod_picture_pack() {
         R.poll();
     }
     R.block(10);
-    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
-    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
-    Far d = base;
+    R.set_local_far(SLOT, Far{uint16_t(dst.off + HEAD + 4 * n), dst.seg});
+    R.set_local_far(BASE, Far{uint16_t(dst.off + HEAD + 8 * n), dst.seg});
+    R.set_local_far(OUT, Far{uint16_t(dst.off + HEAD + 8 * n), dst.seg});
     for (int16_t i = 0; i < int16_t(n); i++) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         // The index's compare with the count (both in registers) and its
         // jump; the index and the source's two words pushed; the CALL.
         R.block(6);
         R.call_far(P::Rid::surf_shape_table_entry, pushed_source(), i);
-        const Far e{cpu_regs.AX, cpu_regs.DX};
         // ADD SP,6; the entry's pointer stored (two MOVs); the name's address
         // (LEA, PUSH), the index and the source's two words pushed; the CALL.
         R.block(9);
+        R.set_local_far(ENTRY, Far{cpu_regs.AX, cpu_regs.DX});
         R.call_far(P::Rid::surf_shape_table_name, pushed_source(), i, R.local_addr(NAME));
         R.block(4);  // ADD SP,8; the output pointer's two words pushed; the CALL
-        const uint32_t d_linear = linear(R, d);
+        const uint32_t d_linear = linear(R, pushed_local_far(R, OUT));
         R.block(4);  // ADD SP,4; DX and AX pushed; the CALL
         R.call_far(P::Rid::surf_linear_to_far, d_linear);
         R.block(6);  // ADD SP,4; the two stores; the output pointer's two words pushed; the CALL
-        d = Far{cpu_regs.AX, cpu_regs.DX};
-        const uint32_t d_at = linear(R, d);  // the output's address first
+        R.set_local_far(OUT, Far{cpu_regs.AX, cpu_regs.DX});
+        const uint32_t d_at = linear(R, pushed_local_far(R, OUT));  // the output's address first
         R.block(6);  // ADD SP,4; DX:AX kept; the data area's two words pushed; the CALL
-        const uint32_t offset = d_at - linear(R, base);
+        const uint32_t offset = d_at - linear(R, pushed_local_far(R, BASE));
+        // The difference stored through the slot (LES), the slot's offset
+        // advanced by 4 in place; the header copied from the entry's pointer.
         R.block(8);
+        const Far slot = R.local_far(SLOT);
         R.set_dword_at(slot.seg, slot.off, offset);
-        slot.off = uint16_t(slot.off + 4);
-        Far p = e;
-        copy(R, p, d, HEADER);
-        Far l = p;
-        uint16_t pending = 0;
-        // The pixel count from the entry's header: the height word, then the width.
-        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
-        const int16_t w = int16_t(R.word_at(e.seg, e.off));
-        uint16_t left = uint16_t(int32_t(h) * int32_t(w));
+        R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
+        R.set_local_far(SOURCE, R.local_far(ENTRY));
+        copy(R, SOURCE, HEADER);
         // The literal start from the source pointer (LES, two MOVs), the
         // pending count cleared, remaining from the header (LES, MOV, IMUL,
-        // MOV), the name's first byte compared and the jump.
+        // MOV): the height word, then the width; the name's first byte
+        // compared and the jump.
         R.block(10);
+        R.set_local_far(LITERAL, R.local_far(SOURCE));
+        R.set_local(PENDING, 0);
+        const Far e = R.local_far(ENTRY);
+        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        const int16_t w = int16_t(R.word_at(e.seg, e.off));
+        R.set_local(REMAINING, uint16_t(int32_t(h) * int32_t(w)));
         // The entry loop's INC and JMP back to its test.
         auto next_entry = [&] {
             R.block(2);
             R.poll();
         };
         if (R.local_byte(NAME) == RAW_MARK) {
-            copy(R, l, d, left);
+            copy(R, SOURCE, R.local(REMAINING));
             R.block(1);  // the JMP past the packing to the entry loop's INC
             next_entry();
             continue;
@@ -172,81 +221,92 @@ void mod_picture_pack() {
             // remaining tested (CMP, JZ); the source pointer's two words
             // pushed; PUSH CS and the near CALL (the module's own).
             R.block(2);
-            if (left == 0) break;
+            if (R.local(REMAINING) == 0) break;
             R.block(4);
-            R.call_far(P::Rid::mod_picture_run_length, p);
-            int16_t r = int16_t(cpu_regs.AX);
-            // ADD SP,4; the run kept; compared with 3 and the jump.
+            R.call_far(P::Rid::mod_picture_run_length, pushed_local_far(R, SOURCE));
+            // ADD SP,4; the run stored; compared with 3 and the jump.
             R.block(4);
-            if (r <= SHORT_RUN) {
+            R.set_local(RUN, cpu_regs.AX);
+            if (int16_t(R.local(RUN)) <= SHORT_RUN) {
                 R.block(3);  // the pending count (MOV) compared with remaining; JAE
-                if (pending < left) {
+                const uint16_t pending = R.local(PENDING);
+                if (pending < R.local(REMAINING)) {
                     R.block(3);  // INC the source offset, INC the count, JMP back
-                    p.off = uint16_t(p.off + 1);
-                    pending = uint16_t(pending + 1);
+                    R.set_local(SOURCE, uint16_t(R.local(SOURCE) + 1));
+                    R.set_local(PENDING, uint16_t(R.local(PENDING) + 1));
                     R.poll();
                     continue;
                 }
             }
-            while (int16_t(pending) > MAX_GROUP) {
+            // The loop's test (MOV, CMP, JLE) at each pass; the last one's
+            // count tested (OR, JZ) in its register.
+            uint16_t pending = 0;
+            for (;;) {
+                pending = R.local(PENDING);
+                if (int16_t(pending) <= MAX_GROUP) break;
                 R.block(6);
-                pending = uint16_t(pending - MAX_GROUP);
-                left = uint16_t(left - MAX_GROUP);
-                put(R, d, uint8_t(0x100 - MAX_GROUP));
-                copy(R, l, d, uint16_t(MAX_GROUP));
+                take(R, PENDING, uint16_t(MAX_GROUP));
+                take(R, REMAINING, uint16_t(MAX_GROUP));
+                put(R, uint8_t(0x100 - MAX_GROUP));
+                copy(R, LITERAL, uint16_t(MAX_GROUP));
                 R.poll();
             }
-            R.block(3 + 2);  // the loop's last test (MOV, CMP, JLE); the count tested (OR, JZ)
+            R.block(3 + 2);
             if (pending != 0) {
                 R.block(4);  // NEG AL for the byte; the count reloaded and taken from remaining
-                put(R, d, uint8_t(0u - pending));
-                left = uint16_t(left - pending);
-                copy(R, l, d, pending);
+                put(R, uint8_t(0u - pending));
+                take(R, REMAINING, R.local(PENDING));
+                copy(R, LITERAL, R.local(PENDING));
             }
             R.block(3);  // remaining (MOV) compared with the run; JAE
-            if (left < uint16_t(r)) {
+            const uint16_t left = R.local(REMAINING);
+            if (left < R.local(RUN)) {
                 R.block(1);  // the run set to remaining
-                r = int16_t(left);
+                R.set_local(RUN, left);
             }
-            while (r > MAX_GROUP) {
+            while (int16_t(R.local(RUN)) > MAX_GROUP) {
                 R.block(8);
-                r = int16_t(r - MAX_GROUP);
-                left = uint16_t(left - MAX_GROUP);
-                put(R, d, uint8_t(MAX_GROUP));
-                put(R, d, R.byte_at(p.seg, p.off));
-                p.off = uint16_t(p.off + MAX_GROUP);
+                take(R, RUN, uint16_t(MAX_GROUP));
+                take(R, REMAINING, uint16_t(MAX_GROUP));
+                put(R, uint8_t(MAX_GROUP));
+                const Far p = R.local_far(SOURCE);
+                put(R, R.byte_at(p.seg, p.off));
+                R.set_local(SOURCE, uint16_t(R.local(SOURCE) + MAX_GROUP));
                 R.poll();
             }
             // The loop's last test (CMP, JLE); the run compared with 3 and
             // the jump.
             R.block(4);
-            if (r > SHORT_RUN) {
+            if (int16_t(R.local(RUN)) > SHORT_RUN) {
                 // The run loaded for its byte and for remaining (SUB); the
                 // source byte read (LES, MOV); the pointer advanced by the
                 // run (MOV, ADD).
                 R.block(7);
-                put(R, d, uint8_t(r));
-                left = uint16_t(left - uint16_t(r));
-                put(R, d, R.byte_at(p.seg, p.off));
-                p.off = uint16_t(p.off + uint16_t(r));
+                const uint16_t r = R.local(RUN);
+                put(R, uint8_t(r));
+                take(R, REMAINING, r);
+                const Far p = R.local_far(SOURCE);
+                put(R, R.byte_at(p.seg, p.off));
+                const uint16_t by = R.local(RUN);
+                R.set_local(SOURCE, uint16_t(R.local(SOURCE) + by));
             }
             // The byte after a run always opens a new literal group: the
             // literal start from the source pointer (LES, two MOVs), INC the
             // source offset, the count set to 1, JMP back.
             R.block(6);
-            l = p;
-            p.off = uint16_t(p.off + 1);
-            pending = 1;
+            R.set_local_far(LITERAL, R.local_far(SOURCE));
+            R.set_local(SOURCE, uint16_t(R.local(SOURCE) + 1));
+            R.set_local(PENDING, 1);
             R.poll();
         }
-        put(R, d, END);
+        put(R, END);
         next_entry();
     }
     // The size in paragraphs, a remainder counting as one more: the entry
     // loop's last test and jump; the output pointer's two words pushed; the
     // CALL.
     R.block(5);
-    const uint32_t d_at = linear(R, d);  // the output's address first
+    const uint32_t d_at = linear(R, pushed_local_far(R, OUT));  // the output's address first
     R.block(6);  // ADD SP,4; DX:AX kept; the block's two words pushed; the CALL
     const uint32_t total = d_at - linear(R, pushed_far_at(R, cpu_regs.SS, R.arg_off(2)));
     // ADD SP,4; the difference (SUB, SBB); its low bits tested and the

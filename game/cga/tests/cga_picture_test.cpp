@@ -232,6 +232,45 @@ TEST(CgaPicturePack, ItsPushesReadThePointersFromTheArguments) {
                                              "source off", "block seg", "block off", "block seg", "block off"}));
 }
 
+// The packer keeps its pointers and counts in its frame and reads each back
+// where it uses it: the output pointer and the data area pushed (segment
+// word first) for their linear addresses, the directory slot, the source,
+// the literal start and the entry's pointer loaded offset word first, the
+// counts read as words. Two literals, then a run, so each local is used.
+TEST(CgaPicturePack, ItsLocalsLiveInTheFrame) {
+    M m;
+    m.budget = 200'000'000;
+    write_archive({{"PICT", 8, 1, {1, 2, 5, 5, 5, 5, 5, 5}}});
+    Tables t(m);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 6), (Bytes{0xFE, 1, 2, 0x06, 5, 0x00}));
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;  // the arguments at BP+6
+    struct Local {
+        const char* what;
+        int at;
+        bool far;
+        const char* first;  // its first reads: o the offset word, s the segment word, w a count
+    };
+    const Local locals[] = {
+        {"output", -12, true, "so"},    {"directory slot", -16, true, "os"}, {"data area", -20, true, "so"},
+        {"source", -24, true, "os"},    {"literal start", -28, true, "os"},  {"entry", -38, true, "os"},
+        {"pending", -30, false, "w"},   {"run", -32, false, "w"},            {"remaining", -34, false, "w"},
+    };
+    for (const Local& l : locals) {
+        const std::string reads = l.far ? read_letters(seen, bp, {{l.at, 'o'}, {l.at + 2, 's'}})
+                                      : read_letters(seen, bp, {{l.at, 'w'}});
+        EXPECT_EQ(reads.substr(0, std::string(l.first).size()), l.first) << l.what << ": " << reads;
+    }
+}
+
 TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
     M m;
     m.budget = 200'000'000;
