@@ -76,14 +76,19 @@ constexpr bool frequency_key_with_midi = [] {
     else return false;
 }();
 
+// The note on's frame: the driver slots' address in its four bytes of
+// locals, under the saved DS.
+constexpr int NOTE_ON_SLOT = -6;
+
 // The note from the test of its instrument on: a voice taken and set up,
 // the driver's slots called; AX = the voice, or -1. Ends with the routine's
 // epilogue on the frame in BP.
 template <class P>
 void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
     using namespace snd;
+    constexpr int SLOT = NOTE_ON_SLOT;
     auto give_up = [&] {
-        R.block(3);  // MOV AX,-1, POP DS, POP BP (the RETF in the leave)
+        R.block(4);  // MOV AX,-1, SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
         cpu_regs.AX = 0xFFFF;
         snd::seq_leave(R);
     };
@@ -110,8 +115,9 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
         R.block(4);  // the two words stored; the driver flag's CMP and jump
         R.set_ds_far(uint16_t(V + V_INSTR), I);
         if (!midi_driver()) {
+            keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
             R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
-            call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+            call_kept(R, Ip{R.entry}, SLOT, v, V, K, I);
             R.block(2);  // the call, ADD SP
         }
     }
@@ -149,9 +155,11 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     // The driver voice is loaded from the record for each call's push.
     auto driver_voice = [&] { return uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))); };
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
+        keep_slot<P>(R, SLOT, SLOT_SET_FREQUENCY);
         R.block(5);  // the event's word and the record pushed; the driver voice's MOV AL, XOR AH, PUSH
         const uint16_t value = R.ds_word(uint16_t(req + E_DELTA));
-        call_slot<P>(R, SLOT_SET_FREQUENCY, driver_voice(), V, value);
+        const uint16_t dv = driver_voice();
+        call_kept(R, Ip{R.entry}, SLOT, dv, V, value);
         R.block(2 + 2);  // the call, ADD SP; the driver flag's CMP and jump
         if (midi_driver() == frequency_key_with_midi<P>) {
             R.block(1);
@@ -162,15 +170,17 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     // PUSH; the key's byte and CBW kept, the transpose's byte and CBW, the
     // ADD and PUSH; the channel record and the voice record pushed; the
     // driver voice's MOV AL, XOR AH, PUSH.
+    keep_slot<P>(R, SLOT, SLOT_NOTE_ON);
     R.block(2 + 3 + 7 + 2 + 3);
     // Pushed last first: the velocity read before the key and the transpose.
     const uint16_t velocity = R.ds_byte(uint16_t(req + E_BYTE));
     const int8_t code = int8_t(R.ds_byte(uint16_t(req + E_CODE)));
     const int16_t key = int16_t(code + int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
-    call_slot<P>(R, SLOT_NOTE_ON, driver_voice(), V, K, key, velocity, I);
-    // ADD SP and the key's store; the voice into AX, POP DS, POP BP (the
-    // RETF in the leave).
-    R.block(4 + 3);
+    const uint16_t dv = driver_voice();
+    call_kept(R, Ip{R.entry}, SLOT, dv, V, K, key, velocity, I);
+    // ADD SP and the key's store; the voice into AX, SP back to the saved
+    // DS, POP DS, POP BP (the RETF in the leave).
+    R.block(4 + 4);
     R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
     cpu_regs.AX = v;
     snd::seq_leave(R);
@@ -184,14 +194,16 @@ void seq_note_on() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_note_on};
-    snd::seq_enter<P>(R, 0);
-    // PUSH BP, MOV BP,SP; the record's offset (MOV AX, IMUL, MOV BX,AX); the
-    // instrument's test (MOV, OR, the jump).
-    R.block(2 + 3 + 3);
+    // The four bytes of locals keep the driver slots' address for the
+    // note's calls.
+    snd::seq_enter<P>(R, 4);
+    // PUSH BP, MOV BP,SP, SUB SP,4; the record's offset (MOV AX, IMUL, MOV
+    // BX,AX); the instrument's test (MOV, OR, the jump).
+    R.block(3 + 3 + 3);
     uint16_t req = R.arg(0), c = R.arg(1);
     uint16_t K = channel<P>(c);
     if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
-        R.block(3);  // MOV AX,-1, POP DS, POP BP (the RETF in the leave)
+        R.block(4);  // MOV AX,-1, SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
         cpu_regs.AX = 0xFFFF;
         return snd::seq_leave(R);
     }
@@ -384,18 +396,22 @@ void seq_play_event_note() {
 template <class P>
 void seq_voice_set_frequency() {
     using namespace snd;
+    constexpr int SLOT = -6;  // the four bytes of locals: the slot's address, under the saved DS
     Here<P> R{P::Rid::seq_voice_set_frequency};
-    snd::seq_enter<P>(R, 0);
-    // PUSH BP, MOV BP,SP; the record's offset (MOV AX,2Eh, IMUL, MOV BX,AX);
-    // the frequency pushed, the record's address LEA and PUSH, the driver
-    // voice's MOV AL, XOR AH,AH and PUSH.
-    R.block(2 + 3 + 1 + 2 + 3);
+    snd::seq_enter<P>(R, 4);
+    // PUSH BP, MOV BP,SP, SUB SP,4; the slot's address kept; the record's
+    // offset (MOV AX,2Eh, IMUL, MOV BX,AX); the frequency pushed, the
+    // record's address LEA and PUSH, the driver voice's MOV AL, XOR AH,AH
+    // and PUSH.
+    R.block(3);
+    keep_slot<P>(R, SLOT, SLOT_SET_FREQUENCY);
+    R.block(3 + 1 + 2 + 3);
     // The index is not tested: one outside the table (-1 from a note that got
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
     const uint16_t frequency = R.arg(1);  // pushed first
-    call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, frequency);
-    R.block(2 + 2);  // the call, ADD SP; POP DS, POP BP (the RETF in the leave)
+    call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, frequency);
+    R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
 
@@ -484,6 +500,10 @@ void seq_update_music_voices() {
 
 namespace seq_voice_detail {
 
+// The voice pass's frame keeps the driver slots' address in its lowest
+// four bytes, below the index, the record and the instrument.
+constexpr int UPDATE_VOICES_SLOT = -14;
+
 template <class P>
 void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
@@ -538,8 +558,9 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             uint16_t K = channel<P>(owner);
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
+            keep_slot<P>(R, UPDATE_VOICES_SLOT, SLOT_VOICE_STOP);
             R.block(4);  // the record pushed, the voice read and pushed
-            call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+            call_kept(R, Ip{R.entry}, UPDATE_VOICES_SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
             // The call, ADD SP; the record reloaded, its owner's byte
             // widened into BX and the key's 0 stored.
             R.block(2 + 4);
@@ -647,9 +668,11 @@ void seq_update_voices() {
     using namespace snd;
     using namespace seq_voice_detail;
     constexpr int INDEX = -4, RECORD = -6, INSTRUMENT = -10;  // under the saved DS
+    constexpr int SLOT = UPDATE_VOICES_SLOT;
     Here<P> R{P::Rid::seq_update_voices};
-    snd::seq_enter<P>(R, 8);
-    // PUSH BP, MOV BP,SP, SUB SP,8; the index's store; the count's CMP and
+    // Twelve bytes: the three locals and the slots' address under them.
+    snd::seq_enter<P>(R, 12);
+    // PUSH BP, MOV BP,SP, SUB SP,12; the index's store; the count's CMP and
     // the jump past the pass.
     R.block(3 + 1 + 2);
     R.set_local(INDEX, 0);
@@ -673,13 +696,14 @@ void seq_update_voices() {
             run_envelope<P>(R, V, I);
             run_modulation(R, V, I);
             run_step_table<P>(R, V, I);
+            keep_slot<P>(R, SLOT, SLOT_VOICE_UPDATE);
             R.block(6);
             // Pushed last first: the instrument's segment and offset, the
             // channel record, the record, the driver voice.
             const Far instrument = pushed_ds_far(R, uint16_t(V + V_INSTR));
             const uint16_t channel_record = R.ds_word(uint16_t(V + V_CHANNEL));
             const uint16_t driver_voice = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
-            call_slot<P>(R, SLOT_VOICE_UPDATE, driver_voice, V, channel_record, instrument);
+            call_kept(R, Ip{R.entry}, SLOT, driver_voice, V, channel_record, instrument);
             R.block(2);  // the call, ADD SP
         }
         R.block(4);  // the index's INC, the count's MOV, the CMP and the jump back
@@ -687,8 +711,9 @@ void seq_update_voices() {
         if (i >= R.ds_byte(P::ds::snd_voice_count)) break;
         R.poll();  // tested after the voice
     }
+    keep_slot<P>(R, SLOT, SLOT_VOICES_TICK);
     R.block(2);
-    call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+    call_kept(R, Ip{R.entry}, SLOT, P::ds::snd_voices);
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -789,12 +814,13 @@ void seq_channel_notes_off() {
 template <class P>
 void seq_set_channel_volume() {
     using namespace snd;
+    constexpr int SLOT = -10;  // the four bytes of locals: the slot's address, under DS, DI and SI
     Here<P> R{P::Rid::seq_set_channel_volume};
-    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
-    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
+    snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,4; the record's offset (MOV AX,
     // IMUL, MOV BX,AX); the volume's byte loaded and stored at +40; the
     // driver flag's CMP and jump.
-    R.block(4 + 3 + 2 + 2);
+    R.block(5 + 3 + 2 + 2);
     const uint16_t c = R.arg(0);
     const uint16_t vol = uint8_t(R.arg(1));
     uint16_t K = channel<P>(c);
@@ -802,8 +828,9 @@ void seq_set_channel_volume() {
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         // The volume still in AL widened and pushed; the 0 (MOV, PUSH); the
         // MIDI channel's byte widened and pushed.
+        keep_slot<P>(R, SLOT, SLOT_CHANNEL_VOLUME);
         R.block(2 + 2 + 3);
-        call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
+        call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         seq_voice_detail::voice_pass<P>(R, [&](uint16_t i) {
@@ -813,13 +840,14 @@ void seq_set_channel_volume() {
             if (owner == R.arg(0)) {  // CMP AX,[BP+6]: no register keeps the channel past the IMUL
                 // The volume's byte (from the frame) widened and pushed, the
                 // record and the index pushed.
+                keep_slot<P>(R, SLOT, SLOT_CHANNEL_VOLUME);
                 R.block(3 + 1 + 1);
-                call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, uint16_t(uint8_t(R.arg(1))));
+                call_kept(R, Ip{R.entry}, SLOT, i, V, uint16_t(uint8_t(R.arg(1))));
                 R.block(2);  // the call, ADD SP
             }
         });
     }
-    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
+    R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
@@ -829,11 +857,12 @@ template <class P>
 void seq_control_change() {
     using namespace snd;
     using namespace seq_voice_detail;
+    constexpr int SLOT = -10;  // the four bytes of locals: the slot's address, under DS, DI and SI
     Here<P> R{P::Rid::seq_control_change};
-    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
-    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
-    // IMUL, MOV BX,AX)
-    R.block(7);
+    snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,4; the record's offset
+    // (MOV AX, IMUL, MOV BX,AX)
+    R.block(8);
     uint16_t K = channel<P>(R.arg(0));
     // The controller and the value are read from the frame at each compare
     // and each push.
@@ -851,10 +880,11 @@ void seq_control_change() {
     if (midi) {
         // The value pushed; the controller's byte, widened, pushed; the 0
         // (MOV and PUSH); the MIDI channel's byte, widened, pushed.
+        keep_slot<P>(R, SLOT, SLOT_CONTROL_CHANGE);
         R.block(1 + 3 + 2 + 3);
         const uint16_t v = value();
         const uint16_t c = ctl();
-        call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
+        call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
         R.block(2);  // the call, ADD SP
     }
     R.block(2);  // the voice count's CMP with 0 and the jump past the pass; the index set to 0
@@ -869,9 +899,10 @@ void seq_control_change() {
         if (mine && !midi) {
             // The value pushed; the controller's byte, widened, pushed; the
             // record and the index pushed.
+            keep_slot<P>(R, SLOT, SLOT_CONTROL_CHANGE);
             R.block(1 + 3 + 1 + 1);
             const uint16_t v = value();
-            call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl(), v);
+            call_kept(R, Ip{R.entry}, SLOT, i, V, ctl(), v);
             R.block(2);  // the call, ADD SP
         }
         // The release's tests, each a compare and a jump, taken in turn:
@@ -894,7 +925,7 @@ void seq_control_change() {
         R.block(3);  // the index's INC, its CMP with the count and the jump back
         cpu_regs.DI = uint16_t(i + 1);  // the index's INC
     });
-    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
+    R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
@@ -904,10 +935,11 @@ void seq_control_change() {
 template <class P>
 void seq_pitch_bend() {
     using namespace snd;
-    constexpr int RECORD = -4;  // under the saved DS
+    constexpr int RECORD = -4, SLOT = -8;  // under the saved DS
     Here<P> R{P::Rid::seq_pitch_bend};
-    snd::seq_enter<P>(R, 2);
-    // PUSH BP, MOV BP,SP, SUB SP,2; the record (MOV AX, MOV BX,76, IMUL BX,
+    // Six bytes: the record's word and the slot's address under it.
+    snd::seq_enter<P>(R, 6);
+    // PUSH BP, MOV BP,SP, SUB SP,6; the record (MOV AX, MOV BX,76, IMUL BX,
     // ADD AX, the store at BP-4); bit 8's TEST and jump; the value (MOV AL,
     // CBW, MOV DX, AND DX, SHR DX,1, ADD AX,DX, SUB AX,2000h); the record
     // loaded into BX and the store at +38. The OR of bit 7 where bit 8 is set.
@@ -922,8 +954,9 @@ void seq_pitch_bend() {
     const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(low) - 0x2000u);
     R.set_ds_word(uint16_t(R.local(RECORD) + CH_BEND), value);
+    keep_slot<P>(R, SLOT, SLOT_PITCH_BEND);
     R.block(5);  // the MIDI channel read and pushed, the value and the record pushed
-    call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
+    call_kept(R, Ip{R.entry}, SLOT, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -933,13 +966,14 @@ void seq_pitch_bend() {
 template <class P>
 void seq_apply_instrument() {
     using namespace snd;
+    constexpr int SLOT = -10;  // the four bytes of locals: the slot's address, under DS, DI and SI
     Here<P> R{P::Rid::seq_apply_instrument};
-    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
-    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's offset (MOV AX,
+    snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,4; the record's offset (MOV AX,
     // IMUL, MOV BX,AX); the instrument's two words loaded and stored; its
     // LES and the MIDI channel's byte, the CMP with 16 and the jump; the
     // output's store; the driver flag's CMP and jump.
-    R.block(4 + 3 + 4 + 2 + 2 + 1 + 2);
+    R.block(5 + 3 + 4 + 2 + 2 + 1 + 2);
     uint16_t c = R.arg(0);
     Far I = R.arg_far(1);
     uint16_t K = channel<P>(c);
@@ -953,8 +987,9 @@ void seq_apply_instrument() {
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         // The instrument's two words and the record pushed; the 0 (MOV,
         // PUSH); the MIDI channel still in AL widened and pushed.
+        keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
         R.block(2 + 1 + 2 + 2);
-        call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+        call_kept(R, Ip{R.entry}, SLOT, uint16_t(out), uint16_t(0), K, I);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         // The voice's record lives in SI and its index in DI across the
@@ -965,13 +1000,14 @@ void seq_apply_instrument() {
             seq_voice_detail::voice_pass_step(R);
             const uint16_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             if (owner == R.arg(0)) {  // CMP AX,[BP+6]
+                keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
                 R.block(5);  // the instrument's two words, the channel, the record and the index pushed
-                call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
+                call_kept(R, Ip{R.entry}, SLOT, i, V, K, I);
                 R.block(2);  // the call, ADD SP
             }
             cpu_regs.DI = uint16_t(i + 1);  // the index's INC at the foot
         });
     }
-    R.block(4);  // POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
+    R.block(5);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP (the RETF in the leave)
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }

@@ -471,7 +471,7 @@ TYPED_TEST(SeqStretchCharges, TheEarlyExitsChargeTheirTestsAndTheFramesEnd) {
     GameMachine<P> m;
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, 1}).returned);
-    EXPECT_EQ(cpu_cycles - start, 3u + 8 + 3 + 1);
+    EXPECT_EQ(cpu_cycles - start, 3u + 9 + 4 + 1);  // SUB SP,4 and SP back to the saved DS among them
     EXPECT_EQ(cpu_regs.AX, 0xFFFF);
     start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {3}).returned);

@@ -337,10 +337,13 @@ TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
         }
 }
 
-// The note's end and the channels' notes-off keep the slot's far address in
-// two words of their frame and call through them: at each slot call the
-// caller's frame holds the slot's offset and the driver's segment in two
-// adjacent words, and both are read (the CALL FAR's operand).
+// The sequencer's slot calls keep the slot's far address in two words of
+// their frame and call through them: at each slot call the caller's frame
+// holds the slot's offset and the driver's segment in two adjacent words,
+// and both are read (the CALL FAR's operand), once for each call made
+// through them. The fixture: one voice, owned by channel 2 (MIDI channel 5),
+// its instrument of zeros at 5000h:0100h, in release at level 0; the
+// channel's instrument of zeros at 5000h:0180h.
 TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFrame) {
     using P = TypeParam;
     struct Kept {
@@ -353,13 +356,43 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         uint8_t midi;
         std::function<CallResult(GameMachine<P>&)> run;
         size_t calls;
+        uint8_t state = 0;  // the voice's
     };
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100;  // the test's own place
     const Case cases[] = {
         {"a note's last tick", 0,
          [](GameMachine<P>& m) { return m.call(P::Rid::seq_voice_note_off, {snd::voice<P>(0)}); }, 1},
         {"notes off, MIDI", 1, [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {2, 2}); }, 1},
         {"notes off, a voice of the channel", 0,
          [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {2, 2}); }, 1},
+        {"a voice's frequency", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_voice_set_frequency, {0, 0x1234}); }, 1},
+        {"channel volume, MIDI", 1,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {2, 100}); }, 1},
+        {"channel volume, a voice", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {2, 100}); }, 1},
+        {"controller, MIDI", 1, [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {2, 7, 100}); },
+         1},
+        {"controller, a voice", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {2, 7, 100}); }, 1},
+        {"pitch bend", 0, [](GameMachine<P>& m) { return m.call(P::Rid::seq_pitch_bend, {2, 0x2000}); }, 1},
+        {"instrument, MIDI", 1,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {2, Far{INSTR, DATA}}); }, 1},
+        {"instrument, a voice", 0,
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {2, Far{INSTR, DATA}}); }, 1},
+        {"voice pass, none sounding", 0, [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_voices); }, 1},
+        // The voice's end in its release, its update, the voices' tick.
+        {"voice pass, a voice ending", 0, [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_voices); }, 3,
+         1},
+        // The voice's instrument, the frequency, the note.
+        {"a frequency note", 0,
+         [](GameMachine<P>& m) {
+             m.fake(P::Rid::seq_alloc_voice).action = [] { cpu_regs.AX = 0; };
+             m.poke(P::dgroup, P::ds::seq_event, {0x34, 0x12, 0, 0, 0xFF, 0x7F});
+             m.set_ds_dword(uint16_t(P::ds::seq_event + snd::E_VALUE), 100);
+             return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(2)});
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +413,14 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         m.poke(P::dgroup, P::ds::snd_voice_count, {1});
         m.poke(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_OUTPUT), {5});
         m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_OWNER), {2});
+        m.poke(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_NUMBER), {2});
+        for (uint16_t i = 0; i < 0x80 + 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        // The channel's instrument another than the voice's.
+        for (uint16_t at : {uint16_t(snd::channel<P>(2) + snd::CH_INSTR), uint16_t(snd::voice<P>(0) + snd::V_INSTR)})
+            m.set_ds_word(at, at == snd::channel<P>(2) + snd::CH_INSTR ? uint16_t(INSTR + 0x80) : INSTR),
+                m.set_ds_word(uint16_t(at + 2), DATA);
+        m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_STATE), {c.state});
+        m.poke(P::dgroup, uint16_t(snd::voice<P>(0) + snd::V_PHASE), {4});  // release
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
@@ -388,9 +429,15 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         }
         ASSERT_EQ(kept.size(), c.calls);
         for (const Kept& k : kept) {
-            ASSERT_NE(k.at, 0) << "the slot's address is not in the frame";
+            if (k.at == 0) {
+                ADD_FAILURE() << "the slot's address is not in the frame";
+                continue;
+            }
             const uint32_t at = RoutineMachine::lin(P::dgroup, uint16_t(k.bp + k.at));
-            EXPECT_EQ(read_letters(seen, at, {{0, 'o'}, {2, 's'}}), "os") << "the CALL FAR through the frame";
+            std::string calls;
+            for (const Kept& o : kept)
+                if (o.bp == k.bp && o.at == k.at) calls += "os";
+            EXPECT_EQ(read_letters(seen, at, {{0, 'o'}, {2, 's'}}), calls) << "the CALL FAR through the frame";
         }
     }
 }
@@ -517,8 +564,8 @@ TYPED_TEST(SeqVoiceReadings, TheControllersAndTheInstrumentsPassesKeepTheVoiceIn
         uint64_t entry;  // the first block: the frame with SI and DI, and what runs on to the first test
     };
     const Case cases[] = {
-        {"controller", P::Rid::seq_control_change, CONTROL_SLOT, 7},
-        {"instrument", P::Rid::seq_apply_instrument, INSTRUMENT_SLOT, 18},
+        {"controller", P::Rid::seq_control_change, CONTROL_SLOT, 8},
+        {"instrument", P::Rid::seq_apply_instrument, INSTRUMENT_SLOT, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -548,7 +595,7 @@ TYPED_TEST(SeqVoiceReadings, TheControllersAndTheInstrumentsPassesKeepTheVoiceIn
         ASSERT_GE(all.size(), 2u);
         EXPECT_EQ(all[1], c.entry);
         ASSERT_GE(all.size(), 3u);
-        EXPECT_EQ(all[all.size() - 2], 4u);  // POP DS, POP DI, POP SI, POP BP
+        EXPECT_EQ(all[all.size() - 2], 5u);  // SP back to the saved DS, POP DS, POP DI, POP SI, POP BP
         EXPECT_EQ(all.back(), 1u);           // RETF
     }
 }

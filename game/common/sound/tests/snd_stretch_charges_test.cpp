@@ -214,7 +214,7 @@ TYPED_TEST(SndStretchCharges, ANoteChargesItsTestsAndTheAllocationsPushes) {
     ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], 11u + 3 + 3 + 5);
+    EXPECT_EQ(d[0], 12u + 3 + 3 + 5);  // the frame with its SUB SP,4
 }
 
 // A drum-kit note up to the allocation: after the kind's test, the
@@ -253,7 +253,7 @@ TYPED_TEST(SndStretchCharges, ADrumKitNoteChargesTheKeysPickByItsPath) {
         ASSERT_TRUE(m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned);
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 2u);
-        EXPECT_EQ(d[0], 11u + 3 + c.pick + 3 + 5);
+        EXPECT_EQ(d[0], 12u + 3 + c.pick + 3 + 5);
     }
 }
 

@@ -1118,22 +1118,25 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
                             P::Rid::seq_voice_note_off,      P::Rid::snd_resume};
     const std::vector<SlotStretchCase> cases = {
         // the last step: the call and ADD SP, then what runs on to the return
-        {"frequency", 0, 0, {1, 0x1234}, {18, 5}},
+        // (with SP back to the saved DS: the frame's four bytes keep the
+        // slot's address; so in the volume's, the controller's, the
+        // instrument's frames, whose SUB SP,4 the first step charges)
+        {"frequency", 0, 0, {1, 0x1234}, {19, 6}},
         // the frame with SI and DI, DS loaded, the record, the volume's
         // store and the driver flag's test (3 + 11); with the MIDI driver
         // the pushes 7; otherwise the pass's entry test and index 3, each
         // voice's record, owner test and foot 8, the matching voice's
         // pushes 5; the slot's address 4; after the MIDI driver's call the
         // JMP past the voices' pass
-        {"volume, MIDI", 1, 1, {2, 50}, {3 + 11 + 7 + 4, 1 + 7}},
-        {"volume, a voice of the channel", 1, 0, {2, 50}, {3 + 11 + 3 + 8 + 5 + 4, 7}},
-        {"volume, no voice of the channel", 1, 0, {3, 50}, {3 + 11 + 3 + 8 + 4 + 1}},
+        {"volume, MIDI", 1, 1, {2, 50}, {3 + 12 + 7 + 4, 1 + 8}},
+        {"volume, a voice of the channel", 1, 0, {2, 50}, {3 + 12 + 3 + 8 + 5 + 4, 8}},
+        {"volume, no voice of the channel", 1, 0, {3, 50}, {3 + 12 + 3 + 8 + 5 + 1}},
         // the frame with SI and DI, the pedal's test, the driver flag's
         // test, the voice count's test and the index; after the call, each
         // pass's release tests and its foot, POP DI and POP SI in the exit
-        {"controller, MIDI", 2, 1, {2, 7, 50}, {27, 9}},
-        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {35, 12}},
-        {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {37, 20},
+        {"controller, MIDI", 2, 1, {2, 7, 50}, {28, 10}},
+        {"controller, a voice of the channel", 2, 0, {2, 7, 50}, {36, 13}},
+        {"controller, the pedal let go over a released voice of the channel", 2, 0, {2, 64, 0}, {38, 21},
          {{V_STATE, STATE_RELEASED}}},
         // the frame, DS loaded, the record, bit 8's test, the value and the
         // +38 store (22); the pushes (5) and the slot's address (4)
@@ -1143,9 +1146,9 @@ TYPED_TEST(SndWords, TheSequencersSlotCallsChargeTheirPushesCallAndCleanUp) {
         // the pass's entry 3, the voice's 8 and its pushes 5; the slot's
         // address 4; after the MIDI driver's call the JMP past the voices'
         // pass; the exit with POP DI and POP SI
-        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 18 + 7 + 4, 1 + 7}},
-        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 18 + 3 + 7 + 4, 1 + 7}},
-        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 18 + 3 + 8 + 5 + 4, 7}},
+        {"instrument, MIDI", 4, 1, {2, INSTR, DATA}, {3 + 19 + 7 + 4, 1 + 8}},
+        {"instrument without a MIDI channel of its own, MIDI", 4, 1, {2, OTHER_INSTR, DATA}, {3 + 19 + 3 + 7 + 4, 1 + 8}},
+        {"instrument, a voice of the channel", 4, 0, {2, INSTR, DATA}, {3 + 19 + 3 + 8 + 5 + 4, 8}},
         // the entry 3 + 7 (the frame with its locals, SI and DI; the driver
         // flag's test); the channels' entry 4, the record and +71's test 5,
         // the MIDI channel widened and pushed 3, the slot's address 4; after
@@ -1276,8 +1279,9 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)}).returned;
          },
          // the key rewritten to 60 after the frequency where the driver is
-         // not the MIDI driver (its store), or kept
-         3, {44, 53, uint64_t(key_with_midi ? 25 : 26), 8}},
+         // not the MIDI driver (its store), or kept; the frame's SUB SP,4
+         // first, SP back to the saved DS last
+         3, {45, 53, uint64_t(key_with_midi ? 25 : 26), 9}},
         {"a drum note on a voice that holds its drum, MIDI driver",
          [](GameMachine<P>& m) {
              constexpr uint16_t DRUM = 0x0300;
@@ -1299,8 +1303,9 @@ TYPED_TEST(SndWords, TheNoteStartTakeOverAndEventsChargeTheirSlotCalls) {
          // range test, table jump and arm 12; the pointer's test 3; the
          // allocation's pushes 5, its end 3; the record's address and both
          // words compared 9; the set-up 36 and the MIDI driver voice and key
-         // test 7; the note's pushes 17 and the slot's address 4
-         1, {11 + 3 + 12 + 3 + 5 + 3 + 9 + 36 + 7 + 17 + 4, 8}},
+         // test 7; the note's pushes 17 and the slot's address 4; the
+         // frame's SUB SP,4 and at the end SP back to the saved DS
+         1, {11 + 1 + 3 + 12 + 3 + 5 + 3 + 9 + 36 + 7 + 17 + 4, 8 + 1}},
         {"a MIDI voice taken over",
          [](GameMachine<P>& m) {
              m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
