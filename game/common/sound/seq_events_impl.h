@@ -14,6 +14,9 @@ constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
 // The clock's channel counter and the interpreter's operand byte, under
 // the saved DS; the decoder's copy of the event address, under SI, DI and DS.
 constexpr int TICK_COUNTER = -4, RUN_OPERAND = -4, DECODE_POSITION = -10;
+// The channel step's frame keeps the driver slots' address under its
+// operand's word.
+constexpr int RUN_SLOT = -8;
 
 }  // namespace seq_events_detail
 
@@ -240,15 +243,18 @@ void run_command(const Here<P>& R, uint16_t K, uint8_t code) {
             R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
             // +71's store; the volume's byte widened and pushed; the 0 (MOV,
             // PUSH); the MIDI channel's byte widened and pushed.
+            keep_slot<P>(R, RUN_SLOT, SLOT_CHANNEL_VOLUME);
             R.block(1 + 3 + 2 + 3);
             const uint16_t volume = R.ds_byte(uint16_t(K + CH_VOLUME));
-            call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), volume);
+            call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), volume);
             // The call, ADD SP; the instrument's two words, the record, the
             // 0 (MOV, PUSH) and the MIDI channel widened, pushed.
-            R.block(2 + 2 + 1 + 2 + 3);
+            R.block(2);
+            keep_slot<P>(R, RUN_SLOT, SLOT_SET_INSTRUMENT);
+            R.block(2 + 1 + 2 + 3);
             const Far instrument = pushed_ds_far(R, uint16_t(K + CH_INSTR));
-            call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), K,
-                         instrument);
+            call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), K,
+                      instrument);
             R.block(2);  // the call, ADD SP
         }
         return;
@@ -361,8 +367,9 @@ void run_command(const Here<P>& R, uint16_t K, uint8_t code) {
         // The buffer's address (MOV, PUSH); the length's byte widened, less
         // 4, pushed: the event's length less 4 in 16 bits, whatever the
         // payload's own count, a short event's 0 or FFFFh included.
+        keep_slot<P>(R, RUN_SLOT, SLOT_SEND_BYTES);
         R.block(2 + 4);
-        call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
+        call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
         R.block(2 + 1);  // the call, ADD SP, the jump out
         return;
     case 0xE9:
@@ -388,8 +395,9 @@ void seq_run_channel() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_run_channel};
-    snd::seq_enter<P>(R, 2);
-    // PUSH BP, MOV BP,SP and the local's room; the record's offset (MOV AX,
+    // Six bytes: the operand's word and the slots' address under it.
+    snd::seq_enter<P>(R, 6);
+    // PUSH BP, MOV BP,SP and the locals' room; the record's offset (MOV AX,
     // IMUL, MOV BX,AX); the wait's MOV, OR and JNZ.
     R.block(9);
     uint16_t c = R.arg(0);

@@ -358,7 +358,21 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         size_t calls;
         uint8_t state = 0;  // the voice's
     };
-    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100;  // the test's own place
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100, EVENTS = 0x0300;  // the test's own place
+    // Channel 2 on `events` at DATA:0300 with nothing to wait for, one step.
+    static constexpr auto step = [](GameMachine<P>& m, std::vector<uint8_t> events) {
+        const uint16_t K = snd::channel<P>(2);
+        m.fake(P::Rid::seq_channel_notes_off);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::seq_note_on);
+        m.fake(P::Rid::seq_lookup_instrument).action = [] { cpu_regs.AX = INSTR, cpu_regs.DX = DATA; };
+        events.insert(events.end(), {0x10, 0x3C, 0x01});
+        for (size_t i = 0; i < events.size(); i++) m.poke(DATA, uint16_t(EVENTS + i), {events[i]});
+        m.set_ds_word(uint16_t(K + snd::CH_POS), EVENTS);
+        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+        return m.call(P::Rid::seq_run_channel, {uint16_t(2)});
+    };
     const Case cases[] = {
         {"a note's last tick", 0,
          [](GameMachine<P>& m) { return m.call(P::Rid::seq_voice_note_off, {snd::voice<P>(0)}); }, 1},
@@ -393,6 +407,10 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
              return m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(2)});
          },
          3},
+        // A channel step's commands: the instrument with the MIDI driver
+        // (the volume, then the instrument), data for the driver.
+        {"a channel's instrument, MIDI", 1, [](GameMachine<P>& m) { return step(m, {0x00, 0xDC, 0x01}); }, 2},
+        {"data for the driver", 0, [](GameMachine<P>& m) { return step(m, {0x00, 0xE8, 0x01, 'a'}); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
