@@ -527,10 +527,11 @@ void snd_unload_driver() {
 template <class P>
 void snd_reset_voices() {
     using namespace snd;
+    constexpr int SLOT = -4;  // the frame's four bytes: the slots' address
     Here<P> R{P::Rid::snd_reset_voices};
-    R.enter(0);
+    R.enter(4);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(6);
+    R.block(6 + 1);  // with the SUB SP,4
     R.set_ds_word(P::ds::snd_busy, 1);
     R.block(16);  // the seven constant words (MOV or XOR, PUSH each), PUSH CS, CALL
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
@@ -538,8 +539,9 @@ void snd_reset_voices() {
     R.block(4);  // ADD SP; the index cleared; the count's test for 0 and its jump
     each_voice<P>(R, 0, [&](uint16_t i) {
         uint16_t V = voice<P>(i);
+        keep_slot<P>(R, SLOT, SLOT_CHANNEL_NOTES_OFF);
         R.block(2);  // the index pushed, the CALL
-        call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
+        call_kept(R, Ip{R.entry}, SLOT, i);
         // ADD SP; the record's address, 46 times the index (MOV AX,2Eh,
         // MUL, MOV BX,AX); its six stores.
         R.block(1 + 3 + 6);
@@ -553,11 +555,13 @@ void snd_reset_voices() {
         // the compare and the JB back: only while a record follows.
         R.block(5);
     });
+    keep_slot<P>(R, SLOT, SLOT_RESET_CONTROLLERS);
     R.block(1);  // the CALL
-    call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    call_kept(R, Ip{R.entry}, SLOT);
+    keep_slot<P>(R, SLOT, SLOT_SILENCE);
     R.block(1);  // the CALL
-    call_slot<P>(R, SLOT_SILENCE);
-    R.block(5);  // the gate's store, the frame's end (POP SI, POP DI, POP BP, RETF)
+    call_kept(R, Ip{R.entry}, SLOT);
+    R.block(6);  // the gate's store, the frame's end (POP SI, POP DI, MOV SP,BP, POP BP, RETF)
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

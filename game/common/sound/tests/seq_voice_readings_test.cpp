@@ -411,6 +411,8 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         // (the volume, then the instrument), data for the driver.
         {"a channel's instrument, MIDI", 1, [](GameMachine<P>& m) { return step(m, {0x00, 0xDC, 0x01}); }, 2},
         {"data for the driver", 0, [](GameMachine<P>& m) { return step(m, {0x00, 0xE8, 0x01, 'a'}); }, 1},
+        // The voices' reset: each voice's notes off, the controllers, the silence.
+        {"the voices' reset", 0, [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -192,7 +192,7 @@ TYPED_TEST(SndStretchCharges, TheVoicesResetChargesTheStreamSetsPushes) {
     ASSERT_TRUE(m.call(P::Rid::snd_reset_voices).exited);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], 6u + 7 * 2 + 2);
+    EXPECT_EQ(d[0], 7u + 7 * 2 + 2);  // the frame with its SUB SP,4
 }
 
 // A note up to the voice's allocation: the channel's instrument found and

@@ -520,7 +520,7 @@ TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
         {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4, none},
         {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10, none},
         {P::Rid::snd_start_effect, {Far{0, 0}, 0xFFFF, 64, 100}, 5, 8, none},
-        {P::Rid::snd_reset_voices, {}, 0, 0, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
+        {P::Rid::snd_reset_voices, {}, 0, 4, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
         {P::Rid::snd_build_file_name, {EMPTY, EMPTY, EMPTY}, 3, 0, none},
         {P::Rid::snd_load_driver, {0, 0, 0}, 3, 12, driver_calls},
     };
@@ -1061,7 +1061,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
         EXPECT_EQ(s[2] - s[1], 1u + 3 + 6 + 5 + 1 + 4)
             << "ADD SP, the record's address and stores, the index's step and test, the call, slot 8's address";
         EXPECT_EQ(s[3] - s[2], 5u) << "slot 8's call, slot 2's address";
-        EXPECT_EQ(end - s[3], 5u) << "slot 2's call, the gate's store, the frame's end";
+        EXPECT_EQ(end - s[3], 6u) << "slot 2's call, the gate's store, the frame's end (with MOV SP,BP)";
     }
     {  // the load: a MIDI driver's data sent (22, the free, 21), and a driver with no voices
         constexpr uint16_t NAME = 0x0100, BUILT = 0x0200, DATA_OFF = 0x0010;  // the test's own places
