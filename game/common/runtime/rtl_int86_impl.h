@@ -8,7 +8,7 @@
 // A register record: words AX, BX, CX, DX, SI, DI, then the carry flag.
 namespace rtl_int86_detail {
 constexpr uint16_t REG_AX = 0, REG_BX = 2, REG_CX = 4, REG_DX = 6, REG_SI = 8, REG_DI = 10, REG_CFLAG = 12;
-constexpr int RECORD_WORDS = 7;  // read as the first six, written whole, in this order
+constexpr int RECORD_WORDS = 7;  // the first six read, BX's last; written whole, in this order
 }
 
 // int86 (number, input record, output record): loads AX, BX, CX, DX, SI and
@@ -25,20 +25,20 @@ void rtl_int86() {
     R.block(14);
     auto n = uint8_t(R.arg(0));
     uint16_t in = R.arg(1);
-    uint16_t w[RECORD_WORDS];
-    R.words_at(cpu_regs.DS, in, w, REG_CFLAG / 2);
-    cpu_regs.AX = w[REG_AX / 2];
-    cpu_regs.BX = w[REG_BX / 2];
-    cpu_regs.CX = w[REG_CX / 2];
-    cpu_regs.DX = w[REG_DX / 2];
-    cpu_regs.SI = w[REG_SI / 2];
-    cpu_regs.DI = w[REG_DI / 2];
+    // BX points at the record until its own word is loaded last.
+    cpu_regs.AX = R.ds_word(uint16_t(in + REG_AX));
+    cpu_regs.CX = R.ds_word(uint16_t(in + REG_CX));
+    cpu_regs.DX = R.ds_word(uint16_t(in + REG_DX));
+    cpu_regs.SI = R.ds_word(uint16_t(in + REG_SI));
+    cpu_regs.DI = R.ds_word(uint16_t(in + REG_DI));
+    cpu_regs.BX = R.ds_word(uint16_t(in + REG_BX));
     R.intr(n);
     // PUSH BX; MOV BX,[BP+0Ah]; the stores of AX, CX, DX, SI and DI; POP
     // CX; its store; MOV CX,0; ADC CX,0 (the carry the interrupt left; no
     // step between changes a flag); its store; POP DI; POP SI; POP BP; RETF.
     R.block(16);
     uint16_t out = R.arg(2);
+    uint16_t w[RECORD_WORDS];
     w[REG_AX / 2] = cpu_regs.AX;
     w[REG_BX / 2] = cpu_regs.BX;
     w[REG_CX / 2] = cpu_regs.CX;

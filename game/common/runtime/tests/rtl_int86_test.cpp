@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -43,6 +44,18 @@ TYPED_TEST(RtlInt86, RegistersInAndOutWithTheCarry) {
         EXPECT_EQ(r.regs.DI, 0x0DAD);
         EXPECT_EQ(m.ds_word(IN), 0x1111u);  // the input record is left alone
     }
+}
+
+// BX holds the input record's place while the others load, so its own word
+// is loaded last.
+TYPED_TEST(RtlInt86, TheInputRecordsBxWordIsLoadedLast) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.on_int(0x42, [] {});
+    const uint32_t at = uint32_t(P::dgroup) * 16 + IN;
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::rtl_int86, {0x42, IN, OUT}).returned);
+    EXPECT_EQ(read_letters(log.all(), at, {{0, 'a'}, {2, 'b'}, {4, 'c'}, {6, 'd'}, {8, 's'}, {10, 'i'}}), "acdsib");
 }
 
 }  // namespace
