@@ -300,7 +300,7 @@ void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
                 read = 0;
             }
             R.set_ds_word(P::ds::key_queue_read, read);
-            R.set_ds_word(P::ds::key_queue_count, uint16_t(kit_sub16(count, 2)));
+            R.set_ds_word(P::ds::key_queue_count, uint16_t(kit_sub16(R.ds_word(P::ds::key_queue_count), 2)));
         }
     } else if (function == 1) {
         // The two tests of AH; CMP word [count],0; JNZ.

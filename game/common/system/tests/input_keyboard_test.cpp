@@ -423,6 +423,24 @@ TYPED_TEST(InputKeyboard, TheShiftStateReadsTheLeftShiftThenTheRight) {
     EXPECT_EQ(seen, (std::vector<ReadSeen>{{left, 1}, {right, 1}}));
 }
 
+// Function 0 tests the count in memory, takes the entry and wraps the read
+// offset at the capacity, then subtracts 2 from the count in memory: the
+// count is read by its test and again by its SUB.
+TYPED_TEST(InputKeyboard, TakingAKeyReadsTheCountAtItsTestAndAtItsDecrement) {
+    using P = TypeParam;
+    Keyboard<P> k(3);
+    k.type({0x1E});
+    const uint32_t base = RoutineMachine::lin(P::dgroup, 0);
+    ReadLog log;
+    EXPECT_EQ(int16(k.m, 0x0000).ax, 0x001E);
+    EXPECT_EQ(read_letters(log.all(), base,
+                           {{P::ds::key_queue_count, 'n'},
+                            {P::ds::key_queue_read, 'r'},
+                            {P::ds::key_queue, 'q'},
+                            {P::ds::key_queue_capacity, 'c'}}),
+              "nrqcn");
+}
+
 // Each function of int 16h charges its path through the handler's 104
 // bytes: the entry's four, the tests of AH up to its own, its case, the
 // shared end's four.
