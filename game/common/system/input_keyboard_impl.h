@@ -232,10 +232,9 @@ void input_keyboard_isr() {
                     R.block(6);
                     R.cli();
                     uint16_t write = R.ds_word(P::ds::key_queue_write);
-                    uint16_t capacity = R.ds_word(P::ds::key_queue_capacity);
                     R.set_ds_word(uint16_t(P::ds::key_queue + write), word);
                     write = uint16_t(write + 2);
-                    if (write >= capacity) {
+                    if (write >= R.ds_word(P::ds::key_queue_capacity)) {
                         R.block(1);
                         write = 0;
                     }
@@ -245,10 +244,10 @@ void input_keyboard_isr() {
                     R.block(5);
                     R.set_ds_word(P::ds::key_queue_write, write);
                     uint16_t count = uint16_t(R.ds_word(P::ds::key_queue_count) + 2);
-                    if (count > capacity) {
+                    if (count > R.ds_word(P::ds::key_queue_capacity)) {
                         // Full: the oldest word goes, the newest stays.
                         R.block(2);
-                        count = capacity;
+                        count = R.ds_word(P::ds::key_queue_capacity);
                         R.set_ds_word(P::ds::key_queue_read, write);
                     }
                     R.block(2);

@@ -109,6 +109,33 @@ TYPED_TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
         << "read offset follows the write offset";
 }
 
+// The handler's append: the write offset loaded, the word stored, the offset
+// advanced and compared with the capacity; the count loaded, advanced and
+// compared with the capacity again; a full queue loads the capacity once
+// more as the count.
+TYPED_TEST(InputKeyboard, AppendingAKeyReadsTheCapacityAtEachCompare) {
+    using P = TypeParam;
+    struct Case {
+        int16_t entries;
+        int keys_before;
+        const char* want;
+    };
+    const Case cases[] = {{5, 0, "wcnc"}, {2, 2, "wcncc"}};
+    for (const Case& c : cases) {
+        Keyboard<P> k(c.entries);
+        for (int i = 0; i < c.keys_before; i++) k.type({uint8_t(0x02 + i)});
+        const uint32_t base = RoutineMachine::lin(P::dgroup, 0);
+        ReadLog log;
+        k.type({0x1E});
+        EXPECT_EQ(read_letters(log.all(), base,
+                               {{P::ds::key_queue_write, 'w'},
+                                {P::ds::key_queue_count, 'n'},
+                                {P::ds::key_queue_capacity, 'c'}}),
+                  c.want)
+            << c.keys_before << " keys before";
+    }
+}
+
 // Ctrl+Alt and a key ask for the warm restart when bit 0 of the program's
 // restart byte is set, whatever the key. Where that byte is Del's key-down
 // byte, pressing Del sets it.
