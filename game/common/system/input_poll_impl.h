@@ -85,7 +85,9 @@ uint16_t press_filter(const Here<P>& R, const Stick& s, uint16_t w) {
 template <class P>
 uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
     R.block(4);
-    R.call_far(P::Rid::timer_ticks_since, R.ds_dword(s.stamp));
+    const uint16_t stamp_high = R.ds_word(uint16_t(s.stamp + 2));  // PUSH [stamp+2], then PUSH [stamp]
+    const uint16_t stamp_low = R.ds_word(s.stamp);
+    R.call_far(P::Rid::timer_ticks_since, uint32_t(stamp_high) << 16 | stamp_low);
     R.block(3);
     held_steps::args_removed_flags(4);
     const uint16_t delay = R.ds_word(s.delay);

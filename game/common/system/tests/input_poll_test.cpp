@@ -545,6 +545,20 @@ TYPED_TEST(InputPoll, ARepeatReadsTheDelayOnceForItsCompare) {
     }
 }
 
+// The repeat pushes the last report's tick count from memory as the
+// call's long argument: its high word first, then its low word.
+TYPED_TEST(InputPoll, ARepeatPushesTheStampHighWordFirst) {
+    using P = TypeParam;
+    Poller<P> p;
+    stick_words.assign(100, 0x0001);
+    for (int i = 0; i < 4; i++) p.poll();
+    const uint32_t stamp = uint32_t(P::dgroup) * 16 + P::ds::stick_stamp_a;
+    ticks = 1070;
+    ReadLog log;
+    p.poll();
+    EXPECT_EQ(read_letters(log.all(), stamp, {{0, 'l'}, {2, 'h'}}), "hl");
+}
+
 TYPED_TEST(InputPoll, StickWordsAndWhichStickIsSeen) {
     using P = TypeParam;
     struct Case {
