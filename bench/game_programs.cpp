@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603373u, 0x2b8946a110f6bdd0u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603375u, 0x47ea9cf5cd567150u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462537u, 0x0d53a312c186eb8au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462145u, 0x90fc646a304a7ac7u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333961u, 0xed6e4109cb0a1116u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333519u, 0x9cca47610844bd0au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058289u, 0x4d969ac286cde06du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058267u, 0x89b9e5fa5beb1a7cu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0x4f6570ca750c99ffu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0xfb192a2786ce3a57u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459982u, 0x33217aa31f3e12d1u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460004u, 0xcb9f81c827d3c214u);
     return w;
 }
 
