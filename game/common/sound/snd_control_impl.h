@@ -14,12 +14,14 @@ constexpr uint16_t MUSIC_CHANNELS = 16, TEMPO_STEP = 128, SYSEX_LENGTH = 4, FADE
 constexpr uint16_t LAST_TAKEOVER = 22;  // the take-over search stops before the last effect channel
 constexpr uint16_t ALL_VOICES = 16;     // the pause's voice pass, whatever the voice count
 
+// The master volume byte stored and the block sent through the slot, whose
+// address the caller keeps in its frame's two words at `at`.
 template <class P>
-void send_master_volume(const auto& R, uint8_t v) {
+void send_master_volume(const auto& R, int at, uint8_t v) {
     R.block(3);
     R.set_ds_byte(P::ds::snd_master_volume, v);
     R.block(5);  // DS, the block's offset and the length pushed
-    snd::call_slot<P>(R, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+    snd::call_kept_slot<P>(R, at, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
     R.block(2);  // the call, ADD SP
 }
 
@@ -86,22 +88,28 @@ template <class P>
 void snd_start_music() {
     using namespace snd;
     using namespace snd_control_detail;
+    constexpr int SLOT = -4;  // the frame's four bytes: the slot's address
     Here<P> R{P::Rid::snd_start_music};
-    R.enter(0);
-    R.block(5);  // PUSH BP; MOV BP,SP; the busy word's store; PUSH CS and the call
+    // Every way out: MOV SP,BP; POP BP; RETF.
+    const auto leave = [&] {
+        R.block(3);
+        R.leave_ret_far();
+    };
+    R.enter(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,4; the busy word's store; PUSH CS and the call
     R.set_ds_word(P::ds::snd_busy, 1);
     R.call_far(P::Rid::snd_stop_music);
     Far song = R.arg_far(0);
     // The pointer's two words ORed and the jump; the record loaded, its
     // bytes +4 and +5 each compared and the jump.
     R.block(3);
-    if (is_null(song)) return done(R);
+    if (is_null(song)) return leave();
     R.block(3);
-    if (R.byte_at(song.seg, uint16_t(song.off + 4)) != 0) return done(R);
+    if (R.byte_at(song.seg, uint16_t(song.off + 4)) != 0) return leave();
     R.block(2);
-    if (R.byte_at(song.seg, uint16_t(song.off + 5)) != 1) return done(R);
-    R.block(1);  // the slot's CALL (its address as the slot reader sets it)
-    call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    if (R.byte_at(song.seg, uint16_t(song.off + 5)) != 1) return leave();
+    R.block(1);  // the CALL FAR through the kept address
+    call_kept_slot<P>(R, SLOT, SLOT_RESET_CONTROLLERS);
     // The tempo's two stores; the record loaded again, n read, widened and
     // shifted twice, the count's byte read at +7+4n and stored.
     R.block(10);
@@ -113,7 +121,7 @@ void snd_start_music() {
     if (m > CHANNEL_COUNT && b.descriptor != 0) {
         pack_room::note_damaged(cpu_linear(song.seg, song.off));
         pack_room::damaged_stop(R, b.descriptor);
-        return done(R);
+        return leave();
     }
     R.set_ds_byte(P::ds::snd_music_channel_count, m);
     // The seven words pushed: 32 by MOV and PUSH, the volume byte widened
@@ -125,7 +133,7 @@ void snd_start_music() {
     R.block(3);
     R.set_ds_byte(P::ds::snd_music_playing, 1);
     R.set_ds_word(P::ds::snd_busy, 0);
-    done(R);
+    leave();
 }
 
 // Notes off and no streams on all 16 music channels.
@@ -269,14 +277,16 @@ void snd_set_music_volume() {
 // (ticks per step): fades the music down step by step, then stops it. The
 // volume stepped down lives in SI across the calls, saved after BP and
 // popped before the way out; the ticks are read from the frame for each
-// wait, the driver's kind again after the stop.
+// wait, the driver's kind again after the stop. Four bytes of locals keep
+// the far address of the slot the MIDI way sends the volume through.
 template <class P>
 void snd_fade_out_music() {
     using namespace snd_control_detail;
+    constexpr int SLOT = -4;  // the frame's four bytes: the slot's address
     Here<P> R{P::Rid::snd_fade_out_music};
-    R.enter(0);
+    R.enter(4);
     R.push_regs(Reg::SI);
-    R.block(6);  // the frame and SI's save; the driver's kind tested and the way taken
+    R.block(6 + 1);  // the frame (with SUB SP,4) and SI's save; the driver's kind tested and the way taken
     auto ticks = [&] { return int32_t(int16_t(R.arg(0))); };
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         R.block(5);  // the music volume read, widened and kept in SI; its test and jump
@@ -300,7 +310,7 @@ void snd_fade_out_music() {
         do {
             R.block(6);
             R.set_ds_word(P::ds::snd_busy, 1);
-            send_master_volume<P>(R, uint8_t(v));
+            send_master_volume<P>(R, SLOT, uint8_t(v));
             R.block(1);  // the busy word cleared
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks());
@@ -316,9 +326,9 @@ void snd_fade_out_music() {
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         wait_ticks(R, FADE_PAUSE_TICKS);
         R.block(1);  // ADD SP
-        send_master_volume<P>(R, MASTER_VOLUME);
+        send_master_volume<P>(R, SLOT, MASTER_VOLUME);
     }
-    R.block(3);  // POP SI, POP BP, RETF
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -781,7 +791,8 @@ void snd_pause() {
 }
 
 // The volumes from before the pause (or the master volume 100), then the
-// music runs on. The frame keeps the channel counter, tested after each
+// music runs on. The frame keeps the channel counter (and under it the far
+// address of the slot the MIDI way calls), the counter tested after each
 // channel: the jump back is taken only while another channel follows.
 // Charged at the fewest the steps need: the frame, SI, the two stores, the
 // driver kind's test (8); the counter cleared; each channel's test of the
@@ -795,8 +806,8 @@ void snd_resume() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_resume};
-    constexpr int CHANNEL = -2;
-    R.enter(2);
+    constexpr int CHANNEL = -2, SLOT = -6;
+    R.enter(6);
     R.push_regs(Reg::SI);
     R.block(8);
     R.set_ds_byte(P::ds::snd_paused, 1);
@@ -820,7 +831,7 @@ void snd_resume() {
         }
         R.block(1);  // the JMP past the MIDI way
     } else {
-        send_master_volume<P>(R, MASTER_VOLUME);
+        send_master_volume<P>(R, SLOT, MASTER_VOLUME);
     }
     R.block(6);
     R.set_ds_word(P::ds::snd_busy, 0);

@@ -474,13 +474,16 @@ void snd_load_driver() {
     result(RESULT_RUNNING);
 }
 
-// The exit handler: a loaded driver silenced, shut down and freed.
+// The exit handler: a loaded driver silenced, shut down and freed. Its
+// frame's four bytes keep the far address of each slot it calls.
 template <class P>
 void snd_unload_driver() {
     using namespace snd;
     using namespace snd_files_detail;
+    constexpr int SLOT = -4;
     Here<P> R{P::Rid::snd_unload_driver};
-    R.block(4);
+    R.enter(4);
+    R.block(4 + 3);  // with PUSH BP; MOV BP,SP; SUB SP,4
     R.set_ds_word(P::ds::snd_busy, 1);
     // The pointer's two words ORed (MOV AX,[p]; OR AX,[p+2]); past a
     // pointer not 0:0 the null driver's offset compared in memory and
@@ -504,13 +507,13 @@ void snd_unload_driver() {
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
             R.block(6 + 1);  // the volume's store, the length and the block's address pushed; the CALL
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
-            call_slot<P>(R, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
             R.block(1);  // ADD SP
         }
         R.block(1);  // the CALL
-        call_slot<P>(R, SLOT_SILENCE);
+        call_kept_slot<P>(R, SLOT, SLOT_SILENCE);
         R.block(1);  // the CALL
-        call_slot<P>(R, SLOT_SHUTDOWN);
+        call_kept_slot<P>(R, SLOT, SLOT_SHUTDOWN);
         R.block(3);  // the driver's two words pushed, the far call
         R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::snd_driver_ptr));
         R.block(5);  // ADD SP, the four stores
@@ -518,9 +521,9 @@ void snd_unload_driver() {
         R.set_ds_byte(P::ds::snd_midi_driver, 0);
         R.set_ds_byte(P::ds::snd_alt_files, 0);
     }
-    R.block(2);
+    R.block(2 + 2);  // the store, MOV SP,BP; POP BP, RETF
     R.set_ds_word(P::ds::snd_busy, 0);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // Every channel reset without a stream, every voice silenced and freed.

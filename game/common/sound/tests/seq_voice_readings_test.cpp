@@ -413,6 +413,32 @@ TYPED_TEST(SeqVoiceReadings, TheNoteEndAndTheNotesOffCallTheSlotThroughTheirFram
         {"data for the driver", 0, [](GameMachine<P>& m) { return step(m, {0x00, 0xE8, 0x01, 'a'}); }, 1},
         // The voices' reset: each voice's notes off, the controllers, the silence.
         {"the voices' reset", 0, [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 3},
+        // The sound control's slot calls: the fade's master volumes 100 down
+        // to 2 and 100 again, the resume's, the music start's controllers,
+        // the exit handler's volume, silence and shutdown.
+        {"the fade, MIDI", 1,
+         [](GameMachine<P>& m) {
+             for (auto r : {P::Rid::timer_set_deadline, P::Rid::timer_wait_deadline, P::Rid::snd_stop_music})
+                 m.fake(r);
+             return m.call(P::Rid::snd_fade_out_music, {1});
+         },
+         51},
+        {"the resume, MIDI", 1, [](GameMachine<P>& m) { return m.call(P::Rid::snd_resume); }, 1},
+        {"the music's start", 0,
+         [](GameMachine<P>& m) {
+             m.fake(P::Rid::snd_stop_music);
+             m.fake(P::Rid::snd_set_channel_stream);
+             m.poke(DATA, 0x0200, {0, 0, 0, 0, 0, 1, 0, 1});
+             return m.call(P::Rid::snd_start_music, {Far{0x0200, DATA}});
+         },
+         1},
+        {"the driver's unload, MIDI", 1,
+         [](GameMachine<P>& m) {
+             m.fake(P::Rid::timer_remove_callback);
+             m.fake(P::Rid::mem_free);
+             return m.call(P::Rid::snd_unload_driver);
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

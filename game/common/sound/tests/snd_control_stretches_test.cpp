@@ -51,15 +51,16 @@ TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionR
     using P = TypeParam;
     Stands<P> s;
     call_clock::CallClock<P> clock(s.before);
-    // Two steps, volumes 4 and 2: the frame with SI saved, the music volume
-    // read, kept and tested before the first; each the step's pushes and
-    // call, the busy word cleared, the wait's two calls, the step down, and
-    // at the end the stop's call, the driver's kind tested and POP SI.
+    // Two steps, volumes 4 and 2: the frame (its four bytes for the slot's
+    // address) with SI saved, the music volume read, kept and tested before
+    // the first; each the step's pushes and call, the busy word cleared, the
+    // wait's two calls, the step down, and at the end the stop's call, the
+    // driver's kind tested, POP SI and the frame's end.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
     s.m.poke(P::dgroup, P::ds::snd_music_volume, {4});
     uint64_t start = cpu_cycles;
     ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
-    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{17, 7, 2, 10, 7, 2, 6, 6}));
+    EXPECT_EQ(stretches(start), (std::vector<uint64_t>{18, 7, 2, 10, 7, 2, 6, 7}));
     // A MIDI driver: the master volume's sends (each with the slot's address
     // taken), the pause and the last send.
     s.m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
@@ -68,8 +69,8 @@ TYPED_TEST(SndControlStretches, TheFadesStepsWaitsAndStopChargeEveryInstructionR
     ASSERT_TRUE(s.m.call(P::Rid::snd_fade_out_music, {1}).returned);
     const std::vector<uint64_t> d = stretches(start);
     ASSERT_GE(d.size(), 9u);
-    EXPECT_EQ(std::vector<uint64_t>(d.begin(), d.begin() + 4), (std::vector<uint64_t>{24, 8, 2, 22}));
-    EXPECT_EQ(std::vector<uint64_t>(d.end() - 5, d.end()), (std::vector<uint64_t>{6, 8, 2, 13, 5}));
+    EXPECT_EQ(std::vector<uint64_t>(d.begin(), d.begin() + 4), (std::vector<uint64_t>{25, 8, 2, 22}));
+    EXPECT_EQ(std::vector<uint64_t>(d.end() - 5, d.end()), (std::vector<uint64_t>{6, 8, 2, 13, 6}));
 }
 
 TYPED_TEST(SndControlStretches, TheVolumePassesChargeTheRunAfterEachCall) {
@@ -231,7 +232,8 @@ TYPED_TEST(SndControlStretches, AnEffectsRefusalsChargeTheWholeWayOut) {
 
 // The song's start: the busy word and the stop's call, the record's tests
 // (each refusal leaving after its own), the driver's reset, the tempo and
-// the count, the stream call's seven words, and the end.
+// the count, the stream call's seven words, and the end (MOV SP,BP: the
+// frame keeps the slot's address).
 TYPED_TEST(SndControlStretches, ASongsStartChargesItsTestsAndItsCallsPushes) {
     using P = TypeParam;
     struct Case {
@@ -241,10 +243,10 @@ TYPED_TEST(SndControlStretches, ASongsStartChargesItsTestsAndItsCallsPushes) {
         std::vector<uint64_t> charged;
     };
     const Case cases[] = {
-        {"no song", 0, 0, 1, {5, 3 + 2}},
-        {"byte +4 set", 0x5000, 1, 1, {5, 3 + 3 + 2}},
-        {"not prepared", 0x5000, 0, 0, {5, 3 + 3 + 2 + 2}},
-        {"started", 0x5000, 0, 1, {5, 3 + 3 + 2 + 4 + 1, 10 + 18, 3 + 2}},
+        {"no song", 0, 0, 1, {6, 3 + 3}},
+        {"byte +4 set", 0x5000, 1, 1, {6, 3 + 3 + 3}},
+        {"not prepared", 0x5000, 0, 0, {6, 3 + 3 + 2 + 3}},
+        {"started", 0x5000, 0, 1, {6, 3 + 3 + 2 + 4 + 1, 10 + 18, 3 + 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

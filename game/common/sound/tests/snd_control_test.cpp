@@ -143,7 +143,8 @@ TYPED_TEST(Music, FadeStepsTheVolumeDownThenStops) {
 // The volume stepped down is kept in SI across the step's calls and waits:
 // SI holds it at each volume call (or, with MIDI, at each step's wait), and
 // SI is saved after BP and popped before the return, so the caller's comes
-// back; the entry and the exit each charge that one instruction more.
+// back; the entry and the exit each charge that one instruction more, and
+// one more again for the frame's four bytes (SUB SP and MOV SP,BP).
 TYPED_TEST(Music, TheFadesVolumeLivesInSavedSi) {
     using P = TypeParam;
     struct Case {
@@ -152,7 +153,7 @@ TYPED_TEST(Music, TheFadesVolumeLivesInSavedSi) {
         size_t steps;
         uint64_t entry, exit;
     };
-    const Case cases[] = {{0, 7, 7, 1, 4, 6, 3}, {0, 0, 0, 0, 0, 6, 3}, {1, 0, 100, 2, 50, 6, 3}};
+    const Case cases[] = {{0, 7, 7, 1, 4, 7, 4}, {0, 0, 0, 0, 0, 7, 4}, {1, 0, 100, 2, 50, 7, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "midi " << int(c.midi) << " volume " << int(c.volume));
         std::vector<uint16_t> seen;

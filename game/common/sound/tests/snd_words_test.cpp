@@ -555,7 +555,8 @@ TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
 // (under BP and the locals where there is a frame) hold them, and they come
 // back. The pause's frame keeps the channel counter (24 at the end), the
 // voice records left (0) and the last slot's far address (slot 16's); the
-// resume's the channel counter.
+// resume's the channel counter and the slot's two words (not set off the
+// MIDI way).
 TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
     using P = TypeParam;
     struct Case {
@@ -565,7 +566,7 @@ TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
         std::vector<uint16_t> below;  // the words under the return address, downwards
     };
     const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xB0B0, 24, 0, DriverLog::SEGMENT, 3 * 16, 0xD1D1, 0x5151}},
-                          {P::Rid::snd_resume, {}, 0, {0xB0B0, 24, 0x5151}},
+                          {P::Rid::snd_resume, {}, 0, {0xB0B0, 24, 0, 0, 0x5151}},
                           {P::Rid::snd_effects_enable, {}, 0, {0x5151}},
                           {P::Rid::snd_effects_disable, {}, 0, {0xD1D1, 0x5151}},
                           {P::Rid::snd_set_music_channels_volume, {90}, 1, {0xB0B0, 0xD1D1, 0x5151}}};
@@ -1039,7 +1040,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
         EXPECT_LE(uint64_t(10), s[0] - start);
         EXPECT_EQ(s[1] - s[0], 6u) << "slot 21's call and ADD SP, slot 2's address";
         EXPECT_EQ(s[2] - s[1], 5u) << "slot 2's call, slot 1's address";
-        EXPECT_EQ(end - s[2], 10u) << "the two pushes and call of the free, ADD SP, the stores and the end";
+        EXPECT_EQ(end - s[2], 12u) << "the two pushes and call of the free, ADD SP, the stores and the frame's end";
     }
     {  // the voices' reset over two voices: slot 10 twice, then 8 and 2
         GameMachine<P> m;
