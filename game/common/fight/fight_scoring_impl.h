@@ -402,10 +402,12 @@ template <class P>
 void fight_enter_replay() {
     Here<P> R{P::Rid::fight_enter_replay};
     // The clock's two words through AX and DX, MOV AX,1, PUSH AX and the far
-    // call; ADD SP,2 and RETF after it.
+    // call; ADD SP,2 and RETF after it. With the pad those fill the 28 bytes
+    // to the next entry, so the call returns 17h bytes in.
+    const Ip back{uint16_t(R.entry + 0x17)};
     R.block(7);
     R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));
-    R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(1));
-    R.block(2);
+    R.call_far(back, P::Rid::ctl_set_replay_mode, uint16_t(1));
+    R.block(2, back);
     R.ret_far();
 }

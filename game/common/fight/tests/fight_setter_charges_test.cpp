@@ -10,6 +10,8 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -136,6 +138,34 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     m.set_ds_word(P::ds::replay_flag, 1);
     ASSERT_TRUE(m.call(P::Rid::fight_halt_action).returned);
     EXPECT_EQ(cpu_regs.AX, 1) << "both words are stored from AX";
+}
+
+// The small callers' calls push the place their next instructions stand at,
+// which the bytes up to the next entry fix; the block after the call starts
+// there. The callees are fakes that note the pushed word.
+TYPED_TEST(FightSetterCharges, TheCallersCallsReturnWhereTheirNextStepsStand) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid rid, callee;
+        uint16_t size, back;
+        std::vector<uint16_t> blocks;
+    } cases[] = {
+        {P::Rid::fight_enter_replay, P::Rid::ctl_set_replay_mode, 28, 0x17, {0, 0x17}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.rid).off;
+        std::vector<uint16_t> returns;
+        m.fake(c.callee).action = return_note(m, returns, entry);
+        BlockStamps blocks;
+        const bool returned = c.rid == P::Rid::fight_boxer_request_punch
+                                  ? m.call(c.rid, {P::ds::player_boxer, 3}).returned
+                                  : m.call(c.rid).returned;
+        const char* name = P::addr[size_t(c.rid)].name;
+        ASSERT_TRUE(returned) << name;
+        EXPECT_EQ(returns, std::vector<uint16_t>{c.back}) << name;
+        EXPECT_EQ(blocks.offsets_in(entry, c.size), c.blocks) << name;
+    }
 }
 
 // The joint's y scaler: six up to its far call of the product, five after
