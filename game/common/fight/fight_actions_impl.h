@@ -230,7 +230,10 @@ void fight_boxer_request_punch() {
     Here<P> R{P::Rid::fight_boxer_request_punch};
     // PUSH BP, MOV BP,SP, the record into BX, the flag's store, the kind
     // through AX, MOV AX,1, PUSH AX, PUSH BX and the far call; ADD SP,4,
-    // POP BP, RETF after it.
+    // POP BP, RETF after it. The callee lies in this segment (PUSH CS and a
+    // near CALL): with the pad those fill the 32 bytes to the next entry, so
+    // the call returns 1Ah bytes in.
+    const Ip back{uint16_t(R.entry + 0x1A)};
     R.enter(0);
     R.block(11);
     uint16_t record = R.arg(0);
@@ -238,8 +241,8 @@ void fight_boxer_request_punch() {
     R.set_ds_word(uint16_t(record + rec::hold), 1);
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(uint16_t(record + rec::punch_index), cpu_regs.AX);
-    R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(1));
-    R.block(3);
+    R.call_far(back, P::Rid::fight_set_boxer_global, record, uint16_t(1));
+    R.block(3, back);
     R.leave_ret_far();
 }
 

@@ -151,6 +151,7 @@ TYPED_TEST(FightSetterCharges, TheCallersCallsReturnWhereTheirNextStepsStand) {
         std::vector<uint16_t> blocks;
     } cases[] = {
         {P::Rid::fight_enter_replay, P::Rid::ctl_set_replay_mode, 28, 0x17, {0, 0x17}},
+        {P::Rid::fight_boxer_request_punch, P::Rid::fight_set_boxer_global, 32, 0x1A, {0, 0x1A}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
