@@ -337,12 +337,14 @@ template <class P>
 void ctl_save_context() {
     Here<P> R{P::Rid::ctl_save_context};
     // PUSH BP, MOV BP,SP; the slot index into AX, INC AX, PUSH AX, PUSH CS,
-    // CALL.
+    // CALL. With what follows and the pad those fill the 58 bytes to the
+    // next entry, so the call returns 0Ch bytes in.
+    const Ip back{uint16_t(R.entry + 0x0C)};
     R.enter(0);
     R.block(7);
-    R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+    R.call_far(back, P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     // POP CX, the six words' MOV and store, the flag's store, POP BP, RETF.
-    R.block(16);
+    R.block(16, back);
     R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
     // The clock goes over word by word, the low word first.
     R.set_ds_word(P::ds::recorded_length, R.ds_word(P::ds::control_time));
@@ -357,7 +359,10 @@ void ctl_save_context() {
 template <class P>
 void ctl_restore_context() {
     Here<P> R{P::Rid::ctl_restore_context};
-    // PUSH BP, MOV BP,SP and the six words' MOV and store.
+    // PUSH BP, MOV BP,SP and the six words' MOV and store. With the call
+    // and the exit after them and the pad those fill the 52 bytes to the
+    // next entry, so the call returns 30h bytes in.
+    const Ip back{uint16_t(R.entry + 0x30)};
     R.enter(0);
     R.block(14);
     R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
@@ -366,9 +371,9 @@ void ctl_restore_context() {
     R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
     R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
-    R.block(5);  // the slot index into AX, INC AX, PUSH AX, PUSH CS, CALL
-    R.call_far(P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
-    R.block(3);  // POP CX, POP BP, RETF
+    R.block(5, Ip{uint16_t(R.entry + 0x27)});  // the slot index into AX, INC AX, PUSH AX, PUSH CS, CALL
+    R.call_far(back, P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+    R.block(3, back);  // POP CX, POP BP, RETF
     R.leave_ret_far();
 }
 

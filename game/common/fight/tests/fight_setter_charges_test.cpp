@@ -142,7 +142,8 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
 
 // The small callers' calls push the place their next instructions stand at,
 // which the bytes up to the next entry fix; the block after the call starts
-// there. The callees are fakes that note the pushed word.
+// there (the context's restore starts its call's loads 27h in, after the six
+// moves). The callees are fakes that note the pushed word.
 TYPED_TEST(FightSetterCharges, TheCallersCallsReturnWhereTheirNextStepsStand) {
     using P = TypeParam;
     struct Case {
@@ -152,6 +153,8 @@ TYPED_TEST(FightSetterCharges, TheCallersCallsReturnWhereTheirNextStepsStand) {
     } cases[] = {
         {P::Rid::fight_enter_replay, P::Rid::ctl_set_replay_mode, 28, 0x17, {0, 0x17}},
         {P::Rid::fight_boxer_request_punch, P::Rid::fight_set_boxer_global, 32, 0x1A, {0, 0x1A}},
+        {P::Rid::ctl_save_context, P::Rid::ctl_snapshot_save, 58, 0x0C, {0, 0x0C}},
+        {P::Rid::ctl_restore_context, P::Rid::ctl_snapshot_load, 52, 0x30, {0, 0x27, 0x30}},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
