@@ -398,6 +398,9 @@ void ui_draw_box_outline() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; the colour pushed; each far corner worked out
     // (a load, an add, a DEC) and pushed; the near corner pushed; CALL.
+    // With ADD SP, POP BP, RETF and the pad those fill the 40 bytes to the
+    // next entry, so the call returns 22h bytes in.
+    const Ip back{uint16_t(R.entry + 0x22)};
     R.block(14);
     const uint16_t outline = R.ds_word(P::ds::ui_outline_colour);
     uint16_t bottom = R.arg(1);
@@ -406,8 +409,8 @@ void ui_draw_box_outline() {
     right = uint16_t(right + R.arg(2) - 1);
     const uint16_t y = R.arg(1);
     const uint16_t x = R.arg(0);
-    R.call_far(P::Rid::mod_draw_frame, x, y, right, bottom, outline);
-    R.block(3);  // ADD SP, POP BP, RETF
+    R.call_far(back, P::Rid::mod_draw_frame, x, y, right, bottom, outline);
+    R.block(3, back);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 

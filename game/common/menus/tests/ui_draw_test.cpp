@@ -16,7 +16,9 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
@@ -593,6 +595,19 @@ TYPED_TEST(UiDraw, BoxOutlineReadsInItsPushOrder) {
     EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
                            {{P::ds::ui_outline_colour, 'C'}, {ARGS, 'x'}, {ARGS + 2, 'y'}, {ARGS + 4, 'w'}, {ARGS + 6, 'h'}}),
               "Cyhxwyx");
+}
+
+// The outline's 40 bytes put its call's return 22h in, where ADD SP stands.
+TYPED_TEST(UiDraw, BoxOutlinesCallReturnsToItsStackRestore) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::ui_draw_box_outline).off;
+    std::vector<uint16_t> returns;
+    m.fake(P::Rid::mod_draw_frame).action = return_note(m, returns, entry);
+    BlockStamps blocks;
+    ASSERT_TRUE(m.call(P::Rid::ui_draw_box_outline, {10, 20, 30, 40}).returned);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x22});
+    EXPECT_EQ(blocks.offsets_in(entry, 40), (std::vector<uint16_t>{0, 0x22}));
 }
 
 // Focus stepping on a screen of buttons: 1 at 10..50 x 10..30, 2 at
