@@ -420,27 +420,33 @@ void fight_round_clock() {
     R.push_regs(Reg::SI);
     // PUSH SI; the INC, SUB and CMP work on the words in memory, so the
     // index is read by its INC, by its CMP with 10 and again by the MOV SI.
+    // The steps fill the 72 bytes to the next entry with the pad: the clear
+    // stands 12h in, the JL lands 18h in, the clock's copy 33h, the JZ lands
+    // on PUSH CS 41h in and the call returns 45h in.
+    const Ip cleared{uint16_t(R.entry + 0x12)}, kept{uint16_t(R.entry + 0x18)};
+    const Ip copied{uint16_t(R.entry + 0x33)}, calling{uint16_t(R.entry + 0x41)};
+    const Ip back{uint16_t(R.entry + 0x45)};
     R.block(5);  // PUSH SI, INC, SUB, CMP, JL
     R.set_ds_word(P::ds::blow_window_index, uint16_t(R.ds_word(P::ds::blow_window_index) + 1));
     R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
     if (int16_t(R.ds_word(P::ds::blow_window_index)) >= 10) {
-        R.block(1);
+        R.block(1, cleared);
         R.set_ds_word(P::ds::blow_window_index, 0);
     }
     // MOV SI, SHL SI,1, MOV AX, SUB, MOV 0; the count's CMP, JZ.
-    R.block(7);
+    R.block(7, kept);
     const uint16_t index = R.ds_word(P::ds::blow_window_index);
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
     const uint16_t held = R.ds_word(entry);  // MOV AX,[entry], then SUB [sum],AX
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - held));
     R.set_ds_word(entry, 0);
     if (R.ds_word(P::ds::countdown_active) != 0) {
-        R.block(4);  // the clock's two words loaded and stored
+        R.block(4, copied);  // the clock's two words loaded and stored
         R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
     }
-    R.block(2);
-    R.call_far(P::Rid::fight_ring_bounds);
-    R.block(2);  // POP SI, RETF
+    R.block(2, calling);
+    R.call_far(back, P::Rid::fight_ring_bounds);
+    R.block(2, back);  // POP SI, RETF
     R.pop_regs(Reg::SI);
     R.ret_far();
 }

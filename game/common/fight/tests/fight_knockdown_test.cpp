@@ -11,6 +11,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
@@ -562,6 +563,32 @@ TYPED_TEST(FightBlowWindow, TheIntervalsIndexIsReadByItsIncCompareAndMove) {
                   "itii")
             << start;
         EXPECT_EQ(w.m.ds_word(P::ds::blow_window_index), (start + 1) % 10) << start;
+    }
+}
+
+// The interval's step fills its 72 bytes: the wrap's store 12h in, the JL's
+// landing 18h, the clock's copy 33h, the JZ's landing on PUSH CS 41h, and
+// the level's call returning 45h in.
+TYPED_TEST(FightBlowWindow, TheIntervalsStepsStandWhereItsBytesPutThem) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t start, counting;
+        std::vector<uint16_t> blocks;
+    } cases[] = {
+        {2, 0, {0, 0x18, 0x41, 0x45}},
+        {9, 1, {0, 0x12, 0x18, 0x33, 0x41, 0x45}},
+    };
+    for (const Case& c : cases) {
+        Window<P> w;
+        const uint16_t entry = GameMachine<P>::far_to(P::Rid::fight_round_clock).off;
+        std::vector<uint16_t> returns;
+        w.m.fake(P::Rid::fight_ring_bounds).action = return_note(w.m, returns, entry);
+        w.m.set_ds_word(P::ds::blow_window_index, c.start);
+        w.m.set_ds_word(P::ds::countdown_active, c.counting);
+        BlockStamps blocks;
+        ASSERT_TRUE(w.m.call(P::Rid::fight_round_clock).returned);
+        EXPECT_EQ(returns, std::vector<uint16_t>{0x45}) << c.start;
+        EXPECT_EQ(blocks.offsets_in(entry, 72), c.blocks) << c.start;
     }
 }
 
