@@ -407,8 +407,9 @@ void fight_score_blow() {
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * R.ds_word(P::ds::blow_window_index));
     R.set_ds_word(entry, uint16_t(R.ds_word(entry) + q));
     R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
-    R.call_far(Ip{uint16_t(R.entry + 0x2F)}, P::Rid::fight_ring_bounds);
-    R.block(2);  // POP BP, RETF
+    const Ip back{uint16_t(R.entry + 0x2F)};
+    R.call_far(back, P::Rid::fight_ring_bounds);
+    R.block(2, back);  // POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -592,6 +592,19 @@ TYPED_TEST(FightBlowWindow, TheIntervalsStepsStandWhereItsBytesPutThem) {
     }
 }
 
+// A scored blow's level call returns 2Fh in, where POP BP and RETF stand.
+TYPED_TEST(FightBlowWindow, TheBlowsLevelCallReturnsToItsExit) {
+    using P = TypeParam;
+    Window<P> w;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::fight_score_blow).off;
+    std::vector<uint16_t> returns;
+    w.m.fake(P::Rid::fight_ring_bounds).action = return_note(w.m, returns, entry);
+    BlockStamps blocks;
+    ASSERT_TRUE(w.m.call(P::Rid::fight_score_blow, {400}).returned);
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x2F});
+    EXPECT_EQ(blocks.offsets_in(entry, 50), (std::vector<uint16_t>{0, 0x2F}));
+}
+
 // The interval entered gives back what it held: its word is loaded first
 // and taken off the sum in place (MOV AX,[entry]; SUB [sum],AX).
 TYPED_TEST(FightBlowWindow, TheIntervalsWordIsTakenBeforeTheSum) {
