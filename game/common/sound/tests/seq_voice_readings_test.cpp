@@ -239,6 +239,17 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), OTHER) << "the instrument's offset in the frame";
 }
 
+// A machine whose driver plays count voices, with the note-off and the
+// channel's stream faked.
+template <class P>
+void count_voices(GameMachine<P>& m, DriverLog& drv, uint8_t count) {
+    drv.install_for<P>(m);
+    m.fake(P::Rid::seq_voice_note_off);
+    m.fake(P::Rid::snd_set_channel_stream);
+    m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {count});
+}
+
 // The loops that test their count before the first pass and again after
 // each one jump back, and poll, only while another pass follows: count - 1
 // polls for count passes, none for one or none. So the music voices'
@@ -282,11 +293,7 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
             SCOPED_TRACE(testing::Message() << c.what << ", count " << int(count));
             GameMachine<P> m;
             DriverLog drv;
-            drv.install_for<P>(m);
-            m.fake(P::Rid::seq_voice_note_off);
-            m.fake(P::Rid::snd_set_channel_stream);
-            m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
-            m.poke(P::dgroup, P::ds::snd_voice_count, {count});
+            count_voices(m, drv, count);
             m.poke(P::dgroup, P::ds::snd_music_channel_count, {count});
             m.poke(P::dgroup, P::ds::snd_paused, {0});
             m.poke(P::dgroup, P::ds::snd_music_on, {1});
@@ -321,11 +328,7 @@ TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
             SCOPED_TRACE(testing::Message() << c.what << ", count " << int(count));
             GameMachine<P> m;
             DriverLog drv;
-            drv.install_for<P>(m);
-            m.fake(P::Rid::seq_voice_note_off);
-            m.fake(P::Rid::snd_set_channel_stream);
-            m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
-            m.poke(P::dgroup, P::ds::snd_voice_count, {count});
+            count_voices(m, drv, count);
             size_t reads = 0;
             {
                 ReadLog log;
