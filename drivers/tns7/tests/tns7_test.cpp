@@ -623,6 +623,21 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
     }
 }
 
+// The update of voice with its record in use: the letters of its reads of
+// the frame's words at BP + d (five words, return address, BP).
+void update_frame_letters(uint16_t voice, std::initializer_list<std::pair<int, char>> names, std::string& got) {
+    Tns7Machine m;
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.update(voice).returned);
+        seen = log.all();
+    }
+    got = read_letters(seen, cpu_linear(cpu_regs.SS, BP), names);
+}
+
 // Note on's runs in order up to the play call: the entry to the key's test
 // (8); the voice's compares with 0, 3 and 4, a run each with its jump; the
 // way's own look-up (voice 0 and 1 to 3: 5; the noise codes with their AND
@@ -649,16 +664,9 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
         EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}}), want) << "stop, voice " << voice;
     }
     for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "rv"}, {5, "rvv"}}) {
-        Tns7Machine m;
-        m.poke(DATA_SEG, VOICE + 1, {1});
-        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.update(voice).returned);
-            seen = log.all();
-        }
-        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {8, 'r'}}), want) << "update, voice " << voice;
+        std::string got;
+        ASSERT_NO_FATAL_FAILURE(update_frame_letters(voice, {{6, 'v'}, {8, 'r'}}, got));
+        EXPECT_EQ(got, want) << "update, voice " << voice;
     }
     Tns7Machine m;
     m.poke(DATA_SEG, INST + 10, {1});
@@ -676,17 +684,9 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
 // compares with 3 and 4 (v).
 TEST(Tns7Voices, TheUpdateLoadsTheInstrumentBeforeItComparesTheVoice) {
     for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "isv"}, {5, "isvv"}}) {
-        Tns7Machine m;
-        m.poke(DATA_SEG, VOICE + 1, {1});
-        constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.update(voice).returned);
-            seen = log.all();
-        }
-        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {12, 'i'}, {14, 's'}}), want)
-            << "voice " << voice;
+        std::string got;
+        ASSERT_NO_FATAL_FAILURE(update_frame_letters(voice, {{6, 'v'}, {12, 'i'}, {14, 's'}}, got));
+        EXPECT_EQ(got, want) << "voice " << voice;
     }
 }
 
