@@ -203,6 +203,14 @@ TEST(CgaPicturePack, TheEntryChargesItsFrameAndTheCountsCall) {
     EXPECT_EQ(charge.cycles(), 8u);
 }
 
+// The packer's call over SRC into DST, its reads kept in seen.
+CallResult pack_logged(M& m, std::vector<ReadSeen>& seen) {
+    ReadLog log;
+    const CallResult r = m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}});
+    seen = log.all();
+    return r;
+}
+
 // The packer pushes its source and block pointers from its argument words,
 // the segment word first, at each call that takes them: the count, each
 // entry's look-up and name, the block's address and the shrink (the
@@ -214,12 +222,7 @@ TEST(CgaPicturePack, ItsPushesReadThePointersFromTheArguments) {
     write_archive({{"PICT", 4, 1, {8, 8, 8, 8}}});
     Tables t(m);
     std::vector<ReadSeen> seen;
-    CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}});
-        seen = log.all();
-    }
+    const CallResult r = pack_logged(m, seen);
     ASSERT_TRUE(r.returned);
     const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
     const std::pair<uint32_t, const char*> names[] = {
@@ -243,12 +246,7 @@ TEST(CgaPicturePack, ItsLocalsLiveInTheFrame) {
     write_archive({{"PICT", 8, 1, {1, 2, 5, 5, 5, 5, 5, 5}}});
     Tables t(m);
     std::vector<ReadSeen> seen;
-    CallResult r;
-    {
-        ReadLog log;
-        r = m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}});
-        seen = log.all();
-    }
+    const CallResult r = pack_logged(m, seen);
     ASSERT_TRUE(r.returned);
     const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 6), (Bytes{0xFE, 1, 2, 0x06, 5, 0x00}));
