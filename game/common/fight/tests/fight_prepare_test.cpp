@@ -199,23 +199,29 @@ TYPED_TEST(FightPrepare, ThePreviewBoxer) {
     }
 }
 
+// The preview of side 1 with the mirror word 1, the opponent's word 72h
+// (mirrored before) set to before: the letters of its reads of the stack
+// words at the given offsets.
+template <class P>
+void preview_letters(GameMachine<P>& m, uint16_t before, std::initializer_list<std::pair<int, char>> names,
+                     std::string& got) {
+    link_profiles(m);
+    m.fake(P::Rid::fight_boxer_flip_flag);
+    set(m, Boxers<P>::opponent, 0x72, before);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {1, 1}).returned);
+    got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), names);
+}
+
 // The record is kept in SI; the side and the mirror word are taken from
 // their argument words at each product, store and compare, and again for
 // the choices after the flip's call.
 TYPED_TEST(FightPrepare, ThePreviewTakesTheSideAndTheMirrorAtEachStep) {
     using P = TypeParam;
-    using B = Boxers<P>;
     constexpr uint16_t TOP = RoutineMachine::STACK_TOP;  // the side at TOP-4, the mirror at TOP-2
     GameMachine<P> m;
-    link_profiles(m);
-    m.fake(P::Rid::fight_boxer_flip_flag);
-    set(m, B::opponent, 0x72, 0);
     std::string got;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {1, 1}).returned);
-        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{TOP - 4, 'i'}, {TOP - 2, 'v'}});
-    }
+    ASSERT_NO_FATAL_FAILURE(preview_letters(m, 0, {{TOP - 4, 'i'}, {TOP - 2, 'v'}}, got));
     EXPECT_EQ(got, "iivivviv");
 }
 
@@ -227,16 +233,8 @@ TYPED_TEST(FightPrepare, ThePreviewKeepsItsSequenceAnimationAndProfileInItsFrame
     using B = Boxers<P>;
     constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;
     GameMachine<P> m;
-    link_profiles(m);
-    m.fake(P::Rid::fight_boxer_flip_flag);
-    set(m, B::opponent, 0x72, 1);
     std::string got;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {1, 1}).returned);
-        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
-                           {{BP - 2, 't'}, {BP - 4, 'a'}, {BP - 6, 's'}});
-    }
+    ASSERT_NO_FATAL_FAILURE(preview_letters(m, 1, {{BP - 2, 't'}, {BP - 4, 'a'}, {BP - 6, 's'}}, got));
     EXPECT_EQ(got, "tatass");
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), P::ds::walk_back_opponent);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), P::ds::walk_animation_b);
