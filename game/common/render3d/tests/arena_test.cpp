@@ -789,6 +789,21 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
     }
 }
 
+// The four sides in their order 0 to 3, side 0 the far one, walked from
+// the back or not, without a sweep; the camera in zone 0, 0.
+template <class P>
+void far_side_zero(GameMachine<P>& m, uint16_t from_back) {
+    using ds = typename P::ds;
+    four_sides(m);
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+        m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+    }
+    m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
+    m.set_ds_word(ds::arena_side_from_back, from_back);
+    m.set_ds_word(ds::arena_side_sweep, 0);
+}
+
 // The crowd's arguments stay in its frame: the row count is read at each of
 // the back-to-front walk's three products and m's load and at each row's
 // test, the pass at each side's test, the first thinned row at each row's
@@ -806,14 +821,7 @@ TYPED_TEST(ArenaCrowd, TheArgumentsAreReadAtEachUse) {
     } cases[] = {{1, 4 + 6, 5 + 5 + 2}, {0, 6, 5 + 5 + 3}};
     for (const auto& c : cases) {
         GameMachine<P> m;
-        four_sides(m);
-        for (int i = 0; i < 4; i++) {
-            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
-            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
-        }
-        m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
-        m.set_ds_word(ds::arena_side_from_back, c.from_back);
-        m.set_ds_word(ds::arena_side_sweep, 0);
+        far_side_zero(m, c.from_back);
         m.set_ds_word(ds::arena_crowd_colour_count, 1);
         m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
         m.set_ds_word(ds::view_y, uint16_t(-32768));
@@ -851,14 +859,7 @@ TYPED_TEST(ArenaCrowd, EachColourReadsTheCountAfterItsDraw) {
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     GameMachine<P> m;
-    four_sides(m);
-    for (int i = 0; i < 4; i++) {
-        m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
-        m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
-    }
-    m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
-    m.set_ds_word(ds::arena_side_from_back, 0);
-    m.set_ds_word(ds::arena_side_sweep, 0);
+    far_side_zero(m, 0);
     m.set_ds_word(ds::arena_crowd_colour_count, 3);
     m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
     m.set_ds_word(ds::view_y, uint16_t(-32768));
