@@ -649,6 +649,16 @@ TYPED_TEST(CareerDialog, DeletingsEarlyWaysOutChargeTheirEnd) {
     }
 }
 
+// A career of count entries with entry selection chosen, the question
+// answered with answer, no key down.
+template <class P>
+void deleting(GameMachine<P>& m, int8_t count, uint16_t selection, uint16_t answer) {
+    write_career(m, count, 4);
+    m.set_ds_word(P::ds::career_selection, selection);
+    m.fake(P::Rid::career_question_dialog).action = [answer] { cpu_regs.AX = answer; };
+    m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+}
+
 // The deletion's runs: the frame and the buffer's test, the count's read
 // and test, the ask word's test; the question's text, PUSH CS and the call;
 // the count stepped down, the selection loaded and the jump to the test
@@ -675,11 +685,7 @@ TYPED_TEST(CareerDialog, DeletingChargesEachStepOfItsWay) {
         SCOPED_TRACE(testing::Message() << int(c.count) << " entries, selection " << c.selection << " ask " << c.ask);
         const auto before = call_clock::CallClock<P>::table();
         GameMachine<P> m;
-        write_career(m, c.count, 4);
-        m.set_ds_word(P::ds::career_selection, c.selection);
-        const uint16_t answer = c.answer;
-        m.fake(P::Rid::career_question_dialog).action = [answer] { cpu_regs.AX = answer; };
-        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        deleting(m, c.count, c.selection, c.answer);
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {c.ask}).returned);
@@ -728,11 +734,7 @@ TYPED_TEST(CareerDialog, DeletingLoadsTheBufferAtEachStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.count) << " entries, selection " << c.selection << " ask " << c.ask);
         GameMachine<P> m;
-        write_career(m, c.count, 4);
-        m.set_ds_word(P::ds::career_selection, c.selection);
-        const uint16_t answer = c.answer;
-        m.fake(P::Rid::career_question_dialog).action = [answer] { cpu_regs.AX = answer; };
-        m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+        deleting(m, c.count, c.selection, c.answer);
         ReadLog log;
         ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {c.ask}).returned);
         const auto ds = [](uint16_t off) { return int(cpu_linear(P::dgroup, off)); };
