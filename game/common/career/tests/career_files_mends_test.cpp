@@ -37,6 +37,22 @@ TYPED_TEST(CareerFilesMends, ACountAbove10CountsAs10) {
 
 namespace JABWELL_TEST_ID {
 
+// The rewrite of the career file held at held:0 with entry selection
+// chosen, no table name, the table loaded at table and no name matching;
+// the prompt, the save, the release and the record's text faked.
+template <class P>
+void rewriting(GameMachine<P>& m, uint16_t held, uint16_t selection, uint16_t table) {
+    m.poke(P::dgroup, P::ds::career_table_name, {0});
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), held);
+    m.set_ds_word(P::ds::career_selection, selection);
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [table] { cpu_regs.DX = table, cpu_regs.AX = 0; };
+    m.fake(P::Rid::sys_save_file2);
+    m.fake(P::Rid::mem_free);
+    m.fake(P::Rid::ui_decode_record_text);
+    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+}
+
 // The caller holds the career file: its pointer is not tested. Left at 0:0,
 // the selection's entry is read from 0000:0002 + 208 x selection, as the
 // game reads it, and entered by its earnings. The stretch up to the
@@ -56,15 +72,7 @@ TYPED_TEST(CareerFilesMends, TheCareerFilesPointerIsNotTested) {
         for (uint16_t i = 0; i < 2080; i++) m.poke(TABLE, i, {0});
         const uint16_t at = uint16_t(2 + 208 * SELECTION);
         for (uint16_t i = 0; i < 208; i++) m.poke(held, uint16_t(at + i), {entry[i]});
-        m.poke(P::dgroup, P::ds::career_table_name, {0});
-        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), held);
-        m.set_ds_word(P::ds::career_selection, SELECTION);
-        m.fake(P::Rid::front_load_file_or_prompt);
-        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
-        m.fake(P::Rid::sys_save_file2);
-        m.fake(P::Rid::mem_free);
-        m.fake(P::Rid::ui_decode_record_text);
-        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        rewriting(m, held, SELECTION, TABLE);
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::career_rewrite_file);
@@ -429,15 +437,7 @@ TYPED_TEST(CareerFilesMends, TheInsertionReadsTheLowWordsOnlyOnEqualHighWords) {
             m.poke_word(seg, at, uint16_t(v)), m.poke_word(seg, uint16_t(at + 2), uint16_t(v >> 16));
         };
         put(TABLE, EARNINGS, c.first), put(TABLE, 208 + EARNINGS, c.second), put(HELD, FROM, c.boxer);
-        m.poke(P::dgroup, P::ds::career_table_name, {0});
-        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
-        m.set_ds_word(P::ds::career_selection, 0);
-        m.fake(P::Rid::front_load_file_or_prompt);
-        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
-        m.fake(P::Rid::sys_save_file2);
-        m.fake(P::Rid::mem_free);
-        m.fake(P::Rid::ui_decode_record_text);
-        m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        rewriting(m, HELD, 0, TABLE);
         g_reads_before_move = SIZE_MAX;
         std::vector<ReadSeen> seen;
         {
