@@ -12,6 +12,19 @@ constexpr uint16_t HEADER = 16;  // a buffer's BitmapHeader, before its pixels
 // Locals of surf_create_buffer.
 constexpr int WIDTH = -2, PARAGRAPHS = -4, SEGMENT = -6, POOL_AT = -8;
 
+// The window's four argument words from first on, each read once as it
+// is stored: the left and the right edge each to the line's clip and the
+// clip, then the top and the bottom.
+template <class P, class Store>
+void store_clip_window(Here<P>& R, int first, Store store) {
+    const uint16_t x0 = R.arg(first);
+    store(draw_ctx::line_clip_x_min, x0), store(draw_ctx::clip_x_min, x0);
+    const uint16_t x1 = R.arg(first + 1);
+    store(draw_ctx::line_clip_x_max, x1), store(draw_ctx::clip_x_max, x1);
+    store(draw_ctx::clip_y_min, R.arg(first + 2));
+    store(draw_ctx::clip_y_max, R.arg(first + 3));
+}
+
 // From the saving of SI (2AFC:3DB0) on: the stored context, and the current
 // one too when both name the same pixel segment.
 template <class P>
@@ -33,12 +46,7 @@ void surface_clip_body(Here<P>& R) {
         stored(field, v);
         if (same) current(field, v);
     };
-    const uint16_t x0 = R.arg(2);
-    both(draw_ctx::line_clip_x_min, x0), both(draw_ctx::clip_x_min, x0);
-    const uint16_t x1 = R.arg(3);
-    both(draw_ctx::line_clip_x_max, x1), both(draw_ctx::clip_x_max, x1);
-    both(draw_ctx::clip_y_min, R.arg(4));
-    both(draw_ctx::clip_y_max, R.arg(5));
+    store_clip_window(R, 2, both);
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -54,12 +62,7 @@ void gfx_set_clip_window() {  // 2AFC:3E1D
         R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
     };
     // Each value loaded into AX once and stored from there.
-    const uint16_t x0 = R.arg(0);
-    current(draw_ctx::line_clip_x_min, x0), current(draw_ctx::clip_x_min, x0);
-    const uint16_t x1 = R.arg(1);
-    current(draw_ctx::line_clip_x_max, x1), current(draw_ctx::clip_x_max, x1);
-    current(draw_ctx::clip_y_min, R.arg(2));
-    current(draw_ctx::clip_y_max, R.arg(3));
+    gfx_surface_detail::store_clip_window(R, 0, current);
     R.leave_ret_far();
 }
 
