@@ -302,6 +302,19 @@ TEST(TandyLine, AVerticalLineKeepsTheMaskItReadBeforeItsFirstRow) {
     }
 }
 
+// A line of the given direction from (7.75, 2.75), slope 6000h, count 2,
+// on the small screen, drawn by run: its result, its reads kept in seen.
+template <class F>
+CallResult line_reads(M& m, uint8_t direction, std::vector<ReadSeen>& seen, F run) {
+    write_tables(m);
+    select(m, SMALL);
+    write_record(m, Line{direction, (7 << 16) | 0xC000, (2 << 16) | 0xC000, 0x6000, 2});
+    ReadLog log;
+    const CallResult r = run();
+    seen = log.all();
+    return r;
+}
+
 // Each step moves a position by MOV AX,[step], ADD or SUB [fraction],AX and
 // ADC or SBB [integer],0; a row entry is y, SHL, then the row table's cell
 // added: each word read by its own instruction, in that order.
@@ -322,16 +335,9 @@ TEST(TandyLine, EachPassReadsItsStepFractionAndIntegerInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE("direction " + std::to_string(c.direction));
         M m;
-        write_tables(m);
-        select(m, SMALL);
-        write_record(m, Line{c.direction, (7 << 16) | 0xC000, (2 << 16) | 0xC000, 0x6000, 2});
         std::vector<ReadSeen> seen;
-        CallResult r;
-        {
-            ReadLog log;
-            r = m.call(Rid::gfx_draw_line_tandy, {RECORD});
-            seen = log.all();
-        }
+        const CallResult r =
+            line_reads(m, c.direction, seen, [&] { return m.call(Rid::gfx_draw_line_tandy, {RECORD}); });
         ASSERT_TRUE(r.returned);
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6)), rec = cpu_linear(Tandy::dgroup, RECORD);
         const uint32_t rows = cpu_linear(CS, uint16_t(CURRENT + draw_ctx::row_table));
@@ -488,16 +494,10 @@ TEST(TandyLine, EachColumnPassLoadsTheRowWordAfterTheMasks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         M m;
-        write_tables(m);
-        select(m, SMALL);
-        write_record(m, Line{c.direction, (7 << 16) | 0xC000, (2 << 16) | 0xC000, 0x6000, 2});
         std::vector<ReadSeen> seen;
-        CallResult r;
-        {
-            ReadLog log;
-            r = c.direction != 0 ? m.call(c.entry, {RECORD}) : run_loop_entry(m, c.entry, 2);
-            seen = log.all();
-        }
+        const CallResult r = line_reads(m, c.direction, seen, [&] {
+            return c.direction != 0 ? m.call(c.entry, {RECORD}) : run_loop_entry(m, c.entry, 2);
+        });
         ASSERT_TRUE(r.returned);
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
         const uint32_t masks = cpu_linear(Tandy::dgroup, ds::line_pixel_masks);
