@@ -358,6 +358,18 @@ TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
     pack_arena::reads_the_size_after_the_header<Tandy>(Rid::mod_rle_pack_archive);
 }
 
+// The pack of archive a from SRC to DST, the shrink faked: the letters of
+// its reads of the frame's words at BP + d.
+void pack_frame_letters(const Bytes& a, std::initializer_list<std::pair<int, char>> names, std::string& seen) {
+    M m;
+    for (size_t k = 0; k < a.size(); k++) m.poke(SRC, uint16_t(k), {a[k]});
+    m.fake(Rid::mem_shrink);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+    ReadLog reads;
+    ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    seen = read_letters(reads.all(), bp, names);
+}
+
 // The pointers and the entry index are taken from the frame where each step
 // takes them: the count's call pushes the source (segment word first); the
 // slot and the data start add the destination's offset word and take its
@@ -372,37 +384,13 @@ TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
 // the entry pointer's, x X the kept address's, l L the slot pointer's,
 // i the index, c the count.
 TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
-    M m;
     const std::vector<Entry> es = {{"AAAA", 2, 2, {1, 1, 1, 1}}};
-    const Bytes a = archive(es, {});
-    for (size_t k = 0; k < a.size(); k++) m.poke(SRC, uint16_t(k), {a[k]});
-    m.fake(Rid::mem_shrink);
-    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
     std::string seen;
-    {
-        ReadLog reads;
-        ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
-        for (const ReadSeen& r : reads.all()) {
-            if (r.linear == bp + 6) seen += 'o';
-            if (r.linear == bp + 8) seen += 's';
-            if (r.linear == bp + 10) seen += 'p';
-            if (r.linear == bp + 12) seen += 'q';
-            if (r.linear == bp - 38) seen += 'i';
-            if (r.linear == bp - 36) seen += 'c';
-            if (r.linear == bp - 8) seen += 'w';
-            if (r.linear == bp - 6) seen += 'W';
-            if (r.linear == bp - 34) seen += 'd';
-            if (r.linear == bp - 32) seen += 'D';
-            if (r.linear == bp - 42) seen += 'k';
-            if (r.linear == bp - 40) seen += 'K';
-            if (r.linear == bp - 12) seen += 'e';
-            if (r.linear == bp - 10) seen += 'E';
-            if (r.linear == bp - 20) seen += 'x';
-            if (r.linear == bp - 18) seen += 'X';
-            if (r.linear == bp - 24) seen += 'l';
-            if (r.linear == bp - 22) seen += 'L';
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(pack_frame_letters(archive(es, {}),
+                                               {{6, 'o'}, {8, 's'}, {10, 'p'}, {12, 'q'}, {-38, 'i'}, {-36, 'c'},
+                                                {-8, 'w'}, {-6, 'W'}, {-34, 'd'}, {-32, 'D'}, {-42, 'k'}, {-40, 'K'},
+                                                {-12, 'e'}, {-10, 'E'}, {-20, 'x'}, {-18, 'X'}, {-24, 'l'}, {-22, 'L'}},
+                                               seen));
     // Each entry: the offset's store takes the kept address (x X) and the
     // slot pointer (LES, then its ADD in place: l L l); the size takes the
     // write pointer pushed and the kept address.
@@ -443,17 +431,10 @@ TEST(TandyRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        M m;
-        const Bytes a = archive({{"RUNS", uint16_t(c.pixels.size()), 1, c.pixels}}, {9, 9, 9, 9});
-        for (size_t k = 0; k < a.size(); k++) m.poke(SRC, uint16_t(k), {a[k]});
-        m.fake(Rid::mem_shrink);
-        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
         std::string seen;
-        {
-            ReadLog reads;
-            ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
-            seen = read_letters(reads.all(), bp, {{-30, 'R'}, {-14, 'n'}, {-16, 'r'}, {-42, 'p'}, {-40, 'P'}});
-        }
+        const Bytes a = archive({{"RUNS", uint16_t(c.pixels.size()), 1, c.pixels}}, {9, 9, 9, 9});
+        ASSERT_NO_FATAL_FAILURE(
+            pack_frame_letters(a, {{-30, 'R'}, {-14, 'n'}, {-16, 'r'}, {-42, 'p'}, {-40, 'P'}}, seen));
         EXPECT_EQ(seen, c.want);
     }
 }
