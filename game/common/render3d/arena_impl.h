@@ -630,10 +630,11 @@ void arena_render_background() {
     R.set_ds_word(P::ds::draw3d_dirty_object, 0x0B14);
     R.set_ds_word(P::ds::draw3d_trunk_style, 3);
     R.set_ds_word(P::ds::draw3d_body_detail, 3);
-    const int16_t a = int16_t(R.ds_word(P::ds::player_health)), b = int16_t(R.ds_word(P::ds::opponent_health));
-    const int16_t m = a < b ? a : b;
-    // MOV AX,a; CMP AX,b; JL, and MOV AX,b where b is the smaller; the
-    // lowest-detail word's CMP and JE
+    // MOV AX,a; CMP AX,b; JL, and MOV AX,b where b is the smaller (b read
+    // again there); the lowest-detail word's CMP and JE
+    const int16_t a = int16_t(R.ds_word(P::ds::player_health));
+    const int16_t b = int16_t(R.ds_word(P::ds::opponent_health));
+    const int16_t m = a < b ? a : int16_t(R.ds_word(P::ds::opponent_health));
     R.block(3 + (a < b ? 0 : 1) + 2);
     uint16_t detail;
     if (R.ds_word(P::ds::crowd_lowest_detail) != 0) {

@@ -511,6 +511,36 @@ TYPED_TEST(ArenaBackground, TheRowCountIsPushedFromTheFrameAtEachCall) {
     EXPECT_EQ(reads, 4u);
 }
 
+// The smaller health: MOV AX,a; CMP AX,b; JL, and MOV AX,b where b is not
+// above a, so b is read a second time then; the lowest-detail word after.
+TYPED_TEST(ArenaBackground, TheSmallerHealthReadsTheSecondWordAgainWhereItIsTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t a, b;
+        const char* reads;
+    };
+    const Case cases[] = {{100, 200, "abL"}, {200, 100, "abbL"}, {150, 150, "abbL"}, {-5, 3, "abL"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::gfx_clear_clip_window, Rid::arena_prepare_sides, Rid::arena_draw_scenery,
+                      Rid::arena_draw_crowd, Rid::draw3d_objects})
+            m.fake(r);
+        m.set_ds_word(P::ds::player_health, uint16_t(c.a));
+        m.set_ds_word(P::ds::opponent_health, uint16_t(c.b));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned);
+            seen = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                                {{P::ds::player_health, 'a'},
+                                 {P::ds::opponent_health, 'b'},
+                                 {P::ds::crowd_lowest_detail, 'L'}});
+        }
+        EXPECT_EQ(seen, c.reads) << c.a << " against " << c.b;
+    }
+}
+
 // The scenery's stretches between its calls, one stand row (rows 0) in the
 // first pass, every zone word 1 and every transform in front. The calls come
 // as a row's four sides (A, B, midpoint, M, two halves, the next side's A,
