@@ -17,8 +17,12 @@ template <class P>
 void walk_from_label(Here<P>& R, bool at_note) {
     using namespace snd_names_detail;
     R.block(2);
-    Far e = R.arg_far(0);
-    const uint16_t n = R.word_at(e.seg, uint16_t(e.off + 4));  // the count the routine read at its start
+    // The song and its entry count are what the routine took at its start,
+    // held from there on: the label's own steps read neither, so the host
+    // takes them from the frame and the song without a read of its own.
+    const uint16_t at = R.arg_off(0);
+    const Far e{R.peek_word(cpu_regs.SS, at), R.peek_word(cpu_regs.SS, uint16_t(at + 2))};
+    const uint16_t n = R.peek_word(e.seg, uint16_t(e.off + 4));
     const SongEntries relocate{n, Far{uint16_t(e.off + 6), e.seg}, Far{uint16_t(e.off + 6 + 4 * n), e.seg},
                                Far{uint16_t(e.off + 6 + 8 * n), e.seg}};
     const pack_room::Block b = block_of<P>(e);

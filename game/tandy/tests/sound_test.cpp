@@ -23,6 +23,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/sound_archive.h"
 #include "game/tandy/program.h"
 #include "machine/links.h"
@@ -136,10 +137,11 @@ TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
 // given. The walk leaves through this frame's
 // epilogue, so it is run as the jump into it that it takes over from.
 P::Rid label_entry;
-uint16_t label_si, label_di;
+uint16_t label_si, label_di, label_bp;
 void label_caller() {
     Here<P> R{P::Rid::snd_relocate_song};
     R.enter(16);
+    label_bp = cpu_regs.BP;
     cpu_regs.SI = label_si, cpu_regs.DI = label_di;
     P::fn[size_t(label_entry)]();
 }
@@ -172,6 +174,29 @@ TEST(TandySoundLinking, FromEachLabelEveryCallFindsItsEntryAmongThree) {
         label_di = uint16_t(first + stream.size());
         ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{AT, DATA}}).returned);
         for (const Call& c : calls) EXPECT_EQ(m.far_at(DATA, uint16_t(first + c.at)), c.entry) << "the call at " << c.at;
+    }
+}
+
+// Entered at either label, the walk holds the song and its entry count as
+// the routine took them at its start: neither the frame's argument words
+// nor the song's count word is read on the way, a call's relocation
+// included (the call here names the stream's own entry).
+TEST(TandySoundLinking, FromEachLabelTheWalkReadsNeitherTheSongsPointerNorItsCount) {
+    const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'T', 'R', 'K', '0', 0x00, 0xDA};
+    const uint16_t first = 6 + 8;  // the entry's data
+    for (P::Rid entry : {P::Rid::snd_link_streams_walk_tandy, P::Rid::snd_link_streams_note_tandy}) {
+        const bool note = entry == P::Rid::snd_link_streams_note_tandy;
+        SCOPED_TRACE(note ? "the note's label" : "the walk's label");
+        M m;
+        put(m, DATA, 0, sound_archive({{"TRK0", stream}}));
+        label_entry = entry;
+        label_si = uint16_t(first + (note ? 5 : 4));
+        label_di = uint16_t(first + stream.size());
+        ReadLog log;
+        ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{0, DATA}}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(cpu_regs.SS, uint16_t(label_bp + 6)), {{0, 'o'}, {2, 's'}}), "");
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(DATA, 0), {{4, 'n'}}), "");
+        EXPECT_EQ(m.far_at(DATA, uint16_t(first + 10)), (Far{first, DATA})) << "the call was linked";
     }
 }
 
