@@ -389,16 +389,20 @@ inline void plain_exit(const auto& R, Ip at) {
 }
 
 // The places the unclipped AND's and OR's 130 bytes fix (see
-// plain_from_column): each row loop's head (the JG's target), each byte
-// loop's head, the run its last pass falls into, and the epilogue each row
-// loop's last pass falls into. The copy's rows leave bytes over: its places
-// are not known and stand at the entry (0).
+// plain_from_column): the halving of x, the even and the odd start, each
+// row loop's head (the JG's target), the even row's run after its MOV DI,
+// each byte loop's head, the run its last pass falls into, and the
+// epilogue each row loop's last pass falls into. The copy's rows leave
+// bytes over: its places are not known and stand at the entry (0).
 struct PlainPlaces {
-    uint16_t even_row, even_byte, even_after, even_exit, odd_row, odd_byte, odd_after, odd_exit;
+    uint16_t column, even_start, odd_start;
+    uint16_t even_row, even_bytes, even_byte, even_after, even_exit, odd_row, odd_byte, odd_after, odd_exit;
 };
 constexpr PlainPlaces plain_places(Op op) {
-    return op == Op::and_  ? PlainPlaces{0x3EAD, 0x3EB6, 0x3EBD, 0x3EC3, 0x3ED4, 0x3EDF, 0x3EF4, 0x3F02}
-           : op == Op::or_ ? PlainPlaces{0x555F, 0x5568, 0x556F, 0x5574, 0x5585, 0x5590, 0x55A5, 0x55B0}
+    return op == Op::and_ ? PlainPlaces{0x3EA0, 0x3EA7, 0x3ECB, 0x3EAD, 0x3EB0, 0x3EB6, 0x3EBD,
+                                        0x3EC3, 0x3ED4, 0x3EDF, 0x3EF4, 0x3F02}
+           : op == Op::or_ ? PlainPlaces{0x5552, 0x5559, 0x557C, 0x555F, 0x5562, 0x5568, 0x556F,
+                                         0x5574, 0x5585, 0x5590, 0x55A5, 0x55B0}
                            : PlainPlaces{};
 }
 
@@ -415,7 +419,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     // ADD BX,2 (the OR's INC BX twice); DEC DX; JG back to the next row's
     // MOV DI,CS:[BX].
     for (;;) {
-        R.block(op == Op::copy ? 3 : 2);
+        R.block(op == Op::copy ? 3 : 2, R.at_or_entry(at.even_bytes));
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
         const uint16_t n = R.local(L_COUNT);  // each row's MOV CX,[BP-12]
         if (op == Op::copy) {
@@ -461,21 +465,21 @@ void plain_even_rows_from(Here<P>& R, Op op) {
 // OR and the close from 55A5, the epilogue at 55B0.
 template <class P>
 void plain_from_column(Here<P>& R, Op op) {
-    R.block(3);
+    const PlainPlaces at = plain_places(op);
+    R.block(3, R.at_or_entry(at.column));
     const uint16_t x = cpu_regs.AX;
     R.set_local(L_X, uint16_t(int16_t(x) >> 1));
     const uint16_t header = cpu_regs.SI;
     cpu_regs.SI = uint16_t(header + PIXELS);
     if ((x & 1) == 0) {
-        R.block(3);
+        R.block(3, R.at_or_entry(at.even_start));
         cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
         return plain_even_rows_from(R, op);
     }
-    R.block(3);
+    R.block(3, R.at_or_entry(at.odd_start));
     R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
-    const PlainPlaces at = plain_places(op);
     // Each row: MOV DI,CS:[BX]; ADD DI,[BP-8]; MOV CX,[BP-12]; the carry
     // (the copy's MOV DH,ES:[DI] and AND DH,F0h, the AND's MOV DH,F0h, the
     // OR's XOR DH,DH); the bytes; the trailing byte (the copy's

@@ -1213,23 +1213,28 @@ TEST(TandyBlit, TheAndsOddRowsReportTheirByteLoopAndItsEndWhereTheBytesPutThem) 
 }
 
 // The unclipped AND's and OR's 130 bytes (3E88 to 3F0A, 553A to 55B8, the
-// OR's even rows closing on its epilogue at 5574) fix their rows' places:
-// the byte loops poll at their heads and the row loops at the row's start
-// their JG goes back to (the even rows' MOV DI,CS:[BX] in front of the
-// row), and the run each loop's last pass falls into stands where it
-// falls: the row's close after the bytes, after the rows the epilogue (the
-// odd rows' own).
+// OR's even rows closing on its epilogue at 5574) fix their places: the
+// body, the halving of x 24 bytes on, the even start after its JC and the
+// odd start after the even rows' epilogue; the byte loops poll at their
+// heads and the row loops at the row's start their JG goes back to (the
+// even rows' MOV DI,CS:[BX] in front of the row, whose run goes on at the
+// row's ADD DI), and the run each loop's last pass falls into stands where
+// it falls: the row's close after the bytes, after the rows the epilogue
+// (the odd rows' own).
 TEST(TandyBlit, TheUnclippedAndAndOrReportTheirRowsPlacesWhereTheBytesPutThem) {
     struct Places {
-        uint16_t row, byte, after, exit;
+        uint16_t start, row, bytes, byte, after, exit;
     };
     struct Body {
         Op op;
+        uint16_t body, column;
         Places even, odd;
         uint16_t end;
     };
-    const Body bodies[] = {{Op::and_, {0x3EAD, 0x3EB6, 0x3EBD, 0x3EC3}, {0x3ED4, 0x3EDF, 0x3EF4, 0x3F02}, 0x3F0A},
-                           {Op::or_, {0x555F, 0x5568, 0x556F, 0x5574}, {0x5585, 0x5590, 0x55A5, 0x55B0}, 0x55B8}};
+    const Body bodies[] = {{Op::and_, 0x3E88, 0x3EA0, {0x3EA7, 0x3EAD, 0x3EB0, 0x3EB6, 0x3EBD, 0x3EC3},
+                            {0x3ECB, 0x3ED4, 0, 0x3EDF, 0x3EF4, 0x3F02}, 0x3F0A},
+                           {Op::or_, 0x553A, 0x5552, {0x5559, 0x555F, 0x5562, 0x5568, 0x556F, 0x5574},
+                            {0x557C, 0x5585, 0, 0x5590, 0x55A5, 0x55B0}, 0x55B8}};
     constexpr uint16_t BYTES = 3, ROWS_DRAWN = 2;
     for (const Body& body : bodies)
         for (const Blit& b : BLITS)
@@ -1246,15 +1251,17 @@ TEST(TandyBlit, TheUnclippedAndAndOrReportTheirRowsPlacesWhereTheBytesPutThem) {
                     PollTrail trail(m.traces);
                     ASSERT_TRUE(run_blit(m, b, BYTES, x, 2, ROWS_DRAWN).returned);
                     for (const PollTrail::Poll& poll : trail.polls) targets.push_back(poll.target);
-                    ips = blocks.ips_in(std::min(body.even.row, body.odd.row), body.end);
+                    ips = blocks.ips_in(body.body, body.end);
                 }
-                std::vector<uint16_t> want_polls, want_blocks;
+                std::vector<uint16_t> want_polls, want_blocks{body.body, body.column, p.start};
                 for (uint16_t r = 0; r < ROWS_DRAWN; r++) {
                     if (r > 0) want_polls.push_back(p.row);
                     for (uint16_t k = 1; k < BYTES; k++) want_polls.push_back(p.byte);
                     // The odd rows' start is a block of its own on every row;
-                    // the even rows' is the MOV DI in front, after the JG.
+                    // the even rows' is the MOV DI in front, after the JG,
+                    // the first row's taken with the even start.
                     if (x & 1 || r > 0) want_blocks.push_back(p.row);
+                    if (p.bytes) want_blocks.push_back(p.bytes);
                     want_blocks.push_back(p.after);
                 }
                 want_blocks.push_back(p.exit);
