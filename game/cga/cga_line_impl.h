@@ -208,24 +208,28 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     const uint16_t doubled = uint16_t(field(line_rec::direction) << 1);
     const uint16_t code = uint16_t(doubled >> 1);
     if (code >= CODES) R.jump_table_out_of_range(doubled);
-    const uint16_t count = field(line_rec::count);
-    cpu_regs.CX = count;
-    // The pixel loops of codes 2 to 8 count down after each pixel, so a count
-    // of 0 runs them through 65536 pixels: rows and columns far past every
-    // surface's, its row-offset table and its block. The clipper never hands
-    // such a record over; said in every run.
-    if (code >= 2 && code <= 8 && count == 0) R.index_past_table("the line's pixels", "pixel", 0, 0);
+    // The set-up before the jump leaves the count alone: each case that
+    // counts pixels loads it into CX itself, the one pixel of code 9 never.
+    if (code >= 2 && code <= 8) {
+        cpu_regs.CX = field(line_rec::count);
+        // The pixel loops of codes 2 to 8 count down after each pixel, so a
+        // count of 0 runs them through 65536 pixels: rows and columns far
+        // past every surface's, its row-offset table and its block. The
+        // clipper never hands such a record over; said in every run.
+        if (cpu_regs.CX == 0) R.index_past_table("the line's pixels", "pixel", 0, 0);
+    }
     switch (code) {
     case 0:
     case 1: {
         // The 34 bytes to 43EAh: MOV BX,[BP-8]; SHL BX,1; ADD BX,CS:[86E2h];
         // MOV DI,CS:[BX]; MOV BX,[BP-4]; MOV AX,BX; SHR AX,1 twice; ADD
-        // DI,AX; AND BX,3; MOV AL,[BX+7170h]; MOV CX from the record.
+        // DI,AX; AND BX,3; MOV CX from the record; MOV AL,[BX+7170h].
         R.block(12, Ip{0x43C8});
         const uint16_t row = gfx_row<P>(R, R.local(Y));
         const uint16_t x = R.local(X);
         cpu_regs.DI = uint16_t(row + (x >> 2));
         cpu_regs.BX = uint16_t(x & 3);
+        cpu_regs.CX = field(line_rec::count);
         set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::line_start_masks + cpu_regs.BX)));
         R.pass(P::Rid::gfx_draw_line_hrun_cga);
         return run_from_first<P>(R);

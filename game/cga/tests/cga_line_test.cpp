@@ -461,6 +461,7 @@ std::vector<std::string> line_reads(const std::vector<ReadSeen>& seen, uint32_t 
     std::vector<std::string> names;
     for (const ReadSeen& s : seen) {
         const uint32_t a = s.linear;
+        if (a >= rec + line_rec::count && a < rec + line_rec::count + 2) continue;  // its own test below
         if (a >= rec && a < rec + 0x20) names.clear();
         else if (a >= bp - 14 && a < bp) names.push_back(locals[a - (bp - 14)]);
         else if (a >= masks && a < masks + 16) names.push_back("mask" + std::to_string((a - masks) / 4));
@@ -520,6 +521,58 @@ TEST(CgaLine, EachPassReadsItsWordsInItsInstructionsOrder) {
         ASSERT_TRUE(r.returned) << c.name;
         // The frame's BP: below the argument, the far return and BP's own push.
         EXPECT_EQ(line_reads(seen, cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6))), c.want) << c.name;
+    }
+}
+
+// The set-up before the case jump reads no count: the run loads it after its
+// first byte's address and pixel, just before the start mask; the pixel
+// loops of codes 2 to 8 load it once, past the jump; the one pixel of code 9
+// never reads it.
+TEST(CgaLine, EachCaseLoadsTheCountItself) {
+    struct Case {
+        uint16_t code;
+        std::vector<std::string> want;  // from the code word on, where the texts give the order
+    };
+    const Case cases[] = {
+        {0, {"code", "y", "x", "count", "start mask"}},
+        {1, {"code", "y", "x", "count", "start mask"}},
+        {2, {}},
+        {5, {}},
+        {7, {}},
+        {8, {}},
+        {9, {"code", "colour"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_line(m, Line{0, 7, 0, 2, 0x4000, 2, 0x1B, c.code});
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_line_cga, {RECORD});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned) << c.code;
+        const uint32_t rec = cpu_linear(Cga::dgroup, RECORD), bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+        const uint32_t masks = cpu_linear(Cga::dgroup, Cga::ds::line_start_masks);
+        std::vector<std::string> names;
+        int counts = 0;
+        bool jumped = false;
+        for (const ReadSeen& s : seen) {
+            const uint32_t a = s.linear;
+            if (a == rec + line_rec::count) counts++, names.push_back("count");
+            else if (a == rec + line_rec::direction) names = {"code"}, jumped = true;
+            else if (!jumped) continue;
+            else if (a == bp - 8) names.push_back("y");
+            else if (a == bp - 4) names.push_back("x");
+            else if (a == bp - 14) names.push_back("colour");
+            else if (a >= masks && a < masks + 4) names.push_back("start mask");
+        }
+        EXPECT_EQ(counts, c.code == 9 ? 0 : 1) << "code " << c.code;
+        if (c.want.empty()) continue;
+        names.resize(std::min(names.size(), c.want.size()));
+        EXPECT_EQ(names, c.want) << "code " << c.code;
     }
 }
 
