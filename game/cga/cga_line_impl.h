@@ -249,11 +249,13 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     default: {  // 9: one pixel, unrounded, in the colour of its own bit pair
         // The bit pair: MOV CL from x, AND CL,3, INC CL, SHL CL,1, MOV AL,
         // [BP-0Eh], ROL AL,CL and AND AX,3; AX, y and x pushed; PUSH CS and
-        // the CALL.
+        // the CALL. One instruction a push: y and x are pushed from the
+        // record, so x is read again after y.
         R.block(12);
         const uint16_t x = field(line_rec::start_x);
         const uint16_t c = uint16_t((R.local_byte(COLOUR) >> (6 - 2 * (x & 3))) & 3);
-        R.call_far(P::Rid::gfx_put_pixel_cga, x, field(line_rec::start_y), c);
+        const uint16_t y = field(line_rec::start_y);
+        R.call_far(P::Rid::gfx_put_pixel_cga, field(line_rec::start_x), y, c);
         R.block(1);  // ADD SP,6
         return line_exit(R);
     }

@@ -576,6 +576,35 @@ TEST(CgaLine, EachCaseLoadsTheCountItself) {
     }
 }
 
+// The one pixel of code 9 reads x for its bit pair, then the colour byte;
+// its pushes take y and then x from the record again, one PUSH each.
+TEST(CgaLine, TheOnePixelPushesItsWordsFromTheRecord) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_line(m, Line{0x8000, 7, 0x8000, 2, 0, 1, 0x1B, 9});
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_line_cga, {RECORD});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t rec = cpu_linear(Cga::dgroup, RECORD), bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6));
+    std::vector<std::string> names;
+    bool jumped = false;
+    for (const ReadSeen& s : seen) {
+        const uint32_t a = s.linear;
+        if (a == rec + line_rec::direction) jumped = true;
+        else if (!jumped) continue;
+        else if (a == rec + line_rec::start_x) names.push_back("x");
+        else if (a == rec + line_rec::start_y) names.push_back("y");
+        else if (a == bp - 14) names.push_back("colour");
+        if (names.size() == 4) break;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "colour", "y", "x"}));
+}
+
 // Lines through the clipper (`poly_draw_line`): every pixel of a clipped line
 // lies inside the window and on the same line drawn whole.
 std::set<std::pair<int, int>> lit(const M& m) {
