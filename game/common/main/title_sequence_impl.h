@@ -205,22 +205,27 @@ void game_draw_picture_frames() {
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     Here<P> R{Rid::game_draw_picture_frames};
+    // Its 75 bytes and a pad: PUSH BP, MOV BP,SP, two PUSH word [mem] and a
+    // CALL FAR (returning 10h in); ADD SP,4, two pushes, CALL FAR (20h); the
+    // same (30h); ADD SP,4, CMP word [BP+6],0, JE; two pushes, CALL FAR
+    // (46h); ADD SP,4; POP BP (49h, where the JE lands), RETF.
+    const auto in = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.enter(0);
     // Each pointer pushed from DS with two PUSH word [mem]: its segment
     // word read first.
     R.block(5);
-    R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_background));
-    R.block(4);
-    R.call_far(Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_a));
-    R.block(4);
-    R.call_far(Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_b));
-    R.block(3);  // ADD SP, the flag's compare and jump
+    R.call_far(in(0x10), Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_background));
+    R.block(4, in(0x10));
+    R.call_far(in(0x20), Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_a));
+    R.block(4, in(0x20));
+    R.call_far(in(0x30), Rid::gfx_or_bitmap, pushed_ds_far(R, ds::frame_overlay_b));
+    R.block(3, in(0x30));  // ADD SP, the flag's compare and jump
     if (R.arg(0) != 0) {
-        R.block(3);  // the pointer's two words pushed, CALL: the bytes up to the ADD SP
-        R.call_far(Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_last));
-        R.block(1);  // ADD SP
+        R.block(3, in(0x39));  // the pointer's two words pushed, CALL: the bytes up to the ADD SP
+        R.call_far(in(0x46), Rid::gfx_draw_bitmap_fast, pushed_ds_far(R, ds::frame_last));
+        R.block(1, in(0x46));  // ADD SP
     }
-    R.block(2);
+    R.block(2, in(0x49));
     R.leave_ret_far();
 }
 

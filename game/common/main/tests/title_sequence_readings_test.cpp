@@ -182,4 +182,33 @@ TYPED_TEST(TitleSequenceReadings, TheStripsCallsReturnWhereItsBytesPutThem) {
     EXPECT_EQ(ips, (std::vector<uint16_t>{0, 0x0E, 0x22, 0x2A, 0x2F}));
 }
 
+// The picture's 75 bytes and a pad put its calls' returns 10h, 20h, 30h and
+// 46h in, and the flag's JE lands on the POP BP 49h in: each call pushes its
+// own return and the run after it reports there.
+TYPED_TEST(TitleSequenceReadings, ThePictureFramesCallsReturnWhereItsBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using Ips = std::vector<uint16_t>;
+    const struct {
+        uint16_t extra;
+        Ips returns, ips;
+    } cases[] = {
+        {0, {0x10, 0x20, 0x30}, {0, 0x10, 0x20, 0x30, 0x49}},
+        {1, {0x10, 0x20, 0x30, 0x46}, {0, 0x10, 0x20, 0x30, 0x39, 0x46, 0x49}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(Rid::game_draw_picture_frames).off;
+        std::vector<uint16_t> returns;
+        const auto note = return_note(m, returns, entry);
+        m.fake(Rid::gfx_draw_bitmap_fast).action = note;
+        m.fake(Rid::gfx_or_bitmap).action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(Rid::game_draw_picture_frames, {c.extra}).returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(blocks.offsets_in(entry, 0x4C), c.ips);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
