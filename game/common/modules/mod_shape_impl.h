@@ -16,14 +16,29 @@ constexpr uint16_t ALL_PLANES = 0x0F;  // the third word every program pushes to
 // The surface's DrawContext, made when the pointer is still 0:0: MOV AX,
 // OR AX and JNZ past the making. The OR leaves no word of the pointer in a
 // register: the steps after it take the pointer from DS again.
+//
+// The show entry's 72 bytes up to the select entry hold exactly: the test
+// (MOV AX,[lo]; OR AX,[hi]; JNZ: 9), the making 9 in (three MOV AX and PUSH AX,
+// CALL FAR: 17, returning 1Ah in; ADD SP,6 and the two stores: 10), the
+// screen context pushed (MOV AX and PUSH AX twice) with its CALL FAR (13,
+// 31h), then ADD SP,4, LES BX, two PUSH ES:[BX], CALL FAR (19, 44h) and
+// ADD SP,4, RETF. Both entries begin with the same test and making, so
+// the JNZ lands 24h in and the select's call returns 31h in.
+constexpr uint16_t MAKE = 0x09, MADE = 0x1A, PAST = 0x24, SELECTED = 0x31, DRAWN = 0x44;
+
+template <class P>
+Ip in(const Here<P>& R, uint16_t d) {
+    return Ip{uint16_t(R.entry + d)};
+}
+
 template <class P>
 void back_buffer(Here<P>& R) {
     R.block(3);
     const Far b = R.ds_far(P::ds::mod_back_buffer);
     if (b.off == 0 && b.seg == 0) {
-        R.block(7);  // the three words pushed (MOV, PUSH each), CALL
-        R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT, ALL_PLANES);
-        R.block(3);
+        R.block(7, in(R, MAKE));  // the three words pushed (MOV, PUSH each), CALL
+        R.call_far(in(R, MADE), P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT, ALL_PLANES);
+        R.block(3, in(R, MADE));
         R.set_ds_far(P::ds::mod_back_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     }
 }
@@ -77,13 +92,14 @@ void mod_flip_shape_horizontal() {
 template <class P>
 void mod_show_backbuffer() {
     Here<P> R{P::Rid::mod_show_backbuffer};
-    mod_shape_detail::back_buffer(R);
-    R.block(5);  // the screen context's two words pushed (MOV, PUSH each), CALL
-    R.call_far(P::Rid::surf_select_context, P::cs::screen_context);
-    R.block(5);  // ADD SP,4; LES; the bitmap's two words pushed; CALL
+    using namespace mod_shape_detail;
+    back_buffer(R);
+    R.block(5, in(R, PAST));  // the screen context's two words pushed (MOV, PUSH each), CALL
+    R.call_far(in(R, SELECTED), P::Rid::surf_select_context, P::cs::screen_context);
+    R.block(5, in(R, SELECTED));  // ADD SP,4; LES; the bitmap's two words pushed; CALL
     const Far b = R.ds_far(P::ds::mod_back_buffer);
-    R.call_far(P::Rid::gfx_draw_bitmap, pushed_far_at(R, b.seg, b.off));
-    R.block(2);  // ADD SP,4; RETF
+    R.call_far(in(R, DRAWN), P::Rid::gfx_draw_bitmap, pushed_far_at(R, b.seg, b.off));
+    R.block(2, in(R, DRAWN));  // ADD SP,4; RETF
     R.ret_far();
 }
 
@@ -91,9 +107,10 @@ void mod_show_backbuffer() {
 template <class P>
 void mod_select_backbuffer() {
     Here<P> R{P::Rid::mod_select_backbuffer};
-    mod_shape_detail::back_buffer(R);
-    R.block(3);  // PUSH [hi]; PUSH [lo]; CALL
-    R.call_far(P::Rid::surf_select_context, pushed_ds_far(R, P::ds::mod_back_buffer));
-    R.block(2);  // ADD SP,4; RETF
+    using namespace mod_shape_detail;
+    back_buffer(R);
+    R.block(3, in(R, PAST));  // PUSH [hi]; PUSH [lo]; CALL
+    R.call_far(in(R, SELECTED), P::Rid::surf_select_context, pushed_ds_far(R, P::ds::mod_back_buffer));
+    R.block(2, in(R, SELECTED));  // ADD SP,4; RETF
     R.ret_far();
 }

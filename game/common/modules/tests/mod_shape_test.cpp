@@ -9,8 +9,10 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/return_words.h"
 #include "testing/png.h"
 
 namespace JABWELL_TEST_ID {
@@ -258,6 +260,43 @@ TYPED_TEST(ModShape, ShowSelectsTheScreenAndDrawsTheSurfaceBitmap) {
     EXPECT_EQ(b.select.arg(1, 0), B::SURFACE);
     EXPECT_EQ(b.select.arg(1, 1), B::surface_seg());
     EXPECT_EQ(b.draw.count(), 1u);
+}
+
+// The show entry's 72 bytes up to the select entry fix the making's place,
+// every call's return and the JNZ past the making: each call pushes its own return and the run
+// after it reports there, with the surface to make and with it made.
+TYPED_TEST(ModShape, TheEntriesCallsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using Ips = std::vector<uint16_t>;
+    const struct {
+        Rid entry;
+        bool made;
+        Ips returns, ips;
+    } cases[] = {
+        {Rid::mod_show_backbuffer, false, {0x1A, 0x31, 0x44}, {0, 0x09, 0x1A, 0x24, 0x31, 0x44}},
+        {Rid::mod_show_backbuffer, true, {0x31, 0x44}, {0, 0x24, 0x31, 0x44}},
+        {Rid::mod_select_backbuffer, false, {0x1A, 0x31}, {0, 0x09, 0x1A, 0x24, 0x31}},
+        {Rid::mod_select_backbuffer, true, {0x31}, {0, 0x24, 0x31}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.entry == Rid::mod_show_backbuffer ? "show" : "select") << c.made);
+        M m;
+        Buffers<P> b(m);
+        if (c.made) {
+            ASSERT_TRUE(m.call(Rid::mod_select_backbuffer).returned);
+        }
+        const uint16_t entry = M::far_to(c.entry).off;
+        std::vector<uint16_t> returns;
+        const auto note = return_note(m, returns, entry);
+        b.create.action = [&, note] { note(), cpu_regs.AX = b.SURFACE, cpu_regs.DX = b.surface_seg(); };
+        b.select.action = note, b.draw.action = note;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.entry).returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(blocks.offsets_in(entry, 0x48), c.ips);
+    }
 }
 
 }  // namespace
