@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603375u, 0x47ea9cf5cd567150u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603374u, 0x4e9a8e266fc8bde1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462145u, 0x90fc646a304a7ac7u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462532u, 0xf868462bc40a2fc2u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333519u, 0x9cca47610844bd0au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333402u, 0xea95e0d70d486bdbu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058267u, 0x89b9e5fa5beb1a7cu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058270u, 0x08a6f7e381df9070u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0xfb192a2786ce3a57u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600906u, 0xb127da5bbcc784d2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460004u, 0xcb9f81c827d3c214u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459987u, 0x23a84506444eff21u);
     return w;
 }
 
