@@ -39,17 +39,14 @@ using pack_room::linear;
 // and INCs both offsets in place; the charges are the shared copy's.
 template <class P>
 void copy(Here<P>& R, int from_at, uint16_t n) {
-    R.block(4);
-    for (uint16_t k = 0; k < n; k++) {
-        R.poll();
-        R.block(9);
+    pack_room::copy_each(R, n, [&] {
         const Far f = R.local_far(from_at);
         const uint8_t b = R.byte_at(f.seg, f.off);
         const Far t = R.local_far(OUT);
         R.set_byte_at(t.seg, t.off, b);
         R.set_local(from_at, uint16_t(R.local(from_at) + 1));
         R.set_local(OUT, uint16_t(R.local(OUT) + 1));
-    }
+    });
 }
 
 // One byte at the output pointer: LES, the store, the offset's INC.

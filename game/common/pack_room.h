@@ -421,16 +421,25 @@ uint32_t linear(Here<P>& R, Far f) {
 // jump back, a poll where it is taken: 9 a byte. The first test's jump
 // into the first byte is taken too, and polls. A byte put: LES, the
 // store, the offset's INC: 3.
-template <class P>
-void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+// `byte` does one byte's reads, store and steps; the loop's charges and
+// polls are the same wherever the pointers are kept.
+template <class P, class Byte>
+void copy_each(Here<P>& R, uint16_t n, Byte&& byte) {
     R.block(4);
     for (uint16_t k = 0; k < n; k++) {
         R.poll();
         R.block(9);
+        byte();
+    }
+}
+
+template <class P>
+void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+    copy_each(R, n, [&] {
         R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
         from.off = uint16_t(from.off + 1);
         to.off = uint16_t(to.off + 1);
-    }
+    });
 }
 
 template <class P>
