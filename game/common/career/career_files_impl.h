@@ -67,13 +67,16 @@ void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
 // writes the whole form in it (`whole` bytes, the records of a file of ten
 // entries, the roster's fifty weights): a shorter file is copied into a
 // cleared block of the form's size (`paragraphs`), the block it came in
-// freed, so that nothing reaches past it.
+// freed, so that nothing reaches past it. A name held in a pointer word
+// (`name_word`) is pushed from that word at each call (PUSH [name]).
 template <class P>
-Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragraphs = NEW_PARAGRAPHS) {
+Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragraphs = NEW_PARAGRAPHS,
+                  bool name_word = false) {
     const uint16_t disk = disk_number(R);
-    R.block(3);  // the name pushed (MOV, PUSH), CALL
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(3);  // the name pushed (MOV, PUSH, or PUSH from its word), CALL
+    R.call_far(P::Rid::front_load_file_or_prompt, name_word ? R.ds_word(name) : name, disk);
     R.block(4);  // ADD SP; the name pushed, CALL
+    if (name_word) name = R.ds_word(name);
     R.call_far(P::Rid::res_load_raw2, name);
     R.block(5);  // POP CX; DX:AX kept, tested, the jump
     Far b = dx_ax_far();
@@ -319,7 +322,7 @@ void career_load_file_checked() {
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
     R.block(2);  // PUSH BP, MOV BP,SP
-    Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
+    Far b = load_prompted(R, P::ds::roster_name, ROSTER_BYTES, ROSTER_PARAGRAPHS, true);
     R.block(2);  // the pointer's two words stored
     R.set_ds_far(P::ds::roster_buffer, b);
     if (!is_null(b) && !roster_playable<P>(b)) {

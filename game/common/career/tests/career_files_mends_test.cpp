@@ -510,4 +510,32 @@ TYPED_TEST(CareerFilesMends, TheRecordsTableIsKeptInTheFrame) {
     }
 }
 
+// The roster's load pushes the disk number (the set's index, then its
+// table word), then the name from its pointer word, and pushes the name
+// from that word again to the load after the prompt.
+TYPED_TEST(CareerFilesMends, TheRosterLoadReadsTheNameWordAtEachPush) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::disk_set_index, 1);
+    m.set_ds_word(uint16_t(P::ds::disk_table_a + 2), 7);
+    m.set_ds_word(P::ds::roster_name, 0x4000);
+    Fake& prompt = m.fake(P::Rid::front_load_file_or_prompt);
+    prompt.action = [&m] { m.set_ds_word(P::ds::roster_name, 0x4100); };
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    load.action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };
+    m.fake(P::Rid::career_notice_dialog);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_load_file_checked).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::disk_set_index, 'i'},
+                            {P::ds::disk_table_a + 2, 'd'},
+                            {P::ds::roster_name, 'n'}}),
+              "idnn");
+    ASSERT_EQ(prompt.count(), 1u);
+    ASSERT_EQ(load.count(), 1u);
+    EXPECT_EQ(prompt.arg(0, 0), 0x4000);
+    EXPECT_EQ(prompt.arg(0, 1), 7);
+    EXPECT_EQ(load.arg(0, 0), 0x4100) << "the word as it stands after the prompt";
+}
+
 }  // namespace JABWELL_TEST_ID
