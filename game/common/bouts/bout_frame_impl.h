@@ -319,9 +319,13 @@ void bout_clear_view_area() {
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(15);
-        int16_t ix = int16_t(R.ds_word(P::ds::bout_view_inset_x));
-        int16_t iy = int16_t(R.ds_word(P::ds::bout_view_inset_y));
-        R.call_far(filled, P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
+        // Pushed last first: the height from the top inset, the width from
+        // the side inset, then the two insets themselves, each read again.
+        const int16_t h = int16_t(159 - 2 * int16_t(R.ds_word(P::ds::bout_view_inset_y)));
+        const int16_t w = int16_t(320 - 2 * int16_t(R.ds_word(P::ds::bout_view_inset_x)));
+        const int16_t y = int16_t(R.ds_word(P::ds::bout_view_inset_y));
+        const int16_t x = int16_t(R.ds_word(P::ds::bout_view_inset_x));
+        R.call_far(filled, P::Rid::gfx_fill_rect, x, y, w, h, uint16_t(0));
         R.block(1, filled);
     }
     R.block(1, out);

@@ -539,6 +539,21 @@ TYPED_TEST(BoutFrame, ViewSizeReadsTheInsetsBackForEachPush) {
               "nYXYXn");
 }
 
+// The view's clearing tests the grid mode (g), then reads the insets back
+// for the height, the width and their own pushes (Y, X, Y, X).
+TYPED_TEST(BoutFrame, ViewClearingReadsTheInsetsBackForEachPush) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_fill_rect);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::bout_clear_view_area).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::bout_grid_mode, 'g'},
+                            {P::ds::bout_view_inset_x, 'X'},
+                            {P::ds::bout_view_inset_y, 'Y'}}),
+              "gYXYX");
+}
+
 // Both outlines of a cell push the grid frame's colour from memory, each
 // its own read.
 TYPED_TEST(BoutFrame, EachCellOutlinePushesTheColourFromMemory) {
