@@ -89,8 +89,8 @@ void load_body(Here<P>& R) {
             set_hi(cpu_regs.AX, 0x3F);
             cpu_regs.BX = R.local(L_HANDLE);
             cpu_regs.CX = CHUNK;
+            cpu_regs.DS = R.local(L_SEG);  // the segment reached so far, then the offset
             cpu_regs.DX = R.local(L_OFF);
-            cpu_regs.DS = R.local(L_SEG);
             R.intr(0x21);
             R.block(1);  // the JC after the read
             if (cpu_regs.CF) {

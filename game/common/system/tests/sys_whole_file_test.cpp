@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -297,6 +298,42 @@ TYPED_TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
     EXPECT_EQ(targets, (std::vector<uint32_t>{0x5000C000u, 0x5400C000u, 0x5800C000u}));
     EXPECT_EQ(r.regs.DX, BUF_SEG);
     EXPECT_EQ(r.regs.AX, 0xC000);
+}
+
+// Each read loads the handle, then the segment reached so far (DS), then
+// the offset (DX) from the frame; the segment's step reads it again; the
+// close loads the handle. Every entry of the loader shares those steps.
+TYPED_TEST(SysWholeFile, EachReadLoadsTheHandleThenTheSegmentThenTheOffset) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct Case {
+        Rid entry;
+        std::vector<uint16_t> args;
+    } cases[] = {{Rid::sys_load_file_at, {NAME, BUF_OFF, BUF_SEG, 0}},
+                 {Rid::sys_load_file_at2, {NAME, BUF_OFF, BUF_SEG}},
+                 {Rid::sys_load_file_into, {NAME, BUF_OFF, BUF_SEG}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.entry)].name);
+        GameMachine<P> m;
+        int reads = 0;
+        uint16_t bp = 0;
+        m.on_int(0x21, [&] {
+            const uint8_t ah = hi(cpu_regs.AX);
+            cpu_regs.CF = 0;
+            if (ah == 0x3D) cpu_regs.AX = 7;
+            if (ah == 0x3F) bp = cpu_regs.BP, cpu_regs.AX = ++reads < 2 ? 0x4000 : 0x20;
+        });
+        m.poke_text(P::dgroup, NAME, "DATA.BIN");
+        ReadLog log;
+        CallResult r;
+        if (c.args.size() == 4) r = m.call(c.entry, {c.args[0], c.args[1], c.args[2], c.args[3]});
+        else r = m.call(c.entry, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(r.regs.SS, bp), {{-2, 'H'}, {-4, 'O'}, {-6, 'S'}}),
+                  "HSOS"
+                  "HSOS"
+                  "H");
+    }
 }
 
 // The JC after each DOS call is charged on both its ways: the time from
