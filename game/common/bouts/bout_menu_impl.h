@@ -82,12 +82,11 @@ void bout_enable_menu_entries() {
     // CALL after the ADD SP,4 of the one before; ADD SP,4 / POP BP / RETF.
     R.enter(0);
     R.block(2);
-    const uint16_t multi = R.arg(0);
     bool first = true;
     for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) {  // three calls written out, not a loop
         R.block(first ? 4 : 5);
         first = false;
-        R.call_far(P::Rid::ui_enable_widget, w, multi);
+        R.call_far(P::Rid::ui_enable_widget, w, R.arg(0));
     }
     // Each disabled value is a test and a jump to MOV AX,1 / JMP or to
     // XOR AX,AX, then PUSH AX, MOV AX,n, PUSH AX, the CALL and ADD SP,4.

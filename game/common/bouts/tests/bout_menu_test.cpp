@@ -276,6 +276,27 @@ TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
     }
 }
 
+// Each of the three multi-view widgets' calls pushes the argument word from
+// the frame (PUSH [BP+6]): a word changed during a call is what the next
+// call gets, and the word is read once per call and no more.
+TYPED_TEST(InFightMenu, EachMultiViewWidgetPushesTheArgumentFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t ARG = RoutineMachine::STACK_TOP - 2;
+    const uint32_t at = cpu_linear(P::dgroup, ARG);
+    Menu<P> w;
+    std::vector<size_t> reads;  // the argument's reads before each call
+    ReadLog log;
+    watch(w.m, w.log, Rid::ui_enable_widget, "nn", [&] {
+        reads.push_back(log.within(at, at + 2).size());
+        w.m.poke_word(P::dgroup, ARG, uint16_t(w.m.word(P::dgroup, ARG) + 1));
+    });
+    ASSERT_TRUE(w.m.call(Rid::bout_enable_menu_entries, {uint16_t(0)}).returned);
+    EXPECT_EQ(w.log.lines, (Lines{"ui_enable_widget(4,0)", "ui_enable_widget(5,1)", "ui_enable_widget(6,2)",
+                                  "ui_enable_widget(3,0)", "ui_enable_widget(2,0)"}));
+    EXPECT_EQ(reads, (std::vector<size_t>{1, 2, 3, 3, 3}));
+}
+
 // The choice is the menu's one frame word (BP-2), which the panel it opens
 // finds there.
 TYPED_TEST(InFightMenu, KeepsTheChoiceInItsFrame) {
