@@ -489,10 +489,19 @@ void ui_clamp_value() {
         R.set_arg(1, uint16_t(field(f)));
     };
     auto v = [&] { return int16_t(R.arg(1)); };
-    bound(v() > field(SL_HIGH), SL_HIGH);
-    bound(v() < field(SL_LOW), SL_LOW);
-    bound(v() > field(SL_MAX), SL_MAX);
-    bound(v() < field(SL_MIN), SL_MIN);
+    // v loaded, then the bound it is compared with, for each bound.
+    auto above = [&](uint16_t f) {
+        const int16_t cur = v();
+        return cur > field(f);
+    };
+    auto below = [&](uint16_t f) {
+        const int16_t cur = v();
+        return cur < field(f);
+    };
+    bound(above(SL_HIGH), SL_HIGH);
+    bound(below(SL_LOW), SL_LOW);
+    bound(above(SL_MAX), SL_MAX);
+    bound(below(SL_MIN), SL_MIN);
     R.block(3);
     cpu_regs.AX = uint16_t(v());
     R.leave_ret_far();

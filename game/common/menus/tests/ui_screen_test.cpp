@@ -293,6 +293,41 @@ TYPED_TEST(UiScreen, ClampChargesEachMoveItMakes) {
     }
 }
 
+// Each bound's compare loads v from its argument word, then the bound from
+// the block (MOV AX,[BP+8]; CMP AX,[BX+f]); a bound that takes v's place is
+// loaded again for its store; v is loaded once more for AX. Letters: v, and
+// the block's high, low, max and min.
+TYPED_TEST(UiScreen, ClampReadsVThenTheBoundAtEachCompare) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        int16_t v;
+        const char* want;
+    };
+    const Case cases[] = {
+        {5, "vHvLvXvNv"},    // inside every bound
+        {9, "vHHvLvXvNv"},   // above the high limit: the limit loaded again
+        {-4, "vHvLLvXvNv"},  // below the low limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        M m;
+        m.set_ds_word(DATA + 2, 0), m.set_ds_word(DATA + 4, 10);
+        m.set_ds_word(DATA + 6, 2), m.set_ds_word(DATA + 8, 8);
+        ReadLog log;
+        CallResult r = m.call(P::Rid::ui_clamp_value, {DATA, c.v});
+        ASSERT_TRUE(r.returned);
+        const auto at = [](uint16_t seg, uint16_t off) { return int(cpu_linear(seg, off)); };
+        EXPECT_EQ(read_letters(log.all(), 0,
+                               {{at(r.regs.SS, uint16_t(M::STACK_TOP - 2)), 'v'},
+                                {at(P::dgroup, DATA + 8), 'H'},
+                                {at(P::dgroup, DATA + 6), 'L'},
+                                {at(P::dgroup, DATA + 4), 'X'},
+                                {at(P::dgroup, DATA + 2), 'N'}}),
+                  c.want);
+    }
+}
+
 TYPED_TEST(UiScreen, ClipWindowIsTheWholeScreen) {
     using P = TypeParam;
     GameMachine<P> m;
