@@ -51,17 +51,27 @@ constexpr uint16_t LOAD_LOCALS = 4;
 
 // Each call's ADD SP, the stores and the next call's pushes and CALL are
 // charged together; the far call to the binder is PUSH CS and a near CALL.
+// The load's 53 bytes start `at` bytes from the entry (the first run
+// reported at `start`): MOV AX,name / PUSH AX / CALL FAR (9); ADD SP,2 and
+// the two stores (9), the copy's MOV AX,n / PUSH AX / PUSH [seg] / PUSH DX
+// / CALL FAR (14); ADD SP,6 and the free's two PUSHes from the frame and
+// CALL FAR (14); ADD SP,4 / PUSH CS / CALL (7). Answers where the binder
+// returns, for the run after it.
 template <class P>
-void load_archive(Here<P>& R, uint16_t name) {
-    R.block(3);
-    R.call_far(P::Rid::gfx_enter_picture_module, name);
+Ip load_archive(Here<P>& R, uint16_t name, uint16_t at, Ip start) {
+    const Ip loaded{uint16_t(R.entry + at + 0x09)}, copied{uint16_t(R.entry + at + 0x20)},
+        freed{uint16_t(R.entry + at + 0x2E)}, bound{uint16_t(R.entry + at + 0x35)};
+    R.block(3, start);
+    R.call_far(loaded, P::Rid::gfx_enter_picture_module, name);
     R.set_local_far(LOADED, dx_ax_far());
-    R.block(8);
-    R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_word(uint16_t(P::ds::ui_archive + 2)), UI_BUFFER_PARAGRAPHS);
-    R.block(4);  // ADD SP,6; the loaded block's two words pushed; CALL
-    R.call_far(P::Rid::mem_free, pushed_local_far(R, LOADED));
-    R.block(3);
-    R.call_far(P::Rid::ui_bind_screen_resources);
+    R.block(8, loaded);
+    R.call_far(copied, P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_word(uint16_t(P::ds::ui_archive + 2)),
+               UI_BUFFER_PARAGRAPHS);
+    R.block(4, copied);  // ADD SP,6; the loaded block's two words pushed; CALL
+    R.call_far(freed, P::Rid::mem_free, pushed_local_far(R, LOADED));
+    R.block(3, freed);
+    R.call_far(bound, P::Rid::ui_bind_screen_resources);
+    return bound;
 }
 
 // A picture-carrying widget: its references bound, and the record fitted to
@@ -93,17 +103,22 @@ template <class P>
 void ui_open_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_open_screen};
+    // Its 96 bytes: the frame (6), the buffer's test MOV / OR / JNZ (9), the
+    // allocation's pushes and CALL FAR (13), ADD SP,4 and the two stores
+    // (10), the load (53), MOV SP,BP / POP BP / RETF and the pad. The
+    // allocation returns 1Ch bytes in; the JNZ lands at the load, 26h in.
+    const Ip allocated{uint16_t(R.entry + 0x1C)}, load{uint16_t(R.entry + 0x26)};
     R.enter(LOAD_LOCALS);
     R.block(6);  // the frame and the buffer's test
     Far buffer = R.ds_far(P::ds::ui_archive);
     if (buffer.off == 0 && buffer.seg == 0) {
         R.block(5);
-        R.call_far(P::Rid::mem_alloc, P::ds::ui_block_name, UI_BUFFER_PARAGRAPHS);
-        R.block(3);
+        R.call_far(allocated, P::Rid::mem_alloc, P::ds::ui_block_name, UI_BUFFER_PARAGRAPHS);
+        R.block(3, allocated);
         R.set_ds_far(P::ds::ui_archive, dx_ax_far());
     }
-    load_archive(R, P::ds::ui_archive_name);
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    const Ip bound = load_archive(R, P::ds::ui_archive_name, 0x26, load);
+    R.block(3, bound);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -111,10 +126,12 @@ template <class P>
 void ui_reopen_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_reopen_screen};
+    // Its 64 bytes: the frame (6), the load (53), MOV SP,BP / POP BP / RETF
+    // and the pad.
     R.enter(LOAD_LOCALS);
     R.block(3);  // PUSH BP; MOV BP,SP; SUB SP,4
-    load_archive(R, P::ds::ui_archive_name_alt);
-    R.block(3);  // MOV SP,BP; POP BP; RETF
+    const Ip bound = load_archive(R, P::ds::ui_archive_name_alt, 0x06, Ip{R.entry});
+    R.block(3, bound);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

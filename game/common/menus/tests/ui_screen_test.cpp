@@ -681,6 +681,43 @@ TYPED_TEST(UiScreen, OpeningChargesEachRunBetweenItsCalls) {
     }
 }
 
+// Opening (96 bytes to reopening's entry) and reopening (64 to the
+// binder's) are filled by their steps and a pad, so each call returns where
+// the bytes put it and the run after it reports there; opening's load
+// starts at 26h, where the held buffer's JNZ lands. Offsets from the entry.
+TYPED_TEST(UiScreen, OpeningsCallsReturnWhereTheirBytesPutThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        bool buffer_held;
+        std::vector<uint16_t> returns, ips;
+    };
+    const Case cases[] = {
+        {Rid::ui_open_screen, false, {0x1C, 0x2F, 0x46, 0x54, 0x5B}, {0, 0, 0x1C, 0x26, 0x2F, 0x46, 0x54, 0x5B}},
+        {Rid::ui_open_screen, true, {0x2F, 0x46, 0x54, 0x5B}, {0, 0x26, 0x2F, 0x46, 0x54, 0x5B}},
+        {Rid::ui_reopen_screen, true, {0x0F, 0x26, 0x34, 0x3B}, {0, 0, 0x0F, 0x26, 0x34, 0x3B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << P::addr[size_t(c.id)].name << (c.buffer_held ? " held" : " new"));
+        GameMachine<P> m;
+        const uint16_t entry = GameMachine<P>::far_to(c.id).off;
+        if (c.buffer_held) m.set_ds_word(P::ds::ui_archive + 2, 0x6000);
+        std::vector<uint16_t> returns;
+        const auto note = return_note(m, returns, entry);
+        for (Rid id : {Rid::mem_alloc, Rid::gfx_enter_picture_module, Rid::mem_copy_paragraphs, Rid::mem_free,
+                       Rid::ui_bind_screen_resources})
+            m.fake(id).action = [note] {
+                note();
+                cpu_regs.DX = 0x7000;
+            };
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(returns, c.returns);
+        EXPECT_EQ(blocks.offsets_in(entry, c.id == Rid::ui_open_screen ? 0x60 : 0x40), c.ips);
+    }
+}
+
 // Beginning: a screen at 2F00 with a frame at 5,6 .. 300,190.
 template <class P>
 struct Beginning {
