@@ -1461,6 +1461,9 @@ struct Cga {
 
     // The pre-fight camera keeps the camera it replaced.
     static constexpr bool cam_preset_keeps_camera = true;
+    // The whole-file loader's read loads the segment and the offset before
+    // the handle (game/common/system/sys_whole_file_impl.h).
+    static constexpr bool file_read_handle_last = true;
     // The eye view builds the viewer's turn matrix before it takes the eye
     // point between the joints (game/common/render3d/cam_place_impl.h).
     static constexpr bool cam_eye_matrix_first = true;

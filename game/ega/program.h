@@ -30,6 +30,9 @@ struct Ega {
     // The debug console's two-digit prints store the low nibble's digit
     // first, then the high nibble's before it, then the closing zero.
     static constexpr bool mono_digits_low_first = true;
+    // The whole-file loader's read loads the segment and the offset before
+    // the handle (game/common/system/sys_whole_file_impl.h).
+    static constexpr bool file_read_handle_last = true;
     // A step of a voice's step table moves the index on before it stores
     // the table's value (game/common/sound/seq_voice_impl.h).
     static constexpr bool seq_step_index_first = true;

@@ -87,10 +87,14 @@ void load_body(Here<P>& R) {
         for (;;) {
             R.block(6);
             set_hi(cpu_regs.AX, 0x3F);
-            cpu_regs.BX = R.local(L_HANDLE);
+            // The segment reached so far, then the offset; the handle before
+            // them, or after them where the program's read loads it last.
+            constexpr bool handle_last = requires { P::file_read_handle_last; };
+            if (!handle_last) cpu_regs.BX = R.local(L_HANDLE);
             cpu_regs.CX = CHUNK;
-            cpu_regs.DS = R.local(L_SEG);  // the segment reached so far, then the offset
+            cpu_regs.DS = R.local(L_SEG);
             cpu_regs.DX = R.local(L_OFF);
+            if (handle_last) cpu_regs.BX = R.local(L_HANDLE);
             R.intr(0x21);
             R.block(1);  // the JC after the read
             if (cpu_regs.CF) {

@@ -300,9 +300,10 @@ TYPED_TEST(SysWholeFile, TheChunkLoopPollsAndStepsTheSegmentOnly) {
     EXPECT_EQ(r.regs.AX, 0xC000);
 }
 
-// Each read loads the handle, then the segment reached so far (DS), then
-// the offset (DX) from the frame; the segment's step reads it again; the
-// close loads the handle. Every entry of the loader shares those steps.
+// Each read loads the segment reached so far (DS), then the offset (DX)
+// from the frame, the handle before them (or after them in a program whose
+// read loads it last); the segment's step reads it again; the close loads
+// the handle. Every entry of the loader shares those steps.
 TYPED_TEST(SysWholeFile, EachReadLoadsTheHandleThenTheSegmentThenTheOffset) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -329,10 +330,9 @@ TYPED_TEST(SysWholeFile, EachReadLoadsTheHandleThenTheSegmentThenTheOffset) {
         if (c.args.size() == 4) r = m.call(c.entry, {c.args[0], c.args[1], c.args[2], c.args[3]});
         else r = m.call(c.entry, {c.args[0], c.args[1], c.args[2]});
         ASSERT_TRUE(r.returned);
+        const std::string pass = requires { P::file_read_handle_last; } ? "SOHS" : "HSOS";
         EXPECT_EQ(read_letters(log.all(), cpu_linear(r.regs.SS, bp), {{-2, 'H'}, {-4, 'O'}, {-6, 'S'}}),
-                  "HSOS"
-                  "HSOS"
-                  "H");
+                  pass + pass + "H");
     }
 }
 
