@@ -73,22 +73,26 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
         // two stores: 20 where the range is above 0 (the estimate of 16 stands
         // where the division is passed over).
         // The SUB and JLE take the difference's true sign.
-        uint16_t min = field(AX_MIN);
-        uint16_t range = uint16_t(field(AX_MAX) - min);
-        const bool scales = int16_t(field(AX_MAX)) > int16_t(min);
+        const uint16_t max = field(AX_MAX);
+        const uint16_t min = field(AX_MIN);
+        const uint16_t range = uint16_t(max - min);
+        const bool scales = int16_t(max) > int16_t(min);
         R.block(scales ? 20 : 16);
         if (scales) R.set_ds_word(a.scale, uint16_t(0x4000u / range));
-        uint16_t half = uint16_t(range >> 1), quarter = uint16_t(half >> 1);
-        uint16_t upper = uint16_t(min + half + quarter);
+        const uint16_t half = uint16_t(range >> 1), quarter = uint16_t(half >> 1);
+        const uint16_t upper = uint16_t(field(AX_MIN) + half + quarter);
         set(AX_UPPER, upper);
         set(AX_LOWER, uint16_t(upper - quarter - quarter));
         set(AX_COUNTDOWN, RUN_LENGTH);
         set(AX_RUN, RUN_RESET);
     }
+    // The lower threshold's compare; the upper's only where the count is
+    // not below it.
     R.block(4);
-    uint16_t lower = field(AX_LOWER), upper = field(AX_UPPER);
+    const uint16_t lower = field(AX_LOWER);
     if (a.signed_compare ? int16_t(r) < int16_t(lower) : r < lower) return a.low_bit;
     R.block(2);
+    const uint16_t upper = field(AX_UPPER);
     if (a.signed_compare ? int16_t(r) >= int16_t(upper) : r >= upper) return a.high_bit;
     return 0;
 }
@@ -218,8 +222,10 @@ void input_joystick_read() {
     } else {
         R.block(2);  // TEST byte [enabled],2 and the JZ past the stick
     }
+    // AL the first stick's byte, then AH the second's.
     R.block(4);
-    cpu_regs.AX = uint16_t(R.ds_byte(P::ds::joy_state_b) << 8 | R.ds_byte(P::ds::joy_state_a));
+    set_lo(cpu_regs.AX, R.ds_byte(P::ds::joy_state_a));
+    set_hi(cpu_regs.AX, R.ds_byte(P::ds::joy_state_b));
     R.ret_far();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -745,6 +746,47 @@ TYPED_TEST(InputJoystick, EachSticksTestReadsTheEnabledByte) {
             reads = log.within(enabled, enabled + 1).size();
         }
         EXPECT_EQ(reads, c.reads) << P::addr[size_t(c.routine)].name << " " << int(c.sticks);
+    }
+}
+
+// An axis update reads the record's words where its steps load them: the
+// minimum's compare, then the maximum's; a recompute loads the maximum,
+// subtracts the minimum and adds the minimum again for the upper
+// threshold; the classification tests the lower threshold, and the upper
+// only when the count is not below it. The result is the first stick's
+// byte (AL), then the second's (AH). Letters: the X record's minimum n,
+// maximum x, lower l, upper u.
+TYPED_TEST(InputJoystick, TheAxisUpdateReadsTheRecordWhereItsStepsLoadIt) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t min;
+        int count;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"below the lower threshold", 40, 79, "nxl"},
+        {"between the thresholds", 40, 100, "nxlu"},
+        {"a new minimum", 120, 100, "nxnnl"},
+    };
+    const auto at = [](uint16_t off) { return int(RoutineMachine::lin(P::dgroup, off)); };
+    const uint16_t rec = P::ds::joy_axis_ax;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        use_scripted_port(m);
+        first_stick(m, c.min, 200, 80, 160);
+        ReadLog log;
+        read_at(m, c.count);
+        EXPECT_EQ(read_letters(log.all(), 0,
+                               {{at(rec), 'n'}, {at(uint16_t(rec + 2)), 'x'}, {at(uint16_t(rec + 8)), 'l'},
+                                {at(uint16_t(rec + 10)), 'u'}}),
+                  c.want);
+        const std::vector<ReadSeen> result = log.within(RoutineMachine::lin(P::dgroup, P::ds::joy_state_a),
+                                                        RoutineMachine::lin(P::dgroup, P::ds::joy_state_a) + 2);
+        ASSERT_GE(result.size(), 2u);
+        EXPECT_EQ(std::vector<ReadSeen>(result.end() - 2, result.end()),
+                  (std::vector<ReadSeen>{{uint32_t(at(P::ds::joy_state_a)), 1}, {uint32_t(at(P::ds::joy_state_b)), 1}}));
     }
 }
 
