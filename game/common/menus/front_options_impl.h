@@ -447,33 +447,41 @@ void front_joystick_calibration() {
         R.block(5);  // the store; the same for the row
         R.call_far(R.arg(0) == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
         R.set_local(L_ROW, cpu_regs.AX);
-        const int16_t cx = grid_cell(int16_t(R.local(L_COLUMN)));
-        const int16_t cy = grid_cell(int16_t(R.local(L_ROW)));
         // The row's store and the divisor's load; for each axis the word
         // loaded, 31 added, CWD and IDIV, the compares with 2 and with 0 and
         // their jumps (each bound moved in where it is passed), the cell's
-        // store; then the cell against the lit one, the row's compare only
-        // where the column is the same.
-        {
-            const auto clamps = [](int16_t v) { return uint32_t((v + 31) / 23 > 2 || (v + 31) / 23 < 0); };
-            const bool same_column = cx == int16_t(R.local(L_CELL_X));
-            const uint32_t column_clamps = clamps(int16_t(R.local(L_COLUMN)));
-            const uint32_t row_clamps = clamps(int16_t(R.local(L_ROW)));
-            R.block(2 + 18 + column_clamps + row_clamps + (same_column ? 6 : 3));
+        // store; then the cell against the lit one (MOV AX,[cell]; CMP
+        // AX,[lit]; the jump), the row's compare only where the column is
+        // the same.
+        const auto clamps = [](int16_t v) { return uint32_t((v + 31) / 23 > 2 || (v + 31) / 23 < 0); };
+        const auto x = int16_t(R.local(L_COLUMN));
+        R.set_local(L_COLUMN, uint16_t(grid_cell(x)));
+        const auto y = int16_t(R.local(L_ROW));
+        R.set_local(L_ROW, uint16_t(grid_cell(y)));
+        const auto column = int16_t(R.local(L_COLUMN));
+        const bool same_column = column == int16_t(R.local(L_CELL_X));
+        bool same = same_column;
+        if (same_column) {
+            const auto row = int16_t(R.local(L_ROW));
+            same = row == int16_t(R.local(L_CELL_Y));
         }
-        R.set_local(L_COLUMN, uint16_t(cx));
-        R.set_local(L_ROW, uint16_t(cy));
-        if (cx != int16_t(R.local(L_CELL_X)) || cy != int16_t(R.local(L_CELL_Y))) {
+        R.block(2 + 18 + clamps(x) + clamps(y) + (same_column ? 6 : 3));
+        if (!same) {
             R.block(3);
             if (int16_t(R.local(L_CELL_X)) != -1) {
                 const auto cell_y = int16_t(R.local(L_CELL_Y));  // pushed before the column
                 const auto cell_x = int16_t(R.local(L_CELL_X));
                 fill_cell(R, cell_x, cell_y, uint16_t(0));
             }
+            // The cell's two words copied to the lit cell's; the new cell
+            // pushed from them: the colour, then the row, then the column.
             R.block(4);
-            R.set_local(L_CELL_X, uint16_t(cx));
-            R.set_local(L_CELL_Y, uint16_t(cy));
-            fill_cell(R, cx, cy, R.ds_word(P::ds::calibration_colour));
+            R.set_local(L_CELL_X, R.local(L_COLUMN));
+            R.set_local(L_CELL_Y, R.local(L_ROW));
+            const uint16_t colour = R.ds_word(P::ds::calibration_colour);
+            const auto new_y = int16_t(R.local(L_ROW));
+            const auto new_x = int16_t(R.local(L_COLUMN));
+            fill_cell(R, new_x, new_y, colour);
             R.block(1);  // the jump back
         }
         R.poll();

@@ -708,6 +708,28 @@ TYPED_TEST(FrontOptions, CalibrationKeepsTheCellInItsFrame) {
     EXPECT_EQ(below_frame, 14) << "a frame of 14 bytes";
 }
 
+// Each pass loads the reading's column word for its cell and stores it, then
+// the row's; tests the column against the lit one (the row against the lit
+// row only where they match); where the cell is new, tests the lit column
+// for -1, copies the column and the row to the lit cell and pushes the new
+// cell from them, row first. Letters: the lit column c and row r, the
+// reading's column X and row Y. Two passes at one place, then a press.
+TYPED_TEST(FrontOptions, CalibrationReadsTheCellWordsWhereItsStepsLoadThem) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // the stick's number, CS:IP, BP
+    Calibration<P> c;
+    c.positions = {{20, 0}, {20, 0}};
+    c.log.answers["buttons"] = {0, 0, 0, 0x10, 0};
+    ReadLog log;
+    CallResult r = c.m.call(P::Rid::front_joystick_calibration, {1});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(c.fills(), (std::vector<std::string>{cell(2, 1, 12), "0,133,320,66,0)"}));
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, BP), {{-2, 'c'}, {-4, 'r'}, {-12, 'X'}, {-14, 'Y'}}),
+              "XYXc"
+              "cXYYX"  // the new cell: the lit column's test, the copy, the pushes
+              "XYXcYr");
+}
+
 TYPED_TEST(FrontOptions, ControlFlagsFromTheSelectors) {
     using P = TypeParam;
     struct Case {
