@@ -71,8 +71,9 @@ void pattern_body(Here<P>& R) {
     // passes one).
     for (;;) {
         R.block(10, Ip{0x890C});
-        const int16_t left = int16_t(R.ds_word(R.arg(LEFT_AT)));  // x1, then x2
+        // The right x through its pointer in the frame, then the left x.
         const int16_t right = int16_t(R.ds_word(R.arg(RIGHT_AT)));
+        const int16_t left = int16_t(R.ds_word(R.arg(LEFT_AT)));
         int16_t n = int16_t(right - left + 1);
         if (n > 0) {
             R.block(12);

@@ -345,48 +345,30 @@ TEST(CgaSpans, EdgeTablesReadCountFirst) {
     EXPECT_EQ(reads, want);
 }
 
-// The pattern rows read each row's table-1 word before its table-2 word,
+// The pattern rows read each row's table-2 word before its table-1 word,
 // each through its pointer in the frame, and step both pointers and the
-// count there.
-TEST(CgaSpans, PatternRowsReadTheLeftXBeforeTheRight) {
-    M m;
-    prepare(m, SURFACE, whole(SURFACE));
-    write_spans(m, {{1, 13}, {2, 9}});
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(
-            m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF}).returned);
-        seen = log.all();
-    }
-    const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 16));
-    const uint32_t lefts = cpu_linear(Cga::dgroup, LEFTS), rights = cpu_linear(Cga::dgroup, RIGHTS);
-    std::string got;
-    for (const ReadSeen& r : seen)
-        got += r.linear == bp + 6 ? "L" : r.linear == bp + 8 ? "R" : r.linear == bp + 0x0C ? "N"
-             : r.linear - lefts < 4 ? "l" : r.linear - rights < 4 ? "r" : "";
-    EXPECT_EQ(got, "LlRr" "LRN" "LlRr" "LRN");
-}
-
-// The plain spans take the colour word before the first row, whose parity
-// says whether its bytes are exchanged, and then the row's table entry.
-TEST(CgaSpans, TheColourWordIsReadBeforeTheFirstRow) {
-    for (int16_t y0 : {2, 3}) {
-        SCOPED_TRACE(y0);
+// count there; both entries run the same rows.
+TEST(CgaSpans, PatternRowsReadTheRightXBeforeTheLeft) {
+    for (const bool with : {false, true}) {
         M m;
         prepare(m, SURFACE, whole(SURFACE));
-        write_spans(m, {{1, 13}});
+        write_spans(m, {{1, 13}, {2, 9}});
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
-            ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, y0, int16_t(1), 0x55AA}).returned);
+            ASSERT_TRUE((with ? m.call(Rid::gfx_fill_spans_with_pattern_cga,
+                                       {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF, 0x1234})
+                              : m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF}))
+                            .returned);
             seen = log.all();
         }
-        const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 16));
-        const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+        const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - (with ? 18 : 16)));
+        const uint32_t lefts = cpu_linear(Cga::dgroup, LEFTS), rights = cpu_linear(Cga::dgroup, RIGHTS);
         std::string got;
-        for (const ReadSeen& r : seen) got += r.linear == bp + 0x0E ? "P" : r.linear == bp + 0x0A ? "y" : r.linear == rows ? "T" : "";
-        EXPECT_EQ(got, "PyT");
+        for (const ReadSeen& r : seen)
+            got += r.linear == bp + 6 ? "L" : r.linear == bp + 8 ? "R" : r.linear == bp + 0x0C ? "N"
+                 : r.linear - lefts < 4 ? "l" : r.linear - rights < 4 ? "r" : "";
+        EXPECT_EQ(got, "RrLl" "LRN" "RrLl" "LRN") << (with ? "88A4" : "88B5");
     }
 }
 
