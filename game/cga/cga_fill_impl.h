@@ -476,10 +476,12 @@ bool clip_from_right(const Routine& R, const Kind& k) {
         if (gfx_jle(w, e)) return false;
     }
     R.block(4);
+    // One SUB of y from the bound gives the test and the rows cut off.
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    if (!gfx_jle(y_min, R.arg(RY))) {
+    const uint16_t y = R.arg(RY);
+    if (!gfx_jle(y_min, y)) {
         R.block(4);
-        const uint16_t d = uint16_t(y_min - R.arg(RY)), h = R.arg(RH);
+        const uint16_t d = uint16_t(y_min - y), h = R.arg(RH);
         R.set_arg(RY, y_min);
         R.set_arg(RH, uint16_t(h - d));
         if (gfx_jle(h, d)) return false;
@@ -520,10 +522,11 @@ void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
     rect_frame(R);
     R.block(FRAME_INSTRUCTIONS + 6);
     const uint16_t left = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_min) << 2);
+    const uint16_t x = R.arg(RX);
     bool inside;
-    if (!gfx_jle(left, R.arg(RX))) {
+    if (!gfx_jle(left, x)) {
         cpu_regs.DX = left;
-        cpu_regs.AX = uint16_t(left - R.arg(RX));
+        cpu_regs.AX = uint16_t(left - x);
         if (!k.is_xor) R.pass(resume);
         inside = clip_from_left_cut<P>(R, k);
     } else {

@@ -318,6 +318,53 @@ TEST(CgaFill, TheLeftCutPassesTheResumeEntry) {
     EXPECT_EQ(std::find(m.traces.begin(), m.traces.end(), resume), m.traces.end());
 }
 
+// The clip reads each bound and then the argument words its steps read:
+// the left bound's one SUB AX,[BP+6] for both its test and the pixels cut
+// off (then the cut's SUB on the width), the right bound's x and width
+// (and the width again where it cuts), the top's one SUB for its test and
+// the rows cut off (then the height's SUB), the bottom's y and height.
+TEST(CgaFill, TheClipReadsEachArgumentOnceForItsTest) {
+    const struct {
+        Clip clip;
+        Rect r;
+        const char* want;
+    } cases[] = {
+        {{8, 36, 0, 14}, {1, 0, 12, 2}, "Lxw" "Rxw" "Ty" "Byh"},       // the left cut
+        {{8, 36, 4, 14}, {9, 1, 12, 4}, "Lx" "Rxw" "Tyh" "Byh"},       // the top cut
+        {{8, 36, 4, 14}, {1, 1, 40, 20}, "Lxw" "Rxww" "Tyh" "Byhh"},   // every bound cuts
+        {{8, 36, 0, 14}, {9, 0, 12, 2}, "Lx" "Rxw" "Ty" "Byh"},        // nothing cut
+    };
+    for (Rid id : {Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(describe(SURFACE, c.r, c.clip) + " at " + std::to_string(M::far_to(id).off));
+            M m;
+            prepare(m, SURFACE, c.clip);
+            std::vector<ReadSeen> seen;
+            CallResult call;
+            {
+                ReadLog log;
+                call = m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x1BE4});
+                seen = log.all();
+            }
+            ASSERT_TRUE(call.returned);
+            const uint32_t args = cpu_linear(call.regs.SS, call.regs.SP);
+            const uint32_t ctx = cpu_linear(code_seg(), Cga::cs::ctx_current);
+            std::string got;
+            for (const ReadSeen& s : seen)
+                got += s.linear == ctx + draw_ctx::clip_x_min   ? "L"
+                     : s.linear == ctx + draw_ctx::clip_x_max ? "R"
+                     : s.linear == ctx + draw_ctx::clip_y_min ? "T"
+                     : s.linear == ctx + draw_ctx::clip_y_max ? "B"
+                     : s.linear == args                       ? "x"
+                     : s.linear == args + 2                   ? "y"
+                     : s.linear == args + 4                   ? "w"
+                     : s.linear == args + 6                   ? "h"
+                                                              : "";
+            // The body's reads follow.
+            EXPECT_EQ(got.substr(0, std::string(c.want).size()), c.want) << got;
+        }
+}
+
 // The fill's cases 2, 8 (case 12 with one byte goes on there) and 10
 // reach the column fill's own entry at 47B1h and report it once; the other
 // cases do not reach it.
