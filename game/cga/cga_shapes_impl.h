@@ -103,7 +103,8 @@ void size_step(const Routine& R, Far from, Bytes bytes, uint64_t charge) {
         // the carry (ADD, ADC); the destination's +0 addressed (LES DI).
         R.block(8);
         end += uint16_t(8 * R.local(COUNT) + 6);
-        R.set_dword_at(dst.seg, dst.off, end);
+        const Far table = R.arg_far(TARGET);
+        R.set_dword_at(table.seg, table.off, end);
     }
 }
 

@@ -347,7 +347,8 @@ std::vector<ReadSeen> reads_of_copy(M& m, Rid copy, const Shape& shape, CallResu
 // The copies' frame reads, named, in order, for a table of one entry: the
 // directory's LDS and LES (offset words first); the entry loop's test; each
 // look-up's pushes of the index and the table (segment word first) from the
-// frame; the size step's (the index before the count in its test); the
+// frame; the size step's (the index before the count in its test, then the
+// last entry's count and the destination's LES for its total at +0); the
 // header's words; the INC of the index; the last test and the count's
 // load. The block checks and the measure read nothing of the program's.
 TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
@@ -371,7 +372,7 @@ TEST(CgaShapes, TheCopiesReadTheirFrameWordsAsTheirStepsTakeThem) {
         std::vector<std::string> want = {"src off", "src seg", "dst off", "dst seg", "index", "count",  // LDS, LES; the test
                                          "index", "src seg", "src off",                             // the look-up's pushes
                                          "dst off", "dst seg", "slot", "width", "height",           // the size step
-                                         "index", "count", "count",                                 // its test, the last
+                                         "index", "count", "count", "dst off", "dst seg",           // its test, the last's total
                                          "index", "dst seg", "dst off",                             // the target's look-up
                                          "width", "height", "width", "height",                      // the header's copy, the size
                                          "index", "index", "count"};                                // INC; the test
