@@ -323,6 +323,15 @@ inline void combine(Op op, uint16_t off, uint8_t v) {
     }
 }
 
+// A step's end, SUB word [BP-1Ch],2: the index taken down in place, the
+// SUB's flags left for the jump after it (JGE: on while SF = OF).
+template <class P>
+void step_down(const Here<P>& R) {
+    const uint16_t i = R.local(STEP);
+    R.set_local(STEP, uint16_t(kit_sub16(i, 2)));
+}
+inline bool step_left() { return cpu_regs.SF == cpu_regs.OF; }
+
 // Instructions of the plane-buffer loops by shift k (index k - 1): the
 // carry from the source byte left of the window, each source byte.
 constexpr uint32_t CARRY_FROM_SOURCE[7] = {5, 6, 7, 7, 6, 5, 4};
@@ -455,8 +464,8 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
             R.poll(row_head);
         }
         R.block(copy || !clipped ? 2 : 3, step_end);
-        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
-        if (s16(R.local(STEP)) < 0) break;
+        step_down(R);
+        if (!step_left()) break;
         R.poll(head);
     }
     if (s != 0 || clipped) R.block(1, to_exit);
@@ -701,7 +710,7 @@ void and_shift2(const Here<P>& R, Start start) {
     bool at_row_end = row_end;
     if (start == Start::TEST) {
         R.block(1);
-        if (cpu_regs.SF != cpu_regs.OF) {
+        if (!step_left()) {
             R.block(1, Ip{0x3E02});
             R.poll(Ip{EXIT_AND});
             return leave(R, EXIT_AND);
@@ -746,10 +755,10 @@ void and_shift2(const Here<P>& R, Start start) {
             R.poll(Ip{0x3DDA});
         }
         R.block(1, Ip{0x3DFC});
-        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        step_down(R);
         R.pass(P::Rid::gfx_blit_and_shift2_plane_test_ega);
         R.block(1, Ip{0x3E00});
-        if (s16(R.local(STEP)) < 0) break;
+        if (!step_left()) break;
         R.poll(Ip{0x3DC7});
     }
     R.block(1, Ip{0x3E02});
@@ -1010,9 +1019,9 @@ void body(const Here<P>& R) {
         if (n < 16) R.jump_table_out_of_range(uint16_t(n), Ip{HIDDEN_JUMP});  // a shown-page loop on the hidden path
         member = SCREEN_LOOP_AT[n];
         hidden_loop(R, n & 7, n >= 24, member);
-        R.set_local(STEP, uint16_t(R.local(STEP) - 2));
+        step_down(R);
         R.block(1);
-        if (s16(R.local(STEP)) < 0) break;
+        if (!step_left()) break;
         R.poll(Ip{HIDDEN_STEP});
     }
     // After the last data plane the member goes on to 6835: back, a poll

@@ -449,15 +449,18 @@ TEST(EgaBitmaps, JoinRunsOnTheFrameItFinds) {
 // The AND loop's labels entered on a frame of the test: the step test on
 // the flags it finds, the row end with the registers it finds.
 uint16_t g_flags_equal;
+uint16_t g_label_step = 0;  // the step index [bp-1Ch] the frame holds
+uint32_t g_label_frame;     // where the frame's BP stands, linear
 void run_label(Rid id) {
     Here<Ega> R{Rid::gfx_and_bitmap_fast_at_ega};
     R.enter(0x30);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    g_label_frame = RoutineMachine::lin(cpu_regs.SS, cpu_regs.BP);
     R.set_local(-6, 2);                  // two bytes a row
     R.set_local(-8, 3);                  // three rows
     R.set_local(-0x0C, uint16_t(BIG.row(4) + 5));
     R.set_local(-0x0E, uint16_t(BIG.stride() - 2));
-    R.set_local(-0x1C, 0);
+    R.set_local(-0x1C, g_label_step);
     R.set_word_at(R.cs, uint16_t(Ega::cs::gfx_blit_steps_ega + 16), BIG.planes[1]);
     R.set_word_at(R.cs, uint16_t(Ega::cs::gfx_blit_steps_ega + 8), BITMAP + 16);
     cpu_regs.DS = BITMAP_SEG;
@@ -1970,6 +1973,70 @@ TEST(EgaBitmaps, HiddenPageShiftZeroMembersRunWhereTheirBytesPutThem) {
         std::vector<std::pair<uint16_t, uint64_t>> got;
         for (auto it = first; it != g_seen.end(); ++it) got.push_back({it->ip, it->cycles - std::prev(it)->cycles});
         EXPECT_EQ(got, want) << e.name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A step ends with SUB [bp-1Ch],2 and a jump on the SUB's own flags: the
+// index is read there once, by the SUB, and not again for the test. Every
+// member the plane-buffer and hidden-page paths jump to, two data planes:
+// the body's empty-list test, then each step's head and its SUB.
+TEST(EgaBitmaps, EachStepEndReadsTheStepIndexOnceForItsSub) {
+    const Bmp bm{2, 3, 0, 0, {0x01, 0x02, 0, 0}, 9};
+    const uint32_t STEP = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x1C));
+    for (int entry : {2, 5, 8, 11, 14, 17})  // the far pointer alone: the frame stands where the test says
+        for (Path path : {Path::BUFFER, Path::HIDDEN})
+            for (int shift = 0; shift < 8; shift++) {
+                SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", " << path_name(path) << ", shift " << shift);
+                Bench b;
+                prepare(b, path);
+                size_t reads = 0;
+                {
+                    ReadLog log;
+                    ASSERT_TRUE(draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned);
+                    reads = log.within(STEP, STEP + 1).size();
+                }
+                EXPECT_EQ(reads, 1u + 2 * 2);
+            }
+}
+
+// The shift-2 AND loop entered at its row end: the SUB's read alone ends a
+// last step; a step index of 8000h overflows the SUB (7FFEh with OF set),
+// and its JGE goes to the exit without another step.
+TEST(EgaBitmaps, TheRowEndEntrysStepEndJumpsOnTheSubsFlags) {
+    struct Case {
+        uint16_t step;
+        size_t reads;
+        std::vector<uint16_t> polls;
+    };
+    const Case cases[] = {
+        {0, 1, {0x3D85}},
+        {2, 3, {0x3DC7, 0x3DDF, 0x3DDA, 0x3DDF, 0x3DDA, 0x3DDF, 0x3D85}},
+        {0x8000, 1, {0x3D85}},
+    };
+    const Bmp P{2, 3, 0, 0, {0x02, 0, 0, 0}, 7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[bp-1Ch] " << std::hex << c.step);
+        Bench b;
+        prepare(b, Path::BUFFER);
+        put_bitmap(b.m, P, 0, 0);
+        g_label_step = c.step;
+        std::vector<uint16_t> polls;
+        size_t reads = 0;
+        {
+            ReadLog log;
+            PollTrail trail(b.m.traces);
+            const bool returned = b.m.run([] { run_label(Rid::gfx_blit_and_shift2_row_end_ega); }, RoutineKind::FAR, {}).returned;
+            g_label_step = 0;
+            ASSERT_TRUE(returned);
+            for (const auto& p : trail.polls) polls.push_back(p.target);
+            reads = log.within(g_label_frame - 0x1C, g_label_frame - 0x1C + 1).size();
+        }
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(polls, c.polls);
     }
 }
 
