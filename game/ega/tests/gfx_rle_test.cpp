@@ -576,6 +576,30 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     }
 }
 
+// The look-ahead that guards a plane the surface lacks is the host's own:
+// it looks at the first cut [BP-22] through the peek, so a buffer plane
+// reads the word once, in the walk's MOV DX,[BP-22], as a screen pass does.
+TEST(EgaRleClipped, TheAbsentPlaneGuardLooksAtTheFirstCutThroughThePeek) {
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "surface");
+        const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, screen));
+        Bitmap bm = clipped_bitmap();
+        bm.x = 8, bm.y = 20;  // the first byte column left of the window
+        put_bitmap(b.m, bm);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            seen = read_letters(log.all(), bp, {{-22, 't'}});
+        }
+        // Two passes; off the screen planes 0 and 1, then 2 and 3.
+        EXPECT_EQ(seen, screen ? "tt" : "tttt");
+    }
+}
+
 // The clipped drawer's entries join its body at 6DA5, whose first block
 // (the direction flag cleared, the box request's test) is charged there;
 // a trimmed bitmap's passes are set up at 6FDD on the screen (the stream's
