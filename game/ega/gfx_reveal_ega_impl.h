@@ -39,13 +39,16 @@ constexpr uint16_t SECOND_KIND = 0x522B, THIRD_KIND = 0x5240;
 
 enum class At { NEXT_GROUP, ROW_TEST, PASS_SETUP, ROW_START, GROUP };
 
-// One entry of the list for plane set m; returns the plane bit it takes.
-template <class P>
-uint8_t add_entry(Here<P>& R, uint16_t m, uint16_t handler) {
+// One entry of the list for plane set m: its select word, then its plane
+// routine's offset (`handler()`: a data plane's from the table, read after
+// the select word; a high-nibble set's a constant). Returns the plane bit
+// it takes.
+template <class P, class Handler>
+uint8_t add_entry(Here<P>& R, uint16_t m, Handler handler) {
     const uint16_t n = cpu_regs.BX;
     const uint16_t pick = R.word_at(R.cs, uint16_t(P::cs::gfx_plane_pick + 2 * m));
     R.set_local(PLANE_WORDS + n, pick);
-    R.set_local(HANDLERS + n, handler);
+    R.set_local(HANDLERS + n, handler());
     cpu_regs.BX = uint16_t(n + 2);
     return lo(pick);
 }
@@ -86,7 +89,7 @@ void setup(Here<P>& R) {
         advance = uint16_t(advance + block);
         for (;;) {
             R.block(9);
-            m = uint16_t(m & ~add_entry(R, m, R.word_at(R.cs, uint16_t(P::cs::gfx_plane_handlers + 2 * m))));
+            m = uint16_t(m & ~add_entry(R, m, [&] { return R.word_at(R.cs, uint16_t(P::cs::gfx_plane_handlers + 2 * m)); }));
             if (m == 0) break;
             R.poll();
         }
@@ -104,7 +107,7 @@ void setup(Here<P>& R) {
         uint16_t m = uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_LIST + k)) >> 4);
         while (m != 0) {
             R.block(8);
-            m = uint16_t(m & ~add_entry(R, m, k == 0 ? SECOND_KIND : THIRD_KIND) & 0x0F);
+            m = uint16_t(m & ~add_entry(R, m, [k] { return k == 0 ? SECOND_KIND : THIRD_KIND; }) & 0x0F);
             if (m == 0) break;
             R.poll();
         }

@@ -601,15 +601,17 @@ constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
 // string's SI stepped and the jump out.
 template <class P>
 bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
-    const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
-    uint16_t rows = R.local(HEIGHT), left = R.local(TOP_CUT);  // DX: bytes left in the phase
+    // Each frame word is loaded where its step takes it: the width at each
+    // phase's start, the row's skip and the row cut at each row's end.
     const uint32_t per_byte = dest == Dest::SCREEN ? 5 : 4;
     R.block(5);  // MOV DI,[BP-14]; MOV BX,[BP-8]; MOV DX,[BP-22]; OR DX,DX; JNZ
     cpu_regs.DI = R.local(START);
+    uint16_t rows = R.local(HEIGHT);
+    uint16_t left = R.local(TOP_CUT);  // DX: bytes left in the phase
     bool skipping = left != 0;
     if (!skipping) {
         R.block(1);  // MOV DX,[BP-6]
-        left = visible;
+        left = R.local(WIDTH);
     }
     for (;;) {
         R.block(3);
@@ -632,7 +634,7 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
                 n = uint16_t(n - k), left = uint16_t(left - k);
                 if (left != 0) break;  // the item used up: the next one, still skipping
                 R.block(1);  // MOV DX,[BP-6]
-                skipping = false, left = visible;
+                skipping = false, left = R.local(WIDTH);
                 if (n == 0) break;
                 R.poll();
             }
@@ -670,8 +672,8 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
                 return false;
             }
             R.block(2);  // ADD DI,[BP-12]; MOV DX,[BP-20]
-            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
-            left = row_cut, skipping = true;
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
+            left = R.local(ROW_CUT), skipping = true;
             R.poll();
         }
         R.poll();

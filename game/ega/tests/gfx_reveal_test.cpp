@@ -524,3 +524,33 @@ TEST(EgaReveal, TheSetUpChargesEachListByteAndPlane) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each data-plane entry reads its select word (the table at 5020h) and
+// then its plane routine's offset (5040h); the high-nibble sets read the
+// select word alone. Plane-set bytes 01h, 02h with set A's plane 0 in the
+// first; no rows, so nothing is handed to a plane routine.
+TEST(EgaReveal, EachEntryReadsItsSelectWordBeforeItsRoutine) {
+    for (const Rid id : {Rid::gfx_draw_bitmap_variant_c_at_ega, Rid::gfx_draw_bitmap_variant_c_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        put_tables(b);
+        put(b.m, make(2, 0, 0, 0, {0x11, 0x02}));
+        const uint32_t from = cpu_linear(b.cs, Ega::cs::gfx_plane_pick), to = cpu_linear(b.cs, Ega::cs::gfx_plane_handlers + 32);
+        std::vector<uint16_t> seen;
+        {
+            ReadLog log;
+            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
+                                     ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
+                                     : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& s : log.within(from, to)) seen.push_back(uint16_t(s.linear - cpu_linear(b.cs, 0)));
+        }
+        const uint16_t pick = Ega::cs::gfx_plane_pick, routine = Ega::cs::gfx_plane_handlers;
+        EXPECT_EQ(seen, (std::vector<uint16_t>{uint16_t(pick + 2), uint16_t(routine + 2), uint16_t(pick + 4),
+                                               uint16_t(routine + 4), uint16_t(pick + 2)}));
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -600,6 +600,35 @@ TEST(EgaRleClipped, TheAbsentPlaneGuardLooksAtTheFirstCutThroughThePeek) {
     }
 }
 
+// A trimmed pass's walk loads each frame word at its step: DI, the rows and
+// the first cut at its start (MOV DI,[BP-14]; MOV BX,[BP-8]; MOV
+// DX,[BP-22]), the width each time a skip phase ends, and at each row's
+// end the row's skip and the row cut (ADD DI,[BP-12]; MOV DX,[BP-20]).
+// Letters: s [BP-14], h [BP-8], t [BP-22], w [BP-6], k [BP-12], c [BP-20].
+TEST(EgaRleClipped, TheTrimmedWalkLoadsEachFrameWordAtItsStep) {
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "surface");
+        const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+        Bench b;
+        ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, screen));
+        Bitmap bm = clipped_bitmap();
+        bm.x = 8, bm.y = 20;  // the first byte column left of the window
+        put_bitmap(b.m, bm);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            seen = read_letters(log.all(), bp, {{-14, 's'}, {-8, 'h'}, {-22, 't'}, {-6, 'w'}, {-12, 'k'}, {-20, 'c'}});
+        }
+        // Each pass or plane: its start, the first phase's end, then nine
+        // row ends; before them the set-up's own load of the width.
+        std::string pass = "shtw";
+        for (int r = 0; r < 9; r++) pass += "kcw";
+        EXPECT_EQ(seen, screen ? "w" + pass + pass : "w" + pass + pass + pass + pass);
+    }
+}
+
 // The clipped drawer's entries join its body at 6DA5, whose first block
 // (the direction flag cleared, the box request's test) is charged there;
 // a trimmed bitmap's passes are set up at 6FDD on the screen (the stream's
