@@ -62,17 +62,22 @@ void setup(Here<P>& R) {
     const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * h));
     // W loaded and stored; 12 x (W & FFh) by MOV CL,0Ch and MUL, stored;
-    // the layer size as (H & FFh) x (W & FFh) by MUL, the pad nibble
-    // loaded, shifted (MOV CL,4; SHR), widened and added, stored; the size
-    // less W stored; the entry offset, the advance and the list byte's
-    // pointer set: 18.
+    // the layer size as (H & FFh) x (W & FFh), both taken from the header
+    // again (MOV AL,[SI+2]; MUL BYTE PTR [SI]: the MUL by 12 left neither
+    // in a register), the pad nibble loaded, shifted (MOV CL,4; SHR),
+    // widened and added, stored; the size less W (SUB AX,[BP-16h])
+    // stored; the entry offset, the advance and the list byte's pointer
+    // set: 18.
     R.block(18);
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(TWELVE_ROWS, uint16_t(PASSES * (w & 0xFF)));
-    const uint16_t block = uint16_t((h & 0xFF) * (w & 0xFF) + (R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PAD)) >> 4));
+    const uint8_t h_low = R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+    const uint8_t w_low = R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+    const uint8_t pad = R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PAD));
+    const uint16_t block = uint16_t(h_low * w_low + (pad >> 4));
     R.set_local(BLOCK, block);
-    R.set_local(BLOCK_REST, uint16_t(block - w));
+    R.set_local(BLOCK_REST, uint16_t(block - R.local(WIDTH)));
     // The data entries: one per plane of each list byte's low nibble. A
     // byte: its load, the pointer's step, the nibble's AND and the JZ out;
     // the advance's ADD. A plane (tested at the loop's foot: the nibble is

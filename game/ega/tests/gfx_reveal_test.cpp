@@ -411,7 +411,8 @@ TEST(EgaReveal, ThePhaseStepWritesItsLowByteAlone) {
 namespace JABWELL_TEST_ID {
 
 // The shared set-up reads the height first, for the end of the rows (step
-// 1), then the width and the pad nibble for the sizes (step 2).
+// 1), then the width for the sizes (step 2), then the height's and the
+// width's low bytes again for the layer size's MUL, and the pad nibble.
 TEST(EgaReveal, TheSetUpReadsTheHeightBeforeTheWidth) {
     constexpr uint16_t WATCHED = 0xA000, AT = 0xF000;  // above both pages
     for (const Rid id : {Rid::gfx_draw_bitmap_variant_c_at_ega, Rid::gfx_draw_bitmap_variant_c_ega}) {
@@ -431,8 +432,8 @@ TEST(EgaReveal, TheSetUpReadsTheHeightBeforeTheWidth) {
                 if (f == 0 || f == 2 || f == 15) fields.push_back(f);
             }
         }
-        ASSERT_GE(fields.size(), 3u);
-        EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + 3), (std::vector<int>{2, 0, 15}))
+        ASSERT_GE(fields.size(), 5u);
+        EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + 5), (std::vector<int>{2, 0, 2, 0, 15}))
             << Ega::addr[size_t(id)].name;
     }
 }
