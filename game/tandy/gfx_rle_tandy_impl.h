@@ -242,54 +242,63 @@ void clipped_body(Here<P>& R) {
     R.set_local(L_N, uint16_t(n));  // n, then the bytes drawn a row
     const int16_t h = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     const int16_t c = int16_t(int16_t(R.local(L_X)) >> 1), y = int16_t(R.local(L_Y));
-    const int16_t x0 = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), x1 = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
-    const int16_t y0 = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), y1 = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    // Each window word is read at the step that takes it: the top at the
+    // first compare, the bottom at the bottom's SUB, and again wherever a
+    // cut's MOV or SUB loads it; then the left and the right likewise.
+    const auto window = [&](uint16_t field) { return gfx_signed_cell<P>(R, field); };
     int clipped = 0;
     int16_t first_row = y, rows = h;
     uint16_t skip_first = 0;
     // Each cut's SUB and signed jump take the difference's true sign.
-    if (y >= y0) {
+    if (y >= window(draw_ctx::clip_y_min)) {
         R.block(TOP_INSIDE);
-        if (!gfx_jle(uint16_t(y + h), uint16_t(y1))) {
+        if (!gfx_jle(uint16_t(y + h), uint16_t(window(draw_ctx::clip_y_max)))) {
             R.block(BOTTOM_CUT);
             clipped++;
-            rows = int16_t(y1 - y);
+            rows = int16_t(window(draw_ctx::clip_y_max) - y);
             if (rows <= 0) return leave_rle(R);
         }
     } else {
         R.block(TOP_CUT);
         clipped++;
+        const int16_t y0 = window(draw_ctx::clip_y_min);
         const int16_t visible = int16_t(y + h - y0);
         if (gfx_jle(uint16_t(y + h), uint16_t(y0))) return leave_rle(R);
         R.block(TOP_CUT_ROWS);
-        first_row = y0;
-        skip_first = uint16_t(uint32_t(uint16_t(y0 - y)) * uint16_t(n));  // the product's low word
+        first_row = window(draw_ctx::clip_y_min);
+        skip_first = uint16_t(uint32_t(uint16_t(window(draw_ctx::clip_y_min) - y)) * uint16_t(n));  // the product's low word
         rows = visible;
-        if (int16_t(y0 + rows - y1) > 0) {
+        const int16_t top = window(draw_ctx::clip_y_min);
+        if (!gfx_jle(uint16_t(top + rows), uint16_t(window(draw_ctx::clip_y_max)))) {
             R.block(BOTTOM_CUT);
-            rows = int16_t(y1 - y0);
+            const int16_t bottom = window(draw_ctx::clip_y_max);
+            rows = int16_t(bottom - window(draw_ctx::clip_y_min));
             if (rows <= 0) return leave_rle(R);
         }
     }
     R.block(COLUMN_TEST);
     int16_t first_col = c, visible = n, gap = 0;
-    if (c >= x0) {
+    if (c >= window(draw_ctx::clip_x_min)) {
         R.block(LEFT_INSIDE);
-        if (!gfx_jle(uint16_t(c + n), uint16_t(x1))) {
+        if (!gfx_jle(uint16_t(c + n), uint16_t(window(draw_ctx::clip_x_max)))) {
             R.block(RIGHT_CUT);
-            visible = int16_t(x1 - c);
+            visible = int16_t(window(draw_ctx::clip_x_max) - c);
             if (visible <= 0) return leave_rle(R);
             clipped++;
-            gap = int16_t(c + n - x1);
+            gap = int16_t(c + n - window(draw_ctx::clip_x_max));
         }
     } else {
         R.block(LEFT_CUT);
         clipped++;
+        const int16_t x0 = window(draw_ctx::clip_x_min);
+        const int16_t right = int16_t(c + n - x0);
         if (gfx_jle(uint16_t(c + n), uint16_t(x0))) return leave_rle(R);
         R.block(LEFT_CUT_BYTES);
-        first_col = x0;
-        skip_first = uint16_t(skip_first + (x0 - c));
-        visible = int16_t(c + n - x0) < int16_t(x1 - x0) ? int16_t(c + n - x0) : int16_t(x1 - x0);
+        first_col = window(draw_ctx::clip_x_min);
+        skip_first = uint16_t(skip_first + (window(draw_ctx::clip_x_min) - c));
+        const int16_t x1 = window(draw_ctx::clip_x_max);
+        const int16_t width = int16_t(x1 - window(draw_ctx::clip_x_min));
+        visible = right < width ? right : width;
         if (visible <= 0) return leave_rle(R);
         gap = int16_t(n - visible);
     }

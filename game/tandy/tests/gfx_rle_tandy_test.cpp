@@ -340,18 +340,21 @@ TEST(TandyRle, EachClippedRowStepReadsItsWordsFromTheFrameAgain) {
 // keeps; y + h and c + n that wrap to a negative word are not cut at the
 // bottom or the right, and the stream's end byte ends the drawing.
 TEST(TandyRle, EachCutTakesItsDifferencesTrueSign) {
-    const Clip window{6, 20, 2, 8};  // byte columns 3 to 10
     const struct {
         int16_t x, y;
         uint16_t n, h;
         std::vector<uint8_t> bytes;
         Clip drawn;  // bytes window of what is drawn; empty: nothing
         const char* name;
+        Clip window = Clip{6, 20, 2, 8};  // byte columns 3 to 10
     } cases[] = {
         {8, -32768, 4, 1, std::vector<uint8_t>(64, 0x55), Clip{0, 0, 0, 0}, "above the top"},
         {-32768, 4, 0xC000, 1, std::vector<uint8_t>(16600, 0x55), Clip{0, 0, 0, 0}, "left of the left edge"},
         {10, 2, 4, 0x7FFF, picture(4, 8), Clip{3, 10, 2, 10}, "y + h wraps"},
         {10, 4, 0x7FFE, 1, picture(8, 1), Clip{3, 13, 2, 8}, "c + n wraps"},
+        // Cut at the top of a window whose bottom lies far above it: Y0 + R
+        // - Y1 wraps to a negative word, yet the bottom's cut leaves no rows.
+        {10, 0, 4, 8, picture(4, 8), Clip{0, 0, 0, 0}, "Y0 + R - Y1 wraps", Clip{6, 20, 2, -32760}},
     };
     for (const auto& c : cases)
         for (int entry : {0, 1, 2}) {
@@ -359,7 +362,7 @@ TEST(TandyRle, EachCutTakesItsDifferencesTrueSign) {
             M m;
             tandy_card(m);
             paint_ground(SMALL);
-            select(m, SMALL, window);
+            select(m, SMALL, c.window);
             Picture want = snapshot(SMALL);
             reference(want, Op::store, c.bytes, c.n, c.x, c.y, c.drawn);
             write_bitmap(m, c.n, c.h, c.x, c.y, encode(c.bytes));
@@ -371,6 +374,56 @@ TEST(TandyRle, EachCutTakesItsDifferencesTrueSign) {
                                               {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
             ASSERT_TRUE(r.returned);
             expect_picture(want, c.name);
+        }
+}
+
+// The window's words are read at the steps that take them: the top (T) at
+// y's compare, the bottom (B) at the bottom's SUB, the left (L) at the
+// column's compare, the right (R) at the right's SUB; each cut reads them
+// again where its MOV or SUB loads them (a cut top: the rows left, the first
+// row, S and the bottom's MOV; a cut left: the bytes left, the first
+// column, S and the window's width), and a way out reads no further.
+TEST(TandyRle, TheClipWindowIsReadWhereEachCutTakesIt) {
+    struct Case {
+        int16_t x, y;
+        uint16_t h;
+        const char* want;
+        const char* why;
+    };
+    // Four bytes a row; the window's byte columns 3 to 10, rows 2 to 8.
+    const Case cases[] = {{10, 3, 3, "TBLR", "nothing cut"},
+                          {10, 6, 3, "TBBLR", "the bottom"},
+                          {10, 0, 3, "TTTTTBLR", "the top"},
+                          {10, 0, 9, "TTTTTBBTLR", "the top and the bottom"},
+                          {10, -4, 3, "TT", "above the window"},
+                          {17, 3, 3, "TBLRRR", "the right"},
+                          {1, 3, 3, "TBLLLLRL", "the left"},
+                          {-8, 3, 3, "TBLL", "left of the window"}};
+    const uint32_t ctx = cpu_linear(CS, CURRENT);
+    for (const Case& c : cases)
+        for (int entry : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.why) + " entry " + std::to_string(entry));
+            M m;
+            tandy_card(m);
+            select(m, SMALL, Clip{6, 20, 2, 8});
+            write_bitmap(m, 4, c.h, c.x, c.y, encode(picture(4, c.h)));
+            const Far bm{BITMAP, BITMAP_SEG};
+            std::string got;
+            {
+                ReadLog log;
+                const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+                                     : entry == 1
+                                         ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
+                                         : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                                  {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+                ASSERT_TRUE(r.returned);
+                got = read_letters(log.all(), ctx,
+                                   {{draw_ctx::clip_x_min, 'L'},
+                                    {draw_ctx::clip_x_max, 'R'},
+                                    {draw_ctx::clip_y_min, 'T'},
+                                    {draw_ctx::clip_y_max, 'B'}});
+            }
+            EXPECT_EQ(got, c.want);
         }
 }
 
