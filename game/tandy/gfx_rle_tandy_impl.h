@@ -446,23 +446,29 @@ constexpr uint32_t REMAP_ROW_CHANGE = 9;
 
 // The byte-a-pixel decoder from 2AEC:584B: each colour index through the
 // nibble maps of its row's phase and its pixel's parity; FFh runs pass over.
+// The entries leave x at [BP-2] and y at [BP-4].
 template <class P>
-void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
+void remapped_body(Here<P>& R) {
     const uint16_t header = cpu_regs.SI;
     R.block(REMAP_SET_UP, Ip{0x584B});
-    if (R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1) R.block(1);  // the phase's set
-    R.set_local(D_Y, y);
     cpu_regs.DF = 0;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
     R.set_local(D_WIDTH, width);
     R.set_local(D_LEFT, width);
+    // x's load and copy: its byte column back in its place, its parity
+    // doubled into both nibble words.
+    const uint16_t x = R.local(D_COL);
     R.set_local(D_COL, uint16_t(int16_t(x) >> 1));
     R.set_local(D_FIRST, uint16_t((x & 1) * 2));
-    R.set_local(D_NIBBLE, R.local(D_FIRST));
-    R.set_local(D_PHASE, R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1 ? 4 : 0);
+    R.set_local(D_NIBBLE, uint16_t((x & 1) * 2));
+    const bool odd_phase = R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1;
+    if (odd_phase) R.block(1);  // the phase's set
+    R.set_local(D_PHASE, odd_phase ? 4 : 0);
     const uint16_t y_row = R.local(D_Y);
-    R.set_local(D_ROW_AT, uint16_t(2 * y_row + gfx_cell<P>(R, draw_ctx::row_table)));
-    cpu_regs.DI = R.word_at(R.cs, R.local(D_ROW_AT));
+    // The row entry's address in BX, stored and used from there.
+    cpu_regs.BX = uint16_t(2 * y_row + gfx_cell<P>(R, draw_ctx::row_table));
+    R.set_local(D_ROW_AT, cpu_regs.BX);
+    cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(D_COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = uint16_t(header + STREAM);
@@ -516,10 +522,12 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (c == 0xFF) {
+                // SUB [left],AX and its jump on the SUB's flags.
                 R.block(SKIP_TEST);
-                R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) - n));
+                const uint16_t was_left = R.local(D_LEFT);
+                R.set_local(D_LEFT, uint16_t(was_left - n));
                 uint16_t q;
-                if (int16_t(R.local(D_LEFT)) > 0) {
+                if (!gfx_jle(was_left, uint16_t(n))) {
                     R.block(SKIP_IN_ROW);
                     q = uint16_t(R.local(D_NIBBLE) / 2 + n);
                 } else {
@@ -531,9 +539,12 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                         R.block(5);
                         R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
                         R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
-                        const uint16_t width = R.local(D_WIDTH);  // MOV AX,[width]; ADD [left],AX
-                        R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) + width));
-                        if (int16_t(R.local(D_LEFT)) > 0) break;
+                        // MOV AX,[width]; ADD [left],AX; JLE on the ADD's
+                        // flags: the true sum's sign.
+                        const uint16_t width = R.local(D_WIDTH);
+                        const uint16_t was_left = R.local(D_LEFT);
+                        R.set_local(D_LEFT, uint16_t(was_left + width));
+                        if (int32_t(int16_t(was_left)) + int16_t(width) > 0) break;
                         R.poll();
                     }
                     // DI from the row entry (BX, the table word, col's
@@ -551,11 +562,20 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                 R.poll();
                 continue;
             }
-            R.block(COLOUR_SET_UP + (R.local(D_PHASE) == 4 ? 1 : 0));
+            R.block(COLOUR_SET_UP);
             R.set_local(D_STREAM, cpu_regs.SI);
-            cpu_regs.DX = uint16_t(map(0, c) << 8 | map(1, c));
-            cpu_regs.CX = uint16_t(map(2, c) << 8 | map(3, c));
-            if (R.local(D_PHASE) == 4) std::swap(cpu_regs.DX, cpu_regs.CX);
+            // DH, DL, CH, CL from the four maps in their order, then the
+            // phase's compare.
+            const uint8_t dh = map(0, c);
+            const uint8_t dl = map(1, c);
+            const uint8_t ch = map(2, c);
+            const uint8_t cl = map(3, c);
+            cpu_regs.DX = uint16_t(dh << 8 | dl);
+            cpu_regs.CX = uint16_t(ch << 8 | cl);
+            if (R.local(D_PHASE) == 4) {
+                R.block(1);  // the exchange
+                std::swap(cpu_regs.DX, cpu_regs.CX);
+            }
             cpu_regs.BX = cpu_regs.CX;
             for (;;) {
                 auto [s, count] = part(n, true);
@@ -786,12 +806,12 @@ void gfx_draw_rle_bitmap_remapped_anchored_tandy() {  // 2AEC:57EE
     R.block(entry_instructions(Place::anchored));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    // x, then y, each the argument less its anchor.
-    uint16_t x = R.arg(X);
-    x = uint16_t(x - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
-    uint16_t y = R.arg(Y);
-    y = uint16_t(y - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y)));
-    remapped_body(R, x, y);
+    // x, then y, each the argument less its anchor, into the frame.
+    const uint16_t x = R.arg(X);
+    R.set_local(D_COL, uint16_t(x - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X))));
+    const uint16_t y = R.arg(Y);
+    R.set_local(D_Y, uint16_t(y - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_Y))));
+    remapped_body(R);
 }
 
 template <class P>
@@ -803,9 +823,9 @@ void gfx_draw_rle_bitmap_remapped_at_tandy() {  // 2AEC:5812
     R.block(entry_instructions(Place::at));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    const uint16_t x = R.arg(X);
-    const uint16_t y = R.arg(Y);
-    remapped_body(R, x, y);
+    R.set_local(D_COL, R.arg(X));
+    R.set_local(D_Y, R.arg(Y));
+    remapped_body(R);
 }
 
 template <class P>
@@ -817,9 +837,9 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
     R.block(entry_instructions(Place::header));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
-    const uint16_t x = R.word_at(bm.seg, uint16_t(bm.off + POS_X));
-    const uint16_t y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
-    remapped_body(R, x, y);
+    R.set_local(D_COL, R.word_at(bm.seg, uint16_t(bm.off + POS_X)));
+    R.set_local(D_Y, R.word_at(bm.seg, uint16_t(bm.off + POS_Y)));
+    remapped_body(R);
 }
 
 // The four maps from a colour map of 256 Tandy bytes: each colour's two

@@ -876,6 +876,70 @@ TEST(TandyRle, TheByteAPixelEntriesTakeXThenY) {
     }
 }
 
+// The byte-a-pixel entries leave x and y at [BP-2] and [BP-4]; from 584B
+// the set-up reads the width, x back from the frame, the byte at header +10
+// once for the phase's test, then y for the row entry; a coloured run reads
+// DH, DL, CH and CL from the four maps in that order, then the phase once.
+// A run of one pixel of colour 5 at x = 4, with header y odd and even.
+TEST(TandyRle, TheByteAPixelDecoderReadsEachWordAtItsStep) {
+    const struct {
+        Rid id;
+        int args;
+        std::vector<std::string> entry;  // the entry's reads of the header
+    } entries[] = {{Rid::gfx_draw_rle_bitmap_remapped_tandy, 2, {"h8", "h10"}},
+                   {Rid::gfx_draw_rle_bitmap_remapped_at_tandy, 4, {}},
+                   {Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy, 4, {"h4", "h6"}}};
+    const std::vector<uint8_t> stream = {0x01, 0x05, 0x00};
+    for (const auto& e : entries)
+        for (int16_t y : {int16_t(3), int16_t(2)}) {
+            SCOPED_TRACE(std::to_string(e.args) + " argument words, y " + std::to_string(y));
+            M m;
+            tandy_card(m);
+            write_nibble_maps(m);
+            paint_ground(SMALL);
+            select(m, SMALL);
+            const uint16_t header[8] = {3, 2, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), 4, uint16_t(y), 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+            for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+            const Far bm{BITMAP, BITMAP_SEG};
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                const CallResult r = e.args == 2 ? m.call(e.id, {bm})
+                                     : e.id == Rid::gfx_draw_rle_bitmap_remapped_at_tandy
+                                         ? m.call(e.id, {bm, int16_t(4), y})
+                                         : m.call(e.id, {bm, int16_t(4 + ANCHOR_X), int16_t(y + ANCHOR_Y)});
+                ASSERT_TRUE(r.returned);
+                seen = log.all();
+            }
+            const uint32_t hd = cpu_linear(BITMAP_SEG, BITMAP), bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * e.args - 6));
+            const uint32_t ctx = cpu_linear(CS, CURRENT), maps = cpu_linear(cpu_regs.SS, ds::nibble_maps);
+            const uint32_t row = cpu_linear(CS, uint16_t(SMALL.row_table + 2 * y)), target = cpu_linear(SMALL.seg, 0);
+            std::vector<std::string> got;
+            for (const ReadSeen& r : seen) {
+                std::string name;
+                if (r.linear >= hd && r.linear < hd + 16) name = "h" + std::to_string(r.linear - hd) + (r.width == 1 ? "b" : "");
+                else if (r.linear >= hd + 16 && r.linear < hd + 16 + stream.size()) name = "s" + std::to_string(r.linear - hd - 16);
+                else if (r.linear >= bp - 0x20 && r.linear < bp) name = "f-" + std::to_string(bp - r.linear);
+                else if (r.linear >= ctx && r.linear < ctx + 30) name = "c" + std::to_string(r.linear - ctx);
+                else if (r.linear == row) name = "row";
+                else if (r.linear >= maps && r.linear < maps + 0x400) name = "m" + std::to_string((r.linear - maps) >> 8) + ":" + std::to_string((r.linear - maps) & 0xFF);
+                else if (r.linear >= target && r.linear < target + 0x10000) name = "t";
+                else continue;  // the arguments, the return address and the saved words
+                got.push_back(name);
+                if (name == "s2") break;  // the end byte
+            }
+            std::vector<std::string> want = e.entry;
+            // The set-up; the run's count and colour, its four maps and the
+            // phase; its part (the nibble, left), its odd pixel, left's test
+            // and SI back; the end byte.
+            for (const char* w : {"h0", "f-2", "h10b", "f-4", "c10", "row", "f-2", "c2", "s0", "s1", "m0:5", "m1:5", "m2:5",
+                                  "m3:5", "f-18", "f-14", "f-10", "t", "f-10", "f-20", "s2"})
+                want.push_back(w);
+            EXPECT_EQ(got, want);
+        }
+}
+
 // A transparent run passing row ends adds the width to left through AX in
 // each pass: the width's load, then left's read and write.
 TEST(TandyRle, ATransparentRunAddsTheWidthThroughAxToLeftInEachPass) {
@@ -898,10 +962,10 @@ TEST(TandyRle, ATransparentRunAddsTheWidthThroughAxToLeftInEachPass) {
     ASSERT_TRUE(r.returned);
     const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
     const std::string got = read_letters(seen, bp, {{-6, 'w'}, {-10, 'l'}});
-    // The set-up stores both; the run's subtraction reads left, its test
-    // left again; then two passes (3 - 7 + 3 + 3 = 2 > 0), each width then
-    // left and left's test; q's width less left.
-    EXPECT_EQ(got.substr(0, 8), "llwllwll");
+    // The set-up stores both; the run's subtraction reads left and its jump
+    // takes the SUB's flags; then two passes (3 - 7 + 3 + 3 = 2 > 0), each
+    // width then left, the JLE on the ADD's flags; q's width less left.
+    EXPECT_EQ(got, "lwlwlwl");
 }
 
 // The byte-a-pixel decoder's walk, seen by the stream pointer SI at each
