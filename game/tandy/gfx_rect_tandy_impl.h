@@ -188,8 +188,13 @@ template <class P, bool XOR>
 void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup,
                  Ip setup_at) {
     using K = Rect<P, XOR>;
-    const uint16_t c = R.arg(C), lc = R.local(LEFT_C), rc = R.local(RIGHT_C);
-    const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
+    // The colour, then the edge words this case uses: the XOR's edges take
+    // no keep mask.
+    const uint16_t c = R.arg(C);
+    const uint16_t lc = left ? R.local(LEFT_C) : 0;
+    const uint16_t rc = right ? R.local(RIGHT_C) : 0;
+    const uint8_t lk = left && !XOR ? R.local_byte(LEFT_KEEP) : 0;
+    const uint8_t rk = right && !XOR ? R.local_byte(RIGHT_KEEP) : 0;
     const uint16_t y = R.arg(Y);
     const uint32_t words = 1u + left + right;
     R.block(setup, setup_at);
@@ -208,9 +213,11 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
         // The right edge, each word's swap and the row's end.
         R.block((right ? EDGE_STEPS<XOR> : 0) + words + ROW_END, loop);
         if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
-        // Rows are counted on the height argument.
-        R.set_arg(H, uint16_t(R.arg(H) - 1));
-        if (R.arg(H) == 0) break;
+        // Rows are counted on the height argument: DEC WORD [BP+0Ch], its
+        // JNZ on the result.
+        const uint16_t rows_left = uint16_t(R.arg(H) - 1);
+        R.set_arg(H, rows_left);
+        if (rows_left == 0) break;
         R.poll(loop);
     }
     rect_exit<P, XOR>(R);
@@ -261,7 +268,7 @@ template <class P, bool XOR>
 void two_edge_rows(Here<P>& R) {
     using K = Rect<P, XOR>;
     const uint16_t lc = R.local(LEFT_C), rc = R.local(RIGHT_C), y = R.arg(Y);
-    const uint8_t lk = R.local_byte(LEFT_KEEP), rk = R.local_byte(RIGHT_KEEP);
+    const uint8_t lk = XOR ? 0 : R.local_byte(LEFT_KEEP), rk = XOR ? 0 : R.local_byte(RIGHT_KEEP);
     const bool swapped = (y & 1) == 0;
     // The rows into CX, the row pointer, the parity test, the two words'
     // swaps for an even first row.

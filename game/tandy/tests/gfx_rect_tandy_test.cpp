@@ -361,6 +361,40 @@ TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
         }
 }
 
+// Each case with edges reads only the frame words its edges use: the colour
+// words it has (right [BP-10], left [BP-8]) and, for the fill, their keep
+// masks (bytes [BP-6] and [BP-5]); the XOR's edges take no keep mask. Rows
+// counted on the height word read it once each, at the DEC (the body's
+// test reads it first); the two-edge rows count in CX.
+TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
+    const struct {
+        Rect r;
+        const char* fill;
+        const char* xor_;
+        const char* what;
+    } cases[] = {
+        {{4, 3, 3, 2}, "hrRhh", "hrhh", "bytes and the right edge (case 6)"},
+        {{5, 3, 3, 2}, "hlLhh", "hlhh", "the left edge and bytes (case 12)"},
+        {{5, 2, 4, 2}, "hlrLRhh", "hlrhh", "both edges and bytes (case 14)"},
+        {{5, 2, 2, 2}, "hlrLRh", "hlrh", "the two edges (case 14, no byte between)"},
+    };
+    for (const bool xor_ : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
+            Machine t(SMALL);
+            std::string got;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
+                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
+                                .returned);
+                const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
+                got = read_letters(log.all(), bp, {{0x0C, 'h'}, {-10, 'r'}, {-8, 'l'}, {-6, 'R'}, {-5, 'L'}});
+            }
+            EXPECT_EQ(got, xor_ ? c.xor_ : c.fill);
+        }
+}
+
 RoutineFn column_entry;
 
 TEST(TandyRect, ColumnEntriesRunOnTheFrameAndRegistersTheyFind) {
