@@ -240,8 +240,11 @@ void clipped_body(Here<P>& R) {
     R.set_local(L_STREAM, uint16_t(header + STREAM));
     const int16_t n = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES)));
     R.set_local(L_N, uint16_t(n));  // n, then the bytes drawn a row
+    // SAR WORD [BP-2],1: x becomes its byte column in the frame, where the
+    // columns' test loads it again.
+    R.set_local(L_X, uint16_t(int16_t(R.local(L_X)) >> 1));
     const int16_t h = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
-    const int16_t c = int16_t(int16_t(R.local(L_X)) >> 1), y = int16_t(R.local(L_Y));
+    const int16_t y = int16_t(R.local(L_Y));
     // Each window word is read at the step that takes it: the top at the
     // first compare, the bottom at the bottom's SUB, and again wherever a
     // cut's MOV or SUB loads it; then the left and the right likewise.
@@ -277,6 +280,7 @@ void clipped_body(Here<P>& R) {
         }
     }
     R.block(COLUMN_TEST);
+    const int16_t c = int16_t(R.local(L_X));
     int16_t first_col = c, visible = n, gap = 0;
     if (c >= window(draw_ctx::clip_x_min)) {
         R.block(LEFT_INSIDE);

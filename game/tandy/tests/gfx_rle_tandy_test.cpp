@@ -298,8 +298,8 @@ TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
 // Each row step of the clipped decoding takes the row pointer, the column,
 // the bytes a row and the pass-over count from the frame again (ADD
 // [BP-10h],2; MOV BX,[BP-10h]; MOV DI,CS:[BX]; ADD DI,[BP-2]; then [BP-6]
-// and [BP-0Ch]), after the set-up's halving of x. Cuts at the right, the
-// left, the top and the bottom.
+// and [BP-0Ch]), after the set-up's halving of x and the columns' load of
+// it. Cuts at the right, the left, the top and the bottom.
 TEST(TandyRle, EachClippedRowStepReadsItsWordsFromTheFrameAgain) {
     struct Case {
         int16_t x, y;
@@ -326,7 +326,7 @@ TEST(TandyRle, EachClippedRowStepReadsItsWordsFromTheFrameAgain) {
             else if (s.linear == bp - 6) got.push_back("n");
             else if (s.linear == bp - 0x0C) got.push_back("g");
             else if (s.linear == bp - 0x10) got.push_back("p");
-        std::vector<std::string> want = {"x"};
+        std::vector<std::string> want = {"x", "x"};
         for (int i = 0; i < c.steps; i++) want.insert(want.end(), {"p", "p", "x", "n", "g"});
         EXPECT_EQ(got, want) << c.x << "," << c.y;
     }
@@ -424,6 +424,53 @@ TEST(TandyRle, TheClipWindowIsReadWhereEachCutTakesIt) {
                                     {draw_ctx::clip_y_max, 'B'}});
             }
             EXPECT_EQ(got, c.want);
+        }
+}
+
+// The clipped set-up halves x in the frame (SAR WORD [BP-2],1) after n's
+// store and before h's load, and the columns' test loads the byte column
+// from there again; a way out above the window leaves it halved. Letters:
+// [BP-2] x, header +2 h, the window's top T and left L, up to the decoding's
+// or the body's read of the row table's address.
+TEST(TandyRle, TheClippedSetUpHalvesXInTheFrameAndLoadsItAgainForTheColumns) {
+    const struct {
+        int16_t x, y;
+        const char* want;
+        const char* why;
+    } cases[] = {{10, 3, "xhTxL", "nothing cut"}, {1, 3, "xhTxLLLLL", "the left"}, {10, -4, "xhTT", "above the window"}};
+    const uint32_t ctx = cpu_linear(CS, CURRENT), hd = cpu_linear(BITMAP_SEG, BITMAP);
+    for (const auto& c : cases)
+        for (int entry : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.why) + " entry " + std::to_string(entry));
+            M m;
+            tandy_card(m);
+            select(m, SMALL, Clip{6, 20, 2, 8});
+            write_bitmap(m, 4, 3, c.x, c.y, encode(picture(4, 3)));
+            const Far bm{BITMAP, BITMAP_SEG};
+            // BP below the arguments, the far return address and the saved BP.
+            const uint16_t bp = uint16_t(M::STACK_TOP - (entry == 0 ? 4 : 8) - 6);
+            std::string got;
+            {
+                ReadLog log;
+                const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+                                     : entry == 1
+                                         ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
+                                         : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                                  {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+                ASSERT_TRUE(r.returned);
+                const uint32_t frame_x = cpu_linear(r.regs.SS, uint16_t(bp - 2));
+                for (const ReadSeen& s : log.all()) {
+                    if (s.linear == ctx + draw_ctx::row_table) break;
+                    if (s.linear == frame_x) got += 'x';
+                    else if (s.linear == hd + 2) got += 'h';
+                    else if (s.linear == ctx + draw_ctx::clip_y_min) got += 'T';
+                    else if (s.linear == ctx + draw_ctx::clip_x_min) got += 'L';
+                }
+            }
+            EXPECT_EQ(got, c.want);
+            if (c.y < 0) {
+                EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), uint16_t(c.x >> 1));
+            }
         }
 }
 
