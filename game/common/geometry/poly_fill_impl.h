@@ -324,6 +324,11 @@ void walk_record(Here<P>& R, bool forward) {
     cpu_regs.DI = R.local(SAVED_DI);
 }
 
+// The tie flags' bits, tested and changed in the frame word itself.
+inline bool tie_test(const auto& R, uint16_t bit) { return (R.local(TIE_FLAGS) & bit) != 0; }
+inline void tie_set(const auto& R, uint16_t bit) { R.set_local(TIE_FLAGS, uint16_t(R.local(TIE_FLAGS) | bit)); }
+inline void tie_clear(const auto& R, uint16_t bit) { R.set_local(TIE_FLAGS, uint16_t(R.local(TIE_FLAGS) & ~bit)); }
+
 // The record-list body (35h past the record entry): the records arrive set
 // up by the clipper.
 //
@@ -360,46 +365,49 @@ void record_body(Here<P>& R) {
     // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
     for (;;) {
         rec = R.ds_word(cpu_regs.SI);
-        // The top's words and its compare, then the bottom's, then the two
-        // columns, each read once.
-        const int16_t top = record_top(R, rec);
-        const int16_t top_y = int16_t(R.local(TOP_Y));
-        uint16_t flags = R.local(TIE_FLAGS);
-        const int16_t bottom = record_bottom(R, rec);
-        const int16_t bottom_y = int16_t(R.local(BOTTOM_Y));
-        const int16_t sx = sword(R, uint16_t(rec + start_x));
-        const int16_t ex = sword(R, uint16_t(rec + end_x));
+        // The top's words and its compare with [BP-14], then its way: a new
+        // top's two stores and bit 0 set, a higher top's bit 0 cleared, an
+        // equal top's bit 0 tested (and, set, the same stores and set); then
+        // the bottom's alike with [BP-18] and bit 1; then the two columns,
+        // each read once. The flags word is changed and tested in the frame
+        // (OR, AND, TEST on [BP-2000]), each time by its own step.
+        //
         // The 25 are the way of a top greater than the smallest y and a
         // bottom less than the largest (each the compare, its jump and the
         // flag's clear); a new extreme adds its two stores and the flag's set less
         // the clear (2), an equal row the flag's test and jump (1) and, where
         // it moves the entry, the stores and the set (3 more); each new
         // smallest or largest x its move.
-        auto tie = [](int16_t v, int16_t held, bool moves) -> uint32_t {
-            return v == held ? (moves ? 4 : 1) : 0;
-        };
-        R.block(25 + (top < top_y ? 2 : tie(top, top_y, flags & 1)) +
-                (bottom > bottom_y ? 2 : tie(bottom, bottom_y, !(flags & 2))) +
-                [&] {
-                    uint32_t n = 0;
-                    int16_t lo = min_x, hi = max_x;
-                    for (int16_t x : {sx, ex}) {
-                        if (x < lo) lo = x, n++;
-                        if (x > hi) hi = x, n++;
-                    }
-                    return n;
-                }());
-        if (top < top_y || (top == top_y && (flags & 1)))
-            R.set_local(TOP_Y, uint16_t(top)), R.set_local(TOP_AT, cpu_regs.SI), flags |= 1;
-        if (top > top_y) flags &= ~1u;
-        if (bottom > bottom_y || (bottom == bottom_y && !(flags & 2)))
-            R.set_local(BOTTOM_Y, uint16_t(bottom)), R.set_local(BOTTOM_AT, cpu_regs.SI), flags |= 2;
-        if (bottom < bottom_y) flags &= ~2u;
-        R.set_local(TIE_FLAGS, uint16_t(flags));
-        for (int16_t x : {sx, ex}) {
-            if (x < min_x) min_x = x;
-            if (x > max_x) max_x = x;
+        uint32_t n = 25;
+        const int16_t top = record_top(R, rec);
+        const int16_t top_y = int16_t(R.local(TOP_Y));
+        if (top > top_y) {
+            tie_clear(R, 1);
+        } else if (top < top_y || tie_test(R, 1)) {
+            n += top < top_y ? 2 : 4;
+            R.set_local(TOP_Y, uint16_t(top)), R.set_local(TOP_AT, cpu_regs.SI);
+            tie_set(R, 1);
+        } else {
+            n += 1;
         }
+        const int16_t bottom = record_bottom(R, rec);
+        const int16_t bottom_y = int16_t(R.local(BOTTOM_Y));
+        if (bottom < bottom_y) {
+            tie_clear(R, 2);
+        } else if (bottom > bottom_y || !tie_test(R, 2)) {
+            n += bottom > bottom_y ? 2 : 4;
+            R.set_local(BOTTOM_Y, uint16_t(bottom)), R.set_local(BOTTOM_AT, cpu_regs.SI);
+            tie_set(R, 2);
+        } else {
+            n += 1;
+        }
+        const int16_t sx = sword(R, uint16_t(rec + start_x));
+        const int16_t ex = sword(R, uint16_t(rec + end_x));
+        for (int16_t x : {sx, ex}) {
+            if (x < min_x) min_x = x, n++;
+            if (x > max_x) max_x = x, n++;
+        }
+        R.block(n);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;

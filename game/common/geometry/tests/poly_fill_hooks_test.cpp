@@ -20,6 +20,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -794,6 +795,99 @@ TYPED_TEST(PolyFillHooks, TheRecordSearchReadsEachEntryOnceTopBeforeBottom) {
         const auto frame = std::find_if(seen.begin() + start, seen.end(), [&](const ReadSeen& r) { return r.linear == top_y; }) -
                            seen.begin();
         EXPECT_LT(frame, end);
+    }
+}
+
+// The record search takes each entry's top and then its bottom, each with
+// its compare and its own step on the tie flags in the frame word: a new or
+// moved top is stored before the bottom's rows are read, and each bit is
+// tested, set or cleared in place (TEST, OR, AND on the word), the word
+// written only by a set or a clear. Letters, one string per entry after the
+// first: s and e its start and end rows, x and X its columns, t and u the
+// frame's smallest and largest rows read, f the flags word read; T a store
+// of the smallest row, F of the flags word.
+TYPED_TEST(PolyFillHooks, TheRecordSearchStepsTheTieFlagsInPlaceTopThenBottom) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using namespace line_rec;
+    // A diamond's edges as records (top row, bottom row), from the top vertex
+    // round: (60,20)-(90,50), (90,50)-(60,80), (30,50)-(60,80), (60,20)-(30,50).
+    const struct {
+        int16_t x0, y0, x1, y1;
+    } EDGES[] = {{60, 20, 90, 50}, {90, 50, 60, 80}, {30, 50, 60, 80}, {60, 20, 30, 50}};
+    const struct {
+        const char* why;
+        int order[4];
+        std::vector<std::string> entries;
+    } cases[] = {
+        // higher top cleared, lower bottom stored; higher top, equal bottom with
+        // bit 1 set; equal top with bit 0 clear, higher bottom cleared
+        {"from the top", {0, 1, 2, 3}, {"stfFeufFxX", "stfFeufxX", "stfeufFxX"}},
+        // equal top with bit 0 set moved, equal bottom with bit 1 set; lower
+        // top stored, higher bottom cleared; equal top moved again
+        {"from the right", {1, 2, 3, 0}, {"stfTfFeufxX", "stTfFeufFxX", "stfTfFeufFxX"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // The search's letters with the writes of the word at [BP+d], up to the
+        // first walker; bp: the fill's frame, the same in each run.
+        uint16_t bp = 0;
+        auto letters = [&](int d, char store) {
+            Hooked<P> h;
+            GameMachine<P>& m = h.m;
+            uint16_t list[4];
+            for (int i = 0; i < 4; i++) {
+                const auto& e = EDGES[c.order[i]];
+                list[i] = uint16_t(RECORDS + 32 * i);
+                for (auto [f, v] : {std::pair{start_x, e.x0}, {start_y, e.y0}, {end_x, e.x1}, {end_y, e.y1}})
+                    m.set_ds_word(uint16_t(list[i] + f), uint16_t(v));
+                m.poke(P::dgroup, uint16_t(list[i] + direction), {2});
+            }
+            std::vector<ReadSeen> seen;
+            bool taken = false;
+            ReadLog log;
+            for (Rid id : {Rid::poly_span_edge_forward, Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward})
+                m.fake(id).action = [&] {
+                    if (!taken) seen = log.all(), bp = cpu_regs.BP, taken = true;
+                };
+            {
+                WriteWatch w(bp ? cpu_linear(cpu_regs.SS, uint16_t(bp + d)) : 0xFFFFFFFFu,
+                             [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+                EXPECT_TRUE(m.call(Rid::poly_fill_line_records, {0x0107, 4, list[0], list[1], list[2], list[3]}).returned);
+            }
+            EXPECT_TRUE(taken);
+            std::string s;
+            for (const ReadSeen& r : seen) {
+                const auto at = [&](int dd) { return r.linear == cpu_linear(cpu_regs.SS, uint16_t(bp + dd)); };
+                char k = 0;
+                if (r.width == 0) k = store;
+                else if (at(-14)) k = 't';
+                else if (at(-18)) k = 'u';
+                else if (at(-2000)) k = 'f';
+                for (uint16_t rec : list)
+                    for (auto [f, letter] : {std::pair{start_y, 's'}, {end_y, 'e'}, {start_x, 'x'}, {end_x, 'X'}})
+                        if (r.width != 0 && r.linear == cpu_linear(P::dgroup, uint16_t(rec + f))) k = letter;
+                if (k != 0) s += k;
+            }
+            // one string per entry, each from its start row to its last column
+            std::vector<std::string> per_entry;
+            for (size_t from = s.find('s'); from != std::string::npos;) {
+                const size_t next = s.find('s', from + 1);
+                const std::string one = s.substr(from, next == std::string::npos ? std::string::npos : next - from);
+                per_entry.push_back(one.substr(0, one.rfind('X') + 1));
+                from = next;
+            }
+            if (!per_entry.empty()) per_entry.erase(per_entry.begin());
+            return per_entry;
+        };
+        letters(0, '?');  // learns bp
+        ASSERT_NE(bp, 0);
+        const auto without = [](std::vector<std::string> v, char gone) {
+            for (std::string& s : v) std::erase(s, gone);
+            return v;
+        };
+        EXPECT_EQ(letters(-14, 'T'), without(c.entries, 'F'));
+        EXPECT_EQ(letters(-2000, 'F'), without(c.entries, 'T'));
     }
 }
 
