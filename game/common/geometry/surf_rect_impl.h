@@ -278,14 +278,17 @@ void surf_update_list_add() {
         copy(m, e);
         // T's flag set to 1; r.y0 against e.y0 (MOV AX, CMP, the jump),
         // then against it again for the other way (CMP, the jump).
+        // r's word stays in AX for the second compare, e's is read at each.
         R.block(4);
         R.set_local(HAS_T, 1);
-        if (field(R, r, Y0) > field(R, e, Y0)) {
+        const int16_t ry0 = field(R, r, Y0);
+        const int16_t ey0 = field(R, e, Y0);
+        if (ry0 > ey0) {
             copy(t, e), set(t, Y1, field(R, r, Y0)), set(m, Y0, field(R, r, Y0));
             R.block(1);  // the JMP past the other ways
         } else {
             R.block(2);
-            if (field(R, r, Y0) < field(R, e, Y0)) {
+            if (ry0 < field(R, e, Y0)) {
                 copy(t, r), set(t, Y1, field(R, e, Y0));
                 R.block(1);
             } else {
@@ -295,12 +298,14 @@ void surf_update_list_add() {
         }
         R.block(4);
         R.set_local(HAS_B, 1);
-        if (field(R, r, Y1) < field(R, e, Y1)) {
+        const int16_t ry1 = field(R, r, Y1);
+        const int16_t ey1 = field(R, e, Y1);
+        if (ry1 < ey1) {
             copy(b, e), set(b, Y0, field(R, r, Y1)), set(m, Y1, field(R, r, Y1));
             R.block(1);
         } else {
             R.block(2);
-            if (field(R, r, Y1) > field(R, e, Y1)) {
+            if (ry1 > field(R, e, Y1)) {
                 copy(b, r), set(b, Y0, field(R, e, Y1));
                 R.block(1);
             } else {
@@ -330,9 +335,8 @@ void surf_update_list_add() {
     };
     if (walk(P::Rid::surf_rects_overlap, bands)) return;
     if (walk(P::Rid::surf_rect_try_merge, [&](uint16_t) { done(); })) return;
-    // The count's CMP with 48 and its jump.
+    // The count's CMP with 48 and its jump; the end is read on the append's way.
     R.block(2);
-    uint16_t end = R.ds_word(P::ds::update_list_end);
     if (R.ds_word(P::ds::update_count) >= LIST_ROOM) {
         // The last entry widened field by field, as the union does it.
         const uint16_t last = uint16_t(P::ds::update_list + RECT * (LIST_ROOM - 1));
@@ -344,6 +348,7 @@ void surf_update_list_add() {
     // the end, PUSH DS, POP ES, MOV CX,4, CLD, REP MOVSW), the end moved
     // on and the count stepped.
     R.block(8);
+    const uint16_t end = R.ds_word(P::ds::update_list_end);
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.SI = r;
     cpu_regs.DI = end;

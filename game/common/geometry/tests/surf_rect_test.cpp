@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -146,6 +148,86 @@ TYPED_TEST(SurfRect, TheTestsReadTheWordsTheyCompareInTheirOrder) {
         for (uint16_t off : all)
             if (off >= A && off < B + 8 && off % 2 == 0) words.push_back(off);
         EXPECT_EQ(words, c.reads) << "a = " << c.a[0] << ", " << c.a[1] << ", " << c.a[2] << ", " << c.a[3];
+    }
+}
+
+// The bands read r's row once for both of its compares with e's (MOV AX,
+// then CMP twice), e's at each compare; the append's way reads the end only
+// after the count's test, and the widening not at all. Letters: 0-3 r's
+// words x0, y0, x1, y1; a-d e's; n the count, E the end.
+TYPED_TEST(SurfRect, TheBandsAndTheAppendReadEachWordAtItsStep) {
+    using P = TypeParam;
+    const uint16_t E = P::ds::update_list;
+    auto letters = [&](const std::vector<ReadSeen>& seen, size_t from, size_t to) {
+        std::string s;
+        for (size_t i = from; i < to && i < seen.size(); i++)
+            for (int f = 0; f < 4; f++) {
+                if (seen[i].linear == cpu_linear(P::dgroup, uint16_t(A + 2 * f))) s += char('0' + f);
+                if (seen[i].linear == cpu_linear(P::dgroup, uint16_t(E + 2 * f))) s += char('a' + f);
+            }
+        return s;
+    };
+    // The entry cut into bands, from M's copy of e to the removal's call.
+    const struct {
+        const char* why;
+        Rect r, e;
+        const char* reads;
+    } bands[] = {
+        {"r starts above and ends below", {10, 0, 30, 30}, {20, 10, 40, 20}, "abcd" "1bb" "0123b" "3dd" "0123d" "0a2c"},
+        {"r starts inside, ends below", {10, 10, 30, 30}, {20, 0, 40, 20}, "abcd" "1babcd11" "3dd" "0123d" "0a2c"},
+        {"the same rows", {10, 0, 30, 20}, {20, 0, 40, 20}, "abcd" "1bb" "3dd" "0a2c"},
+    };
+    for (const auto& c : bands) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        set_view(m);
+        set_list(m, {c.e});
+        put(m, A, c.r);
+        ReadLog log;
+        std::vector<size_t> overlaps;  // the log's length at each overlap test
+        std::vector<ReadSeen> seen;
+        Fake& overlap = m.fake(P::Rid::surf_rects_overlap);
+        overlap.action = [&] {  // the view, and e until its removal
+            const uint16_t a = overlap.calls.back().args[0];
+            overlaps.push_back(log.all().size());
+            cpu_regs.AX = a == P::ds::view_rect || (a == E && seen.empty()) ? 1 : 0;
+        };
+        Fake& remove = m.fake(P::Rid::surf_update_list_remove);
+        remove.action = [&] {  // the list emptied, so the bands are appended
+            if (seen.empty()) seen = log.all();
+            cpu_write_word(cpu_regs.DS, P::ds::update_count, 0);
+            cpu_write_word(cpu_regs.DS, P::ds::update_list_end, E);
+        };
+        ASSERT_TRUE(m.call(P::Rid::surf_update_list_add, {A}).returned);
+        ASSERT_GE(overlaps.size(), 2u);
+        EXPECT_EQ(letters(seen, overlaps[1], seen.size()), c.reads);
+    }
+    // After the merge walk's last test: the foot test's end, then the count
+    // and, with room, the end for the copy and the count for its step.
+    const struct {
+        const char* why;
+        int16_t entries;
+        const char* reads;
+    } appends[] = {{"room", 47, "EnEn"}, {"full", 48, "En"}};
+    for (const auto& c : appends) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        set_view(m, {0, 0, 320, 200});
+        std::vector<Rect> entries;
+        for (int16_t i = 0; i < c.entries; i++) entries.push_back({int16_t(i * 6), 0, int16_t(i * 6 + 5), 10});
+        set_list(m, entries);
+        put(m, A, Rect{0, 100, 5, 110});
+        ReadLog log;
+        size_t last_merge = 0;
+        m.fake(P::Rid::surf_rect_try_merge).action = [&] { last_merge = log.all().size(), cpu_regs.AX = 0; };
+        ASSERT_TRUE(m.call(P::Rid::surf_update_list_add, {A}).returned);
+        std::string s;
+        for (size_t i = last_merge; i < log.all().size(); i++) {
+            const uint32_t at = log.all()[i].linear;
+            if (at == cpu_linear(P::dgroup, P::ds::update_count)) s += 'n';
+            if (at == cpu_linear(P::dgroup, P::ds::update_list_end)) s += 'E';
+        }
+        EXPECT_EQ(s, c.reads);
     }
 }
 
