@@ -40,8 +40,8 @@ using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
 
 // The signed product height x width of entry i, in 16 bits; the entry's
-// address kept at [BP-4]/[BP-2] of the caller's frame. The call: i and the
-// archive's two words pushed, the far CALL.
+// address kept at [BP-4]/[BP-2] of the caller's frame and loaded back from
+// there. The call: i and the archive's two words pushed, the far CALL.
 template <class P>
 uint16_t pixels(Here<P>& R) {
     R.block(4);
@@ -50,9 +50,11 @@ uint16_t pixels(Here<P>& R) {
     const uint16_t i = R.local(INDEX);
     const Far a = pushed_local_far(R, 6);
     R.call_far(P::Rid::surf_shape_table_entry, a, i);
+    // ADD SP,6; the two stores; LES BX,[BP-4] (the offset word, then the
+    // segment); the height's load; the IMUL with the width
     R.block(6);
-    Far e{cpu_regs.AX, cpu_regs.DX};
-    R.set_local_far(ENTRY, e);
+    R.set_local_far(ENTRY, Far{cpu_regs.AX, cpu_regs.DX});
+    const Far e = R.local_far(ENTRY);
     const int16_t height = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));  // loaded, then times the width
     const int16_t width = int16_t(R.word_at(e.seg, e.off));
     return uint16_t(int32_t(height) * width);

@@ -204,6 +204,35 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
     }
 }
 
+// The size routines load the entry back from its frame words after storing
+// it (LES: the offset word, then the segment), then read its height and its
+// width there. Letters: o s the frame's [BP-4] and [BP-2], h w the entries'
+// height and width words.
+TYPED_TEST(ModArchiveTables, TheSizeRoutinesLoadTheEntryBackFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint32_t bp = cpu_linear(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6));  // one far pointer
+    for (Rid id : {Rid::mod_largest_bitmap_paragraphs, Rid::mod_expanded_paragraphs}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        GameMachine<P> m;
+        write_archive(m, {{2, 3}, {10, 10}});
+        std::string letters;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(id, {Far{0, ARC}}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp - 4) letters += 'o';
+                if (r.linear == bp - 2) letters += 's';
+                for (uint16_t e : {uint16_t(6 + 8 * 2), uint16_t(6 + 8 * 2 + 16)}) {
+                    if (r.linear == cpu_linear(ARC, uint16_t(e + 2))) letters += 'h';
+                    if (r.linear == cpu_linear(ARC, e)) letters += 'w';
+                }
+            }
+        }
+        EXPECT_EQ(letters, "oshw" "oshw");
+    }
+}
+
 // The loaders' entries (name) hand the name on with their mode, set in AX
 // before it is pushed, and return the loader's DX:AX with the flags of the
 // ADD SP,4 that removes the two words. The call's return offset, the ADD's,
