@@ -325,9 +325,11 @@ void surf_dirty_add_box() {
     const uint16_t q = uint16_t(int16_t(R.arg(SIZE)) >> 2);
     const uint16_t t = uint16_t(R.arg(SIZE) - q);
     const uint16_t y1 = uint16_t(R.arg(Y) + t - 1);
-    const uint16_t x1 = uint16_t(R.arg(X) + R.arg(SIZE));
+    const uint16_t x_right = R.arg(X);  // MOV AX with x, then the ADD or SUB with size
+    const uint16_t x1 = uint16_t(x_right + R.arg(SIZE));
     const uint16_t y0 = uint16_t(R.arg(Y) - t + 1);
-    const uint16_t x0 = uint16_t(R.arg(X) - R.arg(SIZE));
+    const uint16_t x_left = R.arg(X);
+    const uint16_t x0 = uint16_t(x_left - R.arg(SIZE));
     R.call_far(P::Rid::surf_dirty_add_rect, R.arg(N), x0, y0, x1, y1);
     R.block(2);  // ADD SP,10; MOV SP,BP
     done(R);

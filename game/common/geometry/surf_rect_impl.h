@@ -18,6 +18,15 @@ int16_t field(Here<P>& R, uint16_t rect, uint16_t f) { return int16_t(R.ds_word(
 template <class P>
 void set_field(Here<P>& R, uint16_t rect, uint16_t f, int16_t v) { R.set_ds_word(uint16_t(rect + f), uint16_t(v)); }
 
+// The words at a + fa and b + fb compared, a's read first (MOV AX, then
+// the CMP): -1, 0 or 1 as a's is less, equal or greater, signed.
+template <class P>
+int order(Here<P>& R, uint16_t a, uint16_t fa, uint16_t b, uint16_t fb) {
+    const int16_t first = field(R, a, fa);
+    const int16_t second = field(R, b, fb);
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
 // dst := the bounding Rect of a and b, field by field (y0, x0, y1, x1),
 // each read just before it is written: MOV AX with a's word, CMP with b's,
 // the jump past b's MOV AX where a's is kept, the store.
@@ -69,10 +78,10 @@ void surf_rect_contains() {
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the two pointers loaded; each
     // test a MOV AX, a CMP and its jump.
     R.block(6 + 3);
-    bool in = field(R, outer, X1) >= field(R, inner, X1);
-    if (in) R.block(3), in = field(R, outer, X0) <= field(R, inner, X0);
-    if (in) R.block(3), in = field(R, outer, Y0) <= field(R, inner, Y0);
-    if (in) R.block(3), in = field(R, outer, Y1) >= field(R, inner, Y1);
+    bool in = order(R, outer, X1, inner, X1) >= 0;
+    if (in) R.block(3), in = order(R, outer, X0, inner, X0) <= 0;
+    if (in) R.block(3), in = order(R, outer, Y0, inner, Y0) <= 0;
+    if (in) R.block(3), in = order(R, outer, Y1, inner, Y1) >= 0;
     end_with(R, in);
 }
 
@@ -127,10 +136,10 @@ void surf_rects_overlap() {
     begin(R);
     uint16_t a = R.arg(0), b = R.arg(1);
     R.block(6 + 3);  // the frame, the two pointers, the first test
-    bool over = field(R, a, X1) > field(R, b, X0);
-    if (over) R.block(3), over = field(R, b, X1) > field(R, a, X0);
-    if (over) R.block(3), over = field(R, a, Y0) < field(R, b, Y1);
-    if (over) R.block(3), over = field(R, a, Y1) > field(R, b, Y0);
+    bool over = order(R, a, X1, b, X0) > 0;
+    if (over) R.block(3), over = order(R, b, X1, a, X0) > 0;
+    if (over) R.block(3), over = order(R, a, Y0, b, Y1) < 0;
+    if (over) R.block(3), over = order(R, a, Y1, b, Y0) > 0;
     end_with(R, over);
 }
 
