@@ -96,7 +96,8 @@ void gfx_fill_spans() {  // 2AFC:73DA
     if (count <= 0) return leave_spans(R, 5, Ip{0x742A});
     R.block(8, Ip{0x73E8});
     cpu_regs.DF = 0;
-    uint16_t row = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST_ROW));
+    const uint16_t table = gfx_cell<P>(R, draw_ctx::row_table);  // the row table, then 2 x the first row added
+    uint16_t row = uint16_t(table + 2 * R.arg(FIRST_ROW));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.AX = gfx_double(R.arg(COLOUR));
     uint16_t left_at = R.arg(LEFT), right_at = R.arg(RIGHT);
