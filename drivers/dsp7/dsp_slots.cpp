@@ -44,16 +44,15 @@ void init_fail(const DrvHere<D>& R, uint16_t at = 0) {
 }
 
 enum class InitFrom { start, at_9bf, at_9e2, at_9e9, at_9f0, at_a01 };
-constexpr uint16_t AFTER_OPL_DETECT = 0x09D5;
+constexpr uint16_t FM_PORT_SET = 0x09CB, AFTER_OPL_DETECT = 0x09D5, FIRST_FM_WRITE = 0x09DB;
 
 template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    // Each write's run from the return point of the call before it; the
-    // first's, after the detection's jump, where it is not known. The places
-    // not known stand at init's start 0970h from whichever point it is
-    // entered at.
+    // Each write's run from the return point of the call before it, the
+    // first's where the detection's JNC lands. The places not known stand at
+    // init's start 0970h from whichever point it is entered at.
     auto write = [&](uint16_t at, uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, Ip{at}, reg, value, ret); };
     switch (from) {
     case F::start: {
@@ -87,14 +86,16 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         kit_sub16(cpu_regs.AX, NO_LINE);
         if (cpu_regs.AX == NO_LINE) return init_fail(R);
         // The 32 bytes from 09C2h to 09E2h hold CMP AX,0FFFFh; JNZ; MOV
-        // AX,0; RETF; the FM port's MOV; CALL; JNC; MOV AX,0; RETF and the
-        // first write's three: the detection returns to its JNC at 09D5h.
-        R.block(2);
+        // AX,0; RETF (3, 2, 3, 1); the FM port's MOV (7); CALL (3); JNC; MOV
+        // AX,0; RETF (2, 3, 1) and the first write's three (7): the JNZ
+        // lands at 09CBh, the detection returns to its JNC at 09D5h, which
+        // lands at 09DBh.
+        R.block(2, Ip{FM_PORT_SET});
         R.set_cs_word(D::cs::opl_base_port, OPL_PORT);
         R.call_near(Ip{AFTER_OPL_DETECT}, Rid::opl_detect);
         R.block(1, Ip{AFTER_OPL_DETECT});
         if (cpu_regs.CF) return init_fail(R);
-        write(R.entry, 0x01, 0x20, 0x09E2);  // waveform select on
+        write(FIRST_FM_WRITE, 0x01, 0x20, 0x09E2);  // waveform select on
         [[fallthrough]];
     case F::at_9e2: write(0x09E2, 0x08, 0x00, 0x09E9); [[fallthrough]];
     case F::at_9e9: write(0x09E9, 0xBD, 0x00, 0x09F0); [[fallthrough]];  // no rhythm, depths low

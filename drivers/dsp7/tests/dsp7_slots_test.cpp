@@ -78,10 +78,11 @@ TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
 }
 
 // Init entered at 09BFh, after the calibration: its own run there and the
-// probe's return point 09C2h report once each; the detection returns to
-// its JNC at 09D5h, where the 32 bytes from 09C2h to 09E2h put it, and that
-// run reports there; the MOV to the FM port, the first write and either
-// failure's AX = 0 stand at init's start 0970h, as on the way through.
+// probe's return point 09C2h report once each; the 32 bytes from 09C2h to
+// 09E2h put the MOV to the FM port at 09CBh, where the line's JNZ lands,
+// the detection's return to its JNC at 09D5h and the first write at 09DBh,
+// where that JNC lands; either failure's AX = 0, after a jump not taken,
+// stands at init's start 0970h, as on the way through.
 bool g_chip_absent;
 uint16_t g_detect_ret;
 void detect_stand_in() {
@@ -90,7 +91,7 @@ void detect_stand_in() {
     Routine::ret_near();
 }
 
-TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
+TEST(Dsp7Slots, InitFromItsCalibrationsReturnReportsTheJumpsLandingsWhereTheBytesPutThem) {
     const struct {
         const char* what;
         Parts parts;
@@ -98,8 +99,8 @@ TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
         uint16_t ax;
         std::vector<uint16_t> runs;
     } cases[] = {
-        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x0970, 0x09D5, 0x0970}},
-        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x0970, 0x09D5, 0x0970}},
+        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x09CB, 0x09D5, 0x09DB}},
+        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x09CB, 0x09D5, 0x0970}},
         {"no line", {.card_irq = false}, false, 0, {0x09BF, 0x09C2, 0x0970}},
     };
     for (const auto& c : cases) {
@@ -121,13 +122,13 @@ TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
 
 // Init's FM writes of 01h, 08h and BDh are MOV AH; MOV AL; CALL opl_write:
 // 7 bytes each between the return points 09E2h, 09E9h and 09F0h. The first
-// one's run, after the detection's JNC, stands at init's start.
+// one's run stands at 09DBh, where the detection's JNC lands.
 TEST(Dsp7Slots, InitsFmWritesChargeTheirThreeInstructions) {
     const struct {
         uint16_t entry, from;  // the runs from the first at `from`
         std::vector<driver_test::Run> runs;
     } cases[] = {
-        {0x09BF, 0x09C2, {{0x09C2, 2}, {0x0970, 2}, {0x09D5, 1}, {0x0970, 3}, {0x09E2, 3}, {0x09E9, 3}}},
+        {0x09BF, 0x09C2, {{0x09C2, 2}, {0x09CB, 2}, {0x09D5, 1}, {0x09DB, 3}, {0x09E2, 3}, {0x09E9, 3}}},
         {0x09E2, 0x09E2, {{0x09E2, 3}, {0x09E9, 3}}},
     };
     driver_test::StandIn<Dsp7> write(Dsp7::Rid::opl_write), detect(Dsp7::Rid::opl_detect, detect_stand_in);
