@@ -48,14 +48,16 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     switch (from) {
     case F::start: {
         // Four tries of 12 bytes from 0930h (MOV of the port, CALL, JNC),
-        // then AX = 0 and RETF at 0960h, and the calibration's CALL at 0964h.
-        // Each JNC is a run of its own at the detection's return point, ten
-        // bytes into its try.
+        // then AX = 0 and RETF at 0960h, and the calibration's CALL at 0964h,
+        // where each JNC lands. Each JNC is a run of its own at the
+        // detection's return point, ten bytes into its try; the next try's
+        // MOV and CALL and the failure after the last, which a JNC not taken
+        // falls into, stand at the start.
         static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};
         bool found = false;
         for (uint16_t k = 0; k < 4; k++) {
             const uint16_t at = uint16_t(0x0930 + 12 * k);
-            R.block(2, Ip{at});
+            R.block(2);
             R.set_cs_word(D::cs::opl_base_port, ports[k]);
             R.call_near(Ip{uint16_t(at + 10)}, Rid::opl_detect);
             R.block(1, Ip{uint16_t(at + 10)});
@@ -65,7 +67,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
             }
         }
         if (!found) {
-            R.block(2, Ip{0x0960});
+            R.block(2);
             cpu_regs.AX = 0;
             R.ret_far();
             return;

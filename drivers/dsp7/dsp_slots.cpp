@@ -35,10 +35,10 @@ void voice_slot(typename D::Rid id, FmChannel fm_channel) {
     });
 }
 
-// AX = 0; RETF (at `at` where known): the driver cannot be used.
+// AX = 0; RETF, after a jump not taken: the driver cannot be used.
 template <class D>
-void init_fail(const DrvHere<D>& R, uint16_t at = 0) {
-    R.block(2, Ip{at ? at : R.entry});
+void init_fail(const DrvHere<D>& R) {
+    R.block(2);
     cpu_regs.AX = 0;
     R.ret_far();
 }
@@ -58,14 +58,16 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     case F::start: {
         // The DSP at the first base that resets.
         // Six tries of 12 bytes from 0970h (MOV of the base, CALL, JNC),
-        // then AX = 0 and RETF at 09B8h, and the calibration's CALL at 09BCh.
-        // Each JNC is a run of its own at the reset's return, ten bytes into
-        // its try.
+        // then AX = 0 and RETF at 09B8h, and the calibration's CALL at 09BCh,
+        // where each JNC lands. Each JNC is a run of its own at the reset's
+        // return, ten bytes into its try; the next try's MOV and CALL and
+        // the failure after the last, which a JNC not taken falls into,
+        // stand at the start.
         static constexpr uint16_t bases[6] = {0x240, 0x220, 0x210, 0x230, 0x250, 0x260};
         bool found = false;
         for (uint16_t k = 0; k < 6; k++) {
             const uint16_t at = uint16_t(0x0970 + 12 * k);
-            R.block(2, Ip{at});
+            R.block(2);
             R.set_cs_word(D::cs::sb_base_port, bases[k]);
             R.call_near(Ip{uint16_t(at + 10)}, Rid::dsp_reset);
             R.block(1, Ip{uint16_t(at + 10)});
@@ -74,7 +76,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
                 break;
             }
         }
-        if (!found) return init_fail(R, 0x09B8);
+        if (!found) return init_fail(R);
         R.block(1, Ip{0x09BC});
         R.call_near(Ip{0x09BF}, Rid::pit2_calibrate);
         [[fallthrough]];

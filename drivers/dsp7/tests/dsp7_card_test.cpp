@@ -145,10 +145,11 @@ TEST(Dsp7Init, TheBaseSearchChargesEachStretchBetweenItsCalls) {
     }
 }
 
-// The base search's runs by place: each try's MOV and CALL at its start,
-// 12 bytes apart from 0970h, and its JNC alone at the reset's return point
-// ten bytes in; then the calibration's CALL at 09BCh, or AX = 0 and RETF at
-// 09B8h when no base resets.
+// The base search's runs by place: each try's MOV and CALL, and its JNC
+// alone at the reset's return point ten bytes into its 12 from 0970h; then
+// the calibration's CALL at 09BCh, where the JNC lands, or AX = 0 and RETF
+// when no base resets. The tries after the first and the failure run on
+// from a JNC not taken: they stand at the start, 0970h.
 TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
     using driver_test::Run;
     const struct {
@@ -166,10 +167,10 @@ TEST(Dsp7Init, EachTrysJumpReportsAtItsResetsReturnPoint) {
         std::vector<Run> want;
         for (size_t k = 0; k < c.resets.size(); k++) {
             const uint16_t at = uint16_t(0x0970 + 12 * k);
-            want.insert(want.end(), {{at, 2}, {uint16_t(at + 10), 1}});
+            want.insert(want.end(), {{0x0970, 2}, {uint16_t(at + 10), 1}});
         }
         const bool found = c.resets.back();
-        want.push_back(found ? Run{0x09BC, 1} : Run{0x09B8, 2});
+        want.push_back(found ? Run{0x09BC, 1} : Run{0x0970, 2});
         BlockStamps blocks;
         ASSERT_TRUE(m.call_at(0x00).returned);
         const size_t first = blocks.find(0x0970);
