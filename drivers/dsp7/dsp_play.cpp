@@ -278,17 +278,26 @@ template <class D>
 void dsp_block_count() {
     DrvHere<D> R{D::Rid::dsp_block_count};
     // One run: the smaller of the two needs no jump. The saves; bytes_left
-    // less the room (dma_offset added, then -1 with the carry to the high
-    // word), its borrow as a mask (SBB DX,DX); the count's low word kept
-    // behind the mask's inverse and bytes_left cleared behind the mask (MOV,
-    // NOT, three ANDs); CX less dma_offset and 1; the restores and RET.
+    // less the room in place (MOV AX,dma_offset; ADD to its low word; ADC
+    // of -1 with the carry to its high word), the carry as a mask (SBB
+    // DX,DX: all ones where bytes_left reached the room); the count's low
+    // word kept behind the mask's inverse and bytes_left cleared behind the
+    // mask (MOV CX,DX; NOT CX; AND CX,[low]; AND [low],DX; AND [high],DX);
+    // CX less dma_offset and 1 (SUB, DEC); the restores and RET. Sixteen.
+    constexpr uint16_t low = D::cs::bytes_left, high = uint16_t(D::cs::bytes_left + 2);
     R.block(16);
     R.push_regs(Reg::AX, Reg::DX);
-    uint32_t room = 0x10000u - R.cs_word(D::cs::dma_offset);
-    uint32_t left = R.dword_at(R.cs, D::cs::bytes_left);
-    uint32_t block = left < room ? left : room;
-    R.set_dword_at(R.cs, D::cs::bytes_left, left - block);
-    cpu_regs.CX = uint16_t(block - 1);
+    const uint16_t offset = R.cs_word(D::cs::dma_offset);
+    const uint32_t low_sum = uint32_t(R.cs_word(low)) + offset;
+    R.set_cs_word(low, uint16_t(low_sum));
+    const uint32_t high_sum = uint32_t(R.cs_word(high)) + 0xFFFFu + (low_sum >> 16);
+    R.set_cs_word(high, uint16_t(high_sum));
+    const uint16_t mask = high_sum >> 16 ? 0xFFFF : 0;
+    uint16_t count = uint16_t(~mask & R.cs_word(low));
+    R.set_cs_word(low, uint16_t(R.cs_word(low) & mask));
+    R.set_cs_word(high, uint16_t(R.cs_word(high) & mask));
+    count = uint16_t(count - R.cs_word(D::cs::dma_offset));
+    cpu_regs.CX = uint16_t(count - 1);
     R.pop_regs(Reg::DX, Reg::AX);
     R.ret_near();
 }

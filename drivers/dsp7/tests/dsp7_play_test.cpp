@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "devices/tests/sb_adpcm_reference.h"
@@ -85,6 +86,36 @@ TEST(Dsp7Blocks, ABlockEndsWithTheSampleOrAtItsPagesEnd) {
         EXPECT_EQ(r.regs.CX, c.count) << std::hex << c.offset << " " << c.left;
         EXPECT_EQ(m.dword(DRV_SEG, Dsp7::cs::bytes_left), c.left_after) << std::hex << c.offset << " " << c.left;
         EXPECT_EQ(r.regs.AX, 0x1357);
+    }
+}
+
+// The block count reduces bytes_left in place: dma_offset first (its load),
+// then the low and the high word each read and written (ADD, ADC), the low
+// word again for the count, both words again for the mask's ANDs, and
+// dma_offset again for the count's SUB. The words end as the values say,
+// the room reached or not.
+TEST(Dsp7Blocks, TheBlockCountReducesBytesLeftInPlaceAndReadsTheOffsetAgain) {
+    const struct {
+        uint16_t offset;
+        uint32_t left, count, left_after;
+    } cases[] = {{0x8000, 0x25000, 0x7FFF, 0x1D000}, {0xF000, 0x0800, 0x07FF, 0}};
+    for (auto c : cases) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::dma_offset, c.offset);
+        m.poke_word(DRV_SEG, Dsp7::cs::bytes_left, uint16_t(c.left));
+        m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::bytes_left + 2), uint16_t(c.left >> 16));
+        std::string reads;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.run(dsp_block_count<Dsp7>, RoutineKind::NEAR, {});
+            reads = read_letters(log.all(), cpu_linear(DRV_SEG, 0),
+                                 {{Dsp7::cs::dma_offset, 'o'}, {Dsp7::cs::bytes_left, 'l'}, {Dsp7::cs::bytes_left + 2, 'h'}});
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(reads, "olhllho") << std::hex << c.left;
+        EXPECT_EQ(r.regs.CX, c.count) << std::hex << c.left;
+        EXPECT_EQ(m.dword(DRV_SEG, Dsp7::cs::bytes_left), c.left_after) << std::hex << c.left;
     }
 }
 
