@@ -287,16 +287,19 @@ void seq_alloc_voice() {
         R.set_local(index_at, i);
         R.set_local_dword(age_at, age);
     };
+    // Each state test compares the record's byte (CMP byte [BX+1]); the
+    // age is loaded only on the way of a state that has a candidate.
     auto consider = [&](uint16_t i, uint16_t V) {
-        uint8_t state = R.ds_byte(uint16_t(V + V_STATE));
-        uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
         R.block(2);
-        if (state == SOUNDING) {
+        if (R.ds_byte(uint16_t(V + V_STATE)) == SOUNDING) {
+            const uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
             if (older(age, SND_AGE)) keep(SND, SND_AGE, i, age), R.block(1);
             return;
         }
         R.block(2);
-        if (state == RELEASED && older(age, REL_AGE)) keep(REL, REL_AGE, i, age);
+        if (R.ds_byte(uint16_t(V + V_STATE)) != RELEASED) return;
+        const uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
+        if (older(age, REL_AGE)) keep(REL, REL_AGE, i, age);
     };
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         for (uint16_t i = 0; i < MIDI_VOICES; i++) {

@@ -585,6 +585,50 @@ TYPED_TEST(SeqVoiceReadings, TheVoiceAllocationKeepsItsCandidatesAndTheSlotInIts
     EXPECT_TRUE(index && age && none) << "the candidates kept in the frame";
 }
 
+// The allocation's scan compares each voice's state byte in its record at
+// every test, free, sounding, released, and loads the voice's age only on
+// the way of a sounding or a released voice: a sounding voice reads the
+// state twice, a released one three times, each then its age's two words;
+// a voice in no state of those (damaged data) reads no age. Both drivers'
+// scans, one voice of each kind.
+TYPED_TEST(SeqVoiceReadings, TheVoiceScanComparesTheStateAtEachTestAndLoadsTheAgeOnlyWhereItIsCompared) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0100;  // the test's own place
+    const uint8_t states[3] = {1, 2, 3};
+    const char* const want[3] = {"ssah", "sssah", "sss"};
+    for (uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(midi ? "the MIDI driver" : "another driver");
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MASK), {1, 0});
+        const uint16_t K = snd::channel<P>(2);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_HELD), {0});
+        m.poke(P::dgroup, uint16_t(K + snd::CH_LIMIT), {4});
+        m.poke(P::dgroup, uint16_t(K + snd::CH_PRIORITY), {9});
+        for (uint16_t i = 0; i < 16; i++) {
+            const uint16_t V = snd::voice<P>(i);
+            m.set_ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i), 1);
+            m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {states[i % 3]});
+            m.poke(P::dgroup, uint16_t(V + snd::V_PRIORITY), {0});
+            m.set_ds_dword(uint16_t(V + snd::V_AGE), uint32_t(0x100 + i));
+        }
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_alloc_voice, {Far{INSTR, DATA}, K}).returned);
+            seen = log.all();
+        }
+        for (uint16_t i = 0; i < 3; i++)
+            EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, snd::voice<P>(i)),
+                                   {{snd::V_STATE, 's'}, {snd::V_AGE, 'a'}, {snd::V_AGE + 2, 'h'}}),
+                      want[i])
+                << "voice " << i;
+    }
+}
+
 // The controller's and the instrument's voice passes keep the voice's record
 // in SI and its index in DI across the driver's calls, as the channel
 // volume's pass does: at each voice's slot call SI and DI hold them, SI and
