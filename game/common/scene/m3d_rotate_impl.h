@@ -35,10 +35,11 @@ void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t&), uint16_t (*x)(Here<P>
     // store, PUSH AX; y's pointer loads, load and SUB, PUSH AX; CALL.
     R.block(y_from_p_in_bx ? 14 : 15);
     uint16_t bx = 0;
-    R.set_local(-2, x(R, bx));
+    const uint16_t first = x(R, bx);  // MOV [BP-2],AX; PUSH AX: the frame word is never read back
+    R.set_local(-2, first);
     cpu_regs.AX = y(R, bx);
     const Ip ret{ret_in ? uint16_t(R.entry + ret_in) : R.entry};
-    arctangent(R, ret, cpu_regs.AX, R.local(-2));
+    arctangent(R, ret, cpu_regs.AX, first);
     R.block(3, ret);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -305,7 +305,8 @@ TYPED_TEST(M3dRotate, AnglesHandTheirDifferencesToTheArctangent) {
 
 // Each difference loads both pointers from the frame, the minuend's first,
 // x's difference before y's; the heading's y starts from p, which x's SUB
-// left in BX. P and Q the argument words, x y z p's words, X Y Z q's.
+// left in BX. x is pushed from AX, so its frame word (L) is stored, never
+// read back. P and Q the argument words, x y z p's words, X Y Z q's.
 TYPED_TEST(M3dRotate, AnglesLoadEachPointerForEachDifference) {
     using P = TypeParam;
     constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
@@ -324,8 +325,8 @@ TYPED_TEST(M3dRotate, AnglesLoadEachPointerForEachDifference) {
             ReadLog log;
             ASSERT_TRUE(m.call(c.id, {PTS, PTS + 6}).returned);
             got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
-                               {{TOP - 4, 'P'}, {TOP - 2, 'Q'}, {PTS, 'x'}, {PTS + 2, 'y'}, {PTS + 4, 'z'},
-                                {PTS + 6, 'X'}, {PTS + 8, 'Y'}, {PTS + 10, 'Z'}});
+                               {{TOP - 4, 'P'}, {TOP - 2, 'Q'}, {TOP - 12, 'L'}, {PTS, 'x'}, {PTS + 2, 'y'},
+                                {PTS + 4, 'z'}, {PTS + 6, 'X'}, {PTS + 8, 'Y'}, {PTS + 10, 'Z'}});
         }
         EXPECT_EQ(got, c.reads) << routine_name<P>(c.id);
     }
