@@ -544,12 +544,12 @@ void cam_clamp_position() {
     R.block(ex > 0 ? 2 : 4);  // CMP and JG on ex; where it fails, CMP and JLE on ez
     if (!(ex > 0 || ez > 0)) R.block(1);  // the lift's 0
     if (ex > 0 || ez > 0) {
-        const uint16_t slope = R.ds_word(P::ds::cam_min_height_slope);
+        // Each product pushes the slope from its word: PUSH [slope].
         R.block(3);  // the slope and ex pushed; the far call
-        fixmul(R, uint16_t(ex), slope);
+        fixmul(R, uint16_t(ex), R.ds_word(P::ds::cam_min_height_slope));
         const int16_t lx = s16(cpu_regs.AX);
         R.block(5);  // ADD SP,4; the product kept; the slope and ez pushed; the far call
-        fixmul(R, uint16_t(ez), slope);
+        fixmul(R, uint16_t(ez), R.ds_word(P::ds::cam_min_height_slope));
         const int16_t lz = s16(cpu_regs.AX);
         R.block(4);
         lift = lx > lz ? lx : lz;

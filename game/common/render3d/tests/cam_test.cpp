@@ -565,6 +565,35 @@ TYPED_TEST(CameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {
     }
 }
 
+// Each product pushes the slope from its word (PUSH [slope], no register
+// holds it); inside the ring neither product is made and the slope is not
+// read. x y z the eye's words, S the slope.
+TYPED_TEST(CameraPlacement, ClampPushesTheSlopeFromMemoryForEachProduct) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t e = 0x9000;
+    const struct {
+        int16_t x, z;
+        const char* want;
+    } cases[] = {{5000, 2000, "xyzxzSSy"}, {0, 2000, "xyzxzSSy"}, {500, -500, "xyzxzy"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::geo_fixmul);
+        m.fake(Rid::cam_place_eye);
+        m.set_ds_word(P::ds::cam_min_height_slope, 3932);
+        m.set_ds_word(e, uint16_t(c.x));
+        m.set_ds_word(uint16_t(e + 4), uint16_t(c.z));
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::cam_clamp_position, {e}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{e, 'x'}, {e + 2, 'y'}, {e + 4, 'z'}, {P::ds::cam_min_height_slope, 'S'}});
+        }
+        EXPECT_EQ(got, c.want) << c.x << " " << c.z;
+    }
+}
+
 // The captured offset brings the orbit point back onto the eye (up to the
 // rounding of two Q14 turns), whatever the subject's heading.
 TYPED_TEST(CameraPlacement, OrbitPointInvertsTheCapturedOffset) {
