@@ -500,13 +500,14 @@ void fight_boxer_turn() {
     uint16_t target = player ? a : fight::wrap_angle(uint16_t(a - 0x200));
     int16_t limit = 120;
     if (running()) {
-        // The move's CMP and jump, the entry into BX, the flags' TEST and JNZ.
+        // The move's CMP and jump, the entry into BX, the flags' TEST and JNZ:
+        // each TEST reads the flags' low byte from the entry again.
         R.block(5);
         const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
-        const uint16_t flags = R.ds_word(uint16_t(m + fight::move::flags));
-        if (flags & (fight::move::AIM | fight::move::REACH)) return done();
+        const uint16_t flags = uint16_t(m + fight::move::flags);
+        if (R.ds_byte(flags) & (fight::move::AIM | fight::move::REACH)) return done();
         R.block(2);  // TEST, JZ
-        if (flags & fight::move::FACE) {
+        if (R.ds_byte(flags) & fight::move::FACE) {
             R.block(4);  // PUSH the aim point, LEA and PUSH the position, CALL
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
             R.block(2);  // ADD SP, MOV

@@ -2,6 +2,8 @@
 // it is pending (+6A 0); with a pending layer the facing timer runs instead.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/fight/fight_record.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -76,6 +78,39 @@ TYPED_TEST(FightScheduleReadings, TheFacingTurnReadsItsWordsAtEachStep) {
                                 {P::ds::facing_off, 'f'}}),
                   c.want)
             << c.running << " " << c.layer << " " << c.timer;
+    }
+}
+
+// While a move runs, each test of its entry's flags reads their low byte
+// again: the aim or reach bits first, then the facing bit, before the aim
+// point's word or the halt switch.
+TYPED_TEST(FightScheduleReadings, TheFacingTurnTestsTheMovesFlagByteAtEachTest) {
+    using P = TypeParam;
+    namespace r = fight::rec;
+    constexpr uint16_t MOVE = 0x6100;  // the test's own place
+    struct Case {
+        uint16_t flags;
+        std::vector<ReadSeen> want;  // the reads of the entry's flags and aim point
+    };
+    const uint32_t at = cpu_linear(P::dgroup, MOVE);
+    const Case cases[] = {
+        {0x0080, {{at + 2, 1}}},                        // aiming: done at the first test
+        {0x0002, {{at + 2, 1}, {at + 2, 1}, {at + 4, 2}}},  // facing: the aim point after both
+        {0x0000, {{at + 2, 1}, {at + 2, 1}}},           // neither: the halt switch next
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint16_t rec = P::ds::player_boxer;
+        m.set_ds_word(uint16_t(rec + r::sequence_running), 1);
+        m.set_ds_word(uint16_t(rec + r::move_entry), MOVE);
+        m.set_ds_word(uint16_t(rec + r::turn_timer), 10);
+        m.set_ds_word(uint16_t(rec + r::step), 40);
+        m.set_ds_word(uint16_t(MOVE + 0x02), c.flags);
+        m.set_ds_word(uint16_t(MOVE + 0x04), uint16_t(MOVE + 0x10));
+        m.set_ds_word(P::ds::action_halted, 1);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_turn, {rec}).returned);
+        EXPECT_EQ(log.within(at, at + 6), c.want) << c.flags;
     }
 }
 
