@@ -361,17 +361,17 @@ void ui_hit_test() {
     Here<P> R{P::Rid::ui_hit_test};
     R.enter_saving(0, Reg::SI, Reg::DI);
     // The 24 bytes before the loop's head: PUSH BP; MOV BP,SP; PUSH SI;
-    // PUSH DI; N = 1 in SI. Each pass's head then takes the screen, steps
-    // the record pointer in DI (set from the table on the first pass) and
-    // tests N against the count.
+    // PUSH DI; the screen's table word taken once, before the first test;
+    // N = 1 in SI. Each pass's head then takes the screen, steps the record
+    // pointer in DI and tests N against the count.
     R.block(5);
     uint16_t result = 0xFFFF;
-    uint16_t rec = 0;
+    uint16_t rec = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen) + SCR_TABLE));
     for (uint16_t n = 1;; n++) {
         R.block(5);
         uint16_t screen = R.ds_word(P::ds::ui_screen);
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen + SCR_COUNT)))) break;
-        rec = n == 1 ? uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE) : uint16_t(rec + REC_SIZE);
+        rec = uint16_t(rec + REC_SIZE);
         R.block(3);
         if (R.ds_byte(uint16_t(rec + REC_DISABLED)) == 0) {
             R.block(2);  // PUSH CS and the near CALL

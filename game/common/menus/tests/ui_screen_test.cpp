@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/menus/ui_widget.h"
@@ -226,6 +227,23 @@ TYPED_TEST(UiScreen, HitTestReadsEachEdgeAtItsTestAndTheTableOnce) {
     ASSERT_TRUE(s.m.call(P::Rid::ui_hit_test).returned);
     EXPECT_EQ(int16_t(cpu_regs.AX), -1);
     EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SCREEN, 't'}}), "t");
+}
+
+// The table word is taken before the loop, ahead of the first count test,
+// also where the screen has no record past record 0: letters the table t and
+// the count n.
+TYPED_TEST(UiScreen, HitTestTakesTheTableBeforeTheFirstCountTest) {
+    using P = TypeParam;
+    for (const auto& [count, want] : {std::pair<int16_t, const char*>{1, "tn"}, {2, "tnn"}}) {
+        SCOPED_TRACE(count);
+        HitScreen<P> s;
+        put_screen(s.m, SCREEN, TABLE, count);
+        s.m.set_ds_word(P::ds::mouse_x, 300), s.m.set_ds_word(P::ds::mouse_y, 190);
+        ReadLog log;
+        ASSERT_TRUE(s.m.call(P::Rid::ui_hit_test).returned);
+        EXPECT_EQ(int16_t(cpu_regs.AX), -1);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SCREEN, 't'}, {SCREEN + 2, 'n'}}), want);
+    }
 }
 
 TYPED_TEST(UiScreen, HitTestSpacerReusesTheLastRectangle) {
