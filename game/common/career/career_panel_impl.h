@@ -75,7 +75,8 @@ void career_draw_stat_bar() {
     // y, x + half + 26 pushed; the call.
     R.block(14);
     {
-        const int16_t rest = int16_t(int16_t(R.arg(4)) - int16_t(R.local(BAR_HALF)));
+        const auto field = int16_t(R.arg(4));  // the field, then the half taken from it
+        const int16_t rest = int16_t(field - int16_t(R.local(BAR_HALF)));
         const int16_t y = int16_t(R.local(BAR_ROW_Y));
         int16_t x = int16_t(R.arg(2));
         x = int16_t(x + int16_t(R.local(BAR_HALF)) + BAR_X);

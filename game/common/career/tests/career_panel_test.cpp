@@ -347,6 +347,24 @@ TYPED_TEST(CareerPanel, AStatBarChargesItsStraightRun) {
     EXPECT_EQ(cpu_cycles - st.at[1], 4u);
 }
 
+// A stat bar reads its words from the frame in push order, each at its own
+// step: the value (v) and the row (r) for the two stores; the colour (c),
+// the half (H), y (Y) and x (X) for the first fill; the field (F) less the
+// half, y, then x plus the half for the second.
+TYPED_TEST(CareerPanel, AStatBarReadsEachFrameWordAtItsStep) {
+    using P = TypeParam;
+    constexpr int BP = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five arguments, CS:IP, BP
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_fill_rect);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_stat_bar, {90, 2, 0, 0x21, 128}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, BP),
+                           {{6, 'v'}, {8, 'r'}, {10, 'X'}, {12, 'c'}, {14, 'F'}, {-2, 'H'}, {-4, 'Y'}}),
+              "vr"
+              "cHYX"
+              "FHYXH");
+}
+
 // Each stretch of the panel runs at least the pushes of its call's
 // arguments and the CALL, and after a call with arguments the ADD SP: both
 // sides, both units, the flip's texts, the bars alone; the gain bars.
