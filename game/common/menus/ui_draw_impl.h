@@ -119,12 +119,12 @@ void picture_drawer(Here<P>& R) {
 // range takes the knob past the block, over what lies beside it: the run
 // stops there, named. Rows past the buffer's table are the entries' own
 // damaged-file stop; a buffer in no block is laid as the game lays it.
-// Measured on the host through the accessors, charging nothing.
+// Measured on the host through the peek, charging and reading nothing.
 template <class P>
 void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buffer, uint16_t bufw) {
     using H = Here<P>;
-    auto cell = [buffer](uint16_t f) { return H::word_at(buffer.seg, uint16_t(buffer.off + f)); };
-    auto head = [](Far at, uint16_t f) { return H::word_at(at.seg, uint16_t(at.off + f)); };
+    auto cell = [buffer](uint16_t f) { return H::peek_word(buffer.seg, uint16_t(buffer.off + f)); };
+    auto head = [](Far at, uint16_t f) { return H::peek_word(at.seg, uint16_t(at.off + f)); };
     const Far bitmap{cell(draw_ctx::bitmap_offset), cell(draw_ctx::target_segment)};
     const pack_room::Block b = pack_room::block_of<P>(bitmap);
     if (b.descriptor == 0) return;
@@ -142,7 +142,7 @@ void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buff
     const uint16_t table = cell(draw_ctx::row_table);
     const bool fits = pack_room::spans_inside(b, planes * rows, bytes, [&](uint32_t k) {
         const uint32_t p = k / rows, r = k % rows;
-        return Far{uint16_t(H::word_at(buffer.seg, uint16_t(table + 2 * (top + r))) + column),
+        return Far{uint16_t(H::peek_word(buffer.seg, uint16_t(table + 2 * (top + r))) + column),
                    uint16_t(bitmap.seg + p * plane_paragraphs)};
     });
     if (!fits) R.index_past_table("the slider's buffer", "knob column", corner, bufw);

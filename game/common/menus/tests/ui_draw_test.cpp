@@ -553,6 +553,29 @@ TYPED_TEST(UiDraw, AKnobThatWouldLeaveTheBuffersBlockStopsTheRun) {
     }
 }
 
+// The host's look at the knob's room reads nothing of the game: up to the
+// contexts' restore after the knob, the knob's bitmaps, the buffer's context, its row table
+// and its header are read by no one here, the laying entries being fakes.
+TYPED_TEST(UiDraw, TheKnobsRoomIsCheckedWithoutReadingTheGame) {
+    using P = TypeParam;
+    knob::Slider<P> s(0);
+    s.buffer_in_block();
+    ReadLog log;
+    std::vector<ReadSeen> before_drawing;
+    s.m.fake(P::Rid::surf_restore_contexts).action = [&] { before_drawing = log.all(); };
+    ASSERT_TRUE(s.draw().returned);
+    EXPECT_EQ(s.log.lines, knob::laid(14));
+    const auto within = [&](uint16_t seg, uint16_t from, uint16_t to) {
+        std::vector<ReadSeen> r;
+        for (const ReadSeen& w : before_drawing)
+            if (w.linear >= RoutineMachine::lin(seg, from) && w.linear < RoutineMachine::lin(seg, to)) r.push_back(w);
+        return r;
+    };
+    EXPECT_EQ(within(knob::SEG, 0, 0x300), std::vector<ReadSeen>{}) << "the bitmaps";
+    EXPECT_EQ(within(knob::CTX_SEG, 0, 0x300), std::vector<ReadSeen>{}) << "the context and its row table";
+    EXPECT_EQ(within(knob::BUFFER, 0, 4), std::vector<ReadSeen>{}) << "the header";
+}
+
 // The hot-spot entries close their row loops with DEC and JG: a knob of
 // height 8000h lays one row, and its check takes it as one. Far outside the
 // range that row leaves the buffer's block: the run stops there; at the
