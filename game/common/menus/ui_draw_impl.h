@@ -380,13 +380,13 @@ void ui_draw_slider_widget() {
     // ADD SP; y and x each loaded, less 3 and pushed; the buffer's bitmap
     // read through ES and its two words pushed; CALL.
     R.block(12);
-    buffer = Far{R.local(SLIDER_BUFFER), R.local(SLIDER_BUFFER + 2)};
-    Far bitmap = R.far_at(buffer.seg, buffer.off);
     const auto top = uint16_t(R.arg(2) - 3);  // pushed first
     const auto left = uint16_t(R.arg(1) - 3);
+    buffer = R.local_far(SLIDER_BUFFER);
+    const Far bitmap = pushed_far_at(R, buffer.seg, buffer.off);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, left, top);
-    R.block(4);  // ADD SP; the buffer's two words pushed; CALL
-    R.call_far(P::Rid::res_release, buffer);
+    R.block(4);  // ADD SP; the buffer's two words pushed from the frame; CALL
+    R.call_far(P::Rid::res_release, pushed_local_far(R, SLIDER_BUFFER));
     R.block(6);  // ADD SP, POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();

@@ -576,6 +576,34 @@ TYPED_TEST(UiDraw, TheKnobsRoomIsCheckedWithoutReadingTheGame) {
     EXPECT_EQ(within(knob::BUFFER, 0, 4), std::vector<ReadSeen>{}) << "the header";
 }
 
+// After the knob the slider pushes y and x less 3, each loaded from its
+// argument, then the buffer's bitmap through ES (LES of the buffer's frame
+// words, then the bitmap's segment word and its offset word pushed), and
+// the release pushes the buffer from its frame words, segment first.
+// Letters: y, x; the buffer's frame words o, s; the bitmap's words B, S.
+TYPED_TEST(UiDraw, TheSlidersTailReadsEachWordAtItsPush) {
+    using P = TypeParam;
+    knob::Slider<P> s(0);
+    s.buffer_in_block();
+    ReadLog log;
+    size_t from = 0;
+    uint16_t bp = 0;
+    s.m.fake(P::Rid::surf_restore_contexts).action = [&] { from = log.all().size(), bp = cpu_regs.BP; };
+    Fake& released = s.m.fake(P::Rid::res_release);
+    ASSERT_TRUE(s.draw().returned);
+    const std::vector<ReadSeen> tail(log.all().begin() + ptrdiff_t(from), log.all().end());
+    const auto at = [](uint16_t seg, int off) { return int(RoutineMachine::lin(seg, uint16_t(off))); };
+    EXPECT_EQ(read_letters(tail, 0,
+                           {{at(P::dgroup, bp + 10), 'y'}, {at(P::dgroup, bp + 8), 'x'}, {at(P::dgroup, bp - 8), 'o'},
+                            {at(P::dgroup, bp - 6), 's'}, {at(knob::CTX_SEG, knob::CTX), 'B'},
+                            {at(knob::CTX_SEG, knob::CTX + 2), 'S'}}),
+              "yx"
+              "osSB"
+              "so");
+    ASSERT_EQ(released.count(), 1u);
+    EXPECT_EQ((Far{released.arg(0, 0), released.arg(0, 1)}), (Far{knob::CTX, knob::CTX_SEG}));
+}
+
 // The hot-spot entries close their row loops with DEC and JG: a knob of
 // height 8000h lays one row, and its check takes it as one. Far outside the
 // range that row leaves the buffer's block: the run stops there; at the
