@@ -135,7 +135,8 @@ void walk(Here<P>& R, Draw draw) {
             if (c == CR || c == LF) {
                 R.block(5);
                 R.set_word_at(cpu_regs.DS, CURSOR_X, font(MARGIN));
-                R.set_word_at(cpu_regs.DS, CURSOR_Y, uint16_t(font(CURSOR_Y) + font(LINE)));
+                const uint16_t line = font(LINE);  // MOV AX,[18]; ADD [10],AX
+                R.set_word_at(cpu_regs.DS, CURSOR_Y, uint16_t(font(CURSOR_Y) + line));
             }
             R.poll();
             continue;
@@ -176,8 +177,10 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t step = uint16_t(stride - n);
         R.set_local(ROW_STEP, step);
         draw(Glyph{int(x & 7)});
+        // The advance added to x (MOV AX,[16]; ADD [8],AX) and the jump back.
         R.block(3);
-        R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + font(WIDTH)));
+        const uint16_t advance = font(WIDTH);
+        R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + advance));
         R.poll();
     }
 }

@@ -1190,3 +1190,30 @@ TEST(EgaText, OpaqueFixedColourPlanesReadNoGlyphData) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The cursor's moves add a font word to a cursor word in place (MOV AX,
+// then ADD to memory): a line break reads the margin, then the line
+// height, then y; a glyph's advance reads the advance, then x (the opaque
+// drawer reads the advance once more as it picks its way). Letters from
+// the font: m the margin, x, y the cursor, a the advance, l the line height.
+TEST(EgaText, TheCursorsMovesReadTheFontWordBeforeTheCursorWord) {
+    for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_ega, "xyaxmlyxyax"},
+                                   std::pair{Rid::gfx_draw_text_alt_ega, "xyaaxmlyxyaax"}}) {
+        SCOPED_TRACE(int(id));
+        Bench b;
+        draw_on(b, true);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "A\nA");
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(16), int16_t(4)}).returned);
+            seen = read_letters(log.all(), cpu_linear(FONT_SEG, 0), {{4, 'm'}, {8, 'x'}, {10, 'y'}, {16, 'a'}, {18, 'l'}});
+        }
+        EXPECT_EQ(seen, want);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
