@@ -56,9 +56,12 @@ inline void exchange(const auto& R, uint16_t at) {
 // row's parity test and its jump; for an even first row, the exchange.
 constexpr uint32_t FRAME = 5;
 constexpr uint32_t EXPANSION = 1 + 2 * (4 + 2 * 6) + 2;
+// The charge looks at the first row through the peek: the parity test
+// reads it after the expansion.
 template <class P>
 uint32_t set_up(const Here<P>& R) {
-    return FRAME + EXPANSION + ((R.arg(FIRST) & 1) == 0 ? EXCHANGE : 0);
+    const bool even = (Here<P>::peek_word(cpu_regs.SS, R.arg_off(FIRST)) & 1) == 0;
+    return FRAME + EXPANSION + (even ? EXCHANGE : 0);
 }
 
 // Both pattern bytes expanded, the halves put in the first row's order.

@@ -204,6 +204,46 @@ TEST(TandySpans, TheSetUpReadsTheRowEntryThenTheTargetThenTheColour) {
     }
 }
 
+// The patterned and dithered set-up loads the pattern word, expands it and
+// only then tests the first row's parity; the first row is read again for
+// the row entry. Each entry, from an odd and an even first row: the pattern
+// word (p) and the first row (f) up to the row table's cell, then f.
+TEST(TandySpans, ThePatternSetUpTestsTheFirstRowAfterTheExpansion) {
+    const struct {
+        Rid id;
+        int extra;  // argument words after the colour
+    } entries[] = {{Rid::gfx_fill_spans_pattern_tandy, 0},
+                   {Rid::gfx_fill_spans_pattern_arg_tandy, 1},
+                   {Rid::gfx_fill_spans_dither_tandy, 0},
+                   {Rid::gfx_fill_spans_dither_args_tandy, 2}};
+    for (const auto& e : entries)
+        for (int16_t first : {int16_t(3), int16_t(2)}) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(e.id)].name) + " first row " + std::to_string(first));
+            Machine t(SMALL);
+            t.m.set_ds_word(ds::poly_pattern, 0x5AA5);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = e.extra == 2   ? t.m.call(e.id, {TABLE1, TABLE2, first, 2, COLOUR, int16_t(SECOND), int16_t(0x5AA5)})
+                    : e.extra == 1 ? t.m.call(e.id, {TABLE1, TABLE2, first, 2, COLOUR, int16_t(0x5AA5)})
+                                   : t.m.call(e.id, {TABLE1, TABLE2, first, 2, COLOUR});
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP), rows = cpu_linear(CS, uint16_t(CURRENT + draw_ctx::row_table));
+            const uint32_t pattern = cpu_linear(Tandy::dgroup, ds::poly_pattern);
+            std::string got;
+            for (const ReadSeen& s : seen) {
+                if (s.linear == rows) got += '|';
+                else if (s.linear == pattern) got += 'p';
+                else if (s.linear == args + 4) got += 'f';
+                if (got.find('|') != std::string::npos && got.back() == 'f') break;
+            }
+            EXPECT_EQ(got, "pf|f");
+        }
+}
+
 TEST(TandySpans, WholeBytesAreStoredUnreadWhereNoPatternMasksThem) {
     constexpr Surface WATCHED{0xA000, 16, 13, 26, 10, 0x5400, false};
     const uint16_t row = WATCHED.row(2);
