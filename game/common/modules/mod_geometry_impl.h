@@ -160,7 +160,10 @@ void mod_fill_ellipse() {
 // ellipse by the weights 4000h x 4 / sqrt(16 + k^2). U goes to vertex 0
 // and V to vertex 8 first, and the halves are taken from them as stored;
 // the vertices are worked out from the diagonal outwards, x then y each.
-// The frame holds 26 bytes of locals, DI and SI saved below them.
+// The frame holds 26 bytes of locals, DI and SI saved below them: the
+// half, quarter and three quarters of ux, uy, vx and vy from [BP-2] down
+// (three words each), then the pass counter's place at [BP-26] (the
+// places our choice: no text gives them).
 template <class P>
 void mod_ellipse_points() {
     using namespace mod_geometry_detail;
@@ -177,11 +180,31 @@ void mod_ellipse_points() {
     }
     for (int c = 0; c < 2; c++) R.set_ds_word(vertex(8, c), uint16_t(R.ds_word(uint16_t(axes + 8 + 2 * c)) - p0[c]));
     R.block(16);
+    // The twelve locals, each component from its vertex as stored: MOV AX,
+    // SAR, the half's store, SAR, the quarter's store, ADD with the half,
+    // the three quarters' store. The sums below take U, V and these parts
+    // from host copies, and the pass counter is a host count: the texts'
+    // loads of them at each product and the counter's INC and CMP in the
+    // frame would cost the host too much in this often drawn routine.
+    auto part = [](int vec, int c, int k) { return -2 - 2 * (3 * (2 * vec + c) + k); };  // k: 0 half, 1 quarter, 2 three q.
+    int16_t whole[2][2], parts[2][2][3];  // [U or V][x or y], then half, quarter, three quarters
+    for (int vec = 0; vec < 2; vec++)
+        for (int c = 0; c < 2; c++) {
+            R.block(7);
+            whole[vec][c] = int16_t(R.ds_word(vertex(8 * vec, c)));
+            int16_t* h = parts[vec][c];
+            h[0] = sar(whole[vec][c], 1);
+            R.set_local(part(vec, c, 0), uint16_t(h[0]));
+            h[1] = sar(h[0], 1);
+            R.set_local(part(vec, c, 1), uint16_t(h[1]));
+            h[2] = int16_t(h[1] + int16_t(R.local(part(vec, c, 0))));
+            R.set_local(part(vec, c, 2), uint16_t(h[2]));
+        }
     int16_t value[2][14];
     for (int c = 0; c < 2; c++) {
-        int16_t U = int16_t(R.ds_word(vertex(0, c))), V = int16_t(R.ds_word(vertex(8, c)));
-        int16_t hu = sar(U, 1), qu = sar(hu, 1), ru = int16_t(hu + qu);
-        int16_t hv = sar(V, 1), qv = sar(hv, 1), rv = int16_t(hv + qv);
+        const int16_t U = whole[0][c], V = whole[1][c];
+        const int16_t hu = parts[0][c][0], qu = parts[0][c][1], ru = parts[0][c][2];
+        const int16_t hv = parts[1][c][0], qv = parts[1][c][1], rv = parts[1][c][2];
         const int16_t v[14] = {
             int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
             int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -359,6 +361,45 @@ TYPED_TEST(ModGeometry, EllipsePointsReadTheCentresYFromTheRecordEachPass) {
     for (int i = 0; i < 32; i++)
         for (int c = 0; c < 2; c++)
             EXPECT_EQ(int16_t(m.ds_word(uint16_t(list + 4 * i + 2 * c))), want[i][c]) << "vertex " << i << " " << c;
+}
+
+// The halves, quarters and three quarters of U's and V's components are
+// taken from vertices 0 and 8 as stored, component by component (ux, uy,
+// vx, vy), and kept in the frame, each half read back there for its three
+// quarters, before the first product. Letters: U V a component of vertex 0
+// or 8, L a word of the frame's locals.
+TYPED_TEST(ModGeometry, EllipsePointsKeepTheirPartsInTheFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const int16_t p[6] = {100, 100, 140, 100, 100, 132};  // U = (40, 0), V = (0, 32)
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    for (uint16_t d = 2; d <= 26; d += 2) m.set_ds_word(uint16_t(bp - d), 0xA5A5);
+    Fake& mul = m.fake(P::Rid::geo_fixmul);
+    std::vector<ReadSeen> seen;
+    ReadLog log;
+    mul.action = [&] {
+        const auto& a = mul.calls.back().args;
+        cpu_regs.AX = uint16_t(q14(int16_t(a[0]), int16_t(a[1])));
+        if (seen.empty()) seen = log.all();
+    };
+    ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned);
+    // The twelve parts, wherever in the 26 bytes each lies: ux's 20, 10, 30,
+    // vy's 16, 8, 24, the others 0.
+    std::map<uint16_t, int> words;  // value: the locals holding it
+    for (uint16_t d = 2; d <= 26; d += 2) words[m.ds_word(uint16_t(bp - d))]++;
+    words.erase(0xA5A5);
+    EXPECT_EQ(words, (std::map<uint16_t, int>{{0, 6}, {8, 1}, {10, 1}, {16, 1}, {20, 1}, {24, 1}, {30, 1}}));
+    std::string got;
+    for (const ReadSeen& r : seen) {
+        for (int c = 0; c < 2; c++) {
+            if (r.linear == cpu_linear(P::dgroup, uint16_t(POINTS + 2 * c))) got += 'U';
+            if (r.linear == cpu_linear(P::dgroup, uint16_t(POINTS + 32 + 2 * c))) got += 'V';
+        }
+        if (r.linear >= cpu_linear(P::dgroup, uint16_t(bp - 26)) && r.linear < cpu_linear(P::dgroup, bp)) got += 'L';
+    }
+    EXPECT_EQ(got, "UL" "UL" "VL" "VL");
 }
 
 TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
