@@ -427,15 +427,16 @@ void snd_load_driver() {
         R.block(1);  // the voice count's store
         R.set_ds_byte(P::ds::snd_voice_count, uint8_t(cpu_regs.AX));
     }
-    uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
     // The count against 0, then against FFh: a compare and its jump to the
-    // failure each.
+    // failure each, then the CMP with 7Fh and its jump. Each compares the
+    // byte in memory: no load comes before them, and the way without a
+    // driver file joins here from immediate stores.
     R.block(2);
-    if (voices == 0) return result(RESULT_FAILED);
+    if (R.ds_byte(P::ds::snd_voice_count) == 0) return result(RESULT_FAILED);
     R.block(2);
-    if (voices == 0xFF) return result(RESULT_FAILED);
-    R.block(2);  // the CMP with 7Fh and the jump
-    if (voices > 0x7F) {
+    if (R.ds_byte(P::ds::snd_voice_count) == 0xFF) return result(RESULT_FAILED);
+    R.block(2);
+    if (R.ds_byte(P::ds::snd_voice_count) > 0x7F) {
         R.block(3);  // the three stores
         R.set_ds_byte(P::ds::snd_voice_count, MIDI_VOICES);
         R.set_ds_byte(P::ds::snd_midi_driver, 1);

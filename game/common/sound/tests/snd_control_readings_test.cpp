@@ -602,6 +602,40 @@ TYPED_TEST(SndControlReadings, TheDriverLoadReadsTheNameWhereItsStepsTakeIt) {
     }
 }
 
+// The driver's voice count is compared in memory at each of its three
+// tests (0, FFh, above 7Fh): a count the first test fails reads it once,
+// one the second fails twice, any other three times, the count the init
+// slot answered as much as the 5 of no driver file.
+TYPED_TEST(SndControlReadings, TheDriverLoadComparesTheVoiceCountInMemoryAtEachTest) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x0100;  // the test's own text
+    const struct {
+        uint16_t name;
+        uint8_t answer;
+        size_t reads;
+    } cases[] = {{NAME, 0, 1}, {NAME, 0xFF, 2}, {NAME, 11, 3}, {NAME, 0x90, 3}, {0, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << int(c.answer));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.init_answer = c.answer;
+        drv.install();
+        m.poke_text(P::dgroup, NAME, "AB");
+        for (auto id : {P::Rid::sys_add_exit_handler, P::Rid::snd_reset_voices, P::Rid::timer_add_callback,
+                        P::Rid::mem_free})
+            m.fake(id);
+        m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = 0x0130; };
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.AX = 0, cpu_regs.DX = DriverLog::SEGMENT; };
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {c.name, 0, 0}).returned);
+            for (const ReadSeen& x : log.all()) reads += x.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_voice_count);
+        }
+        EXPECT_EQ(reads, c.reads);
+    }
+}
+
 // The far pointer copy loads both pointers (LES) for each byte: the
 // source's offset and segment (p, q), then the destination's (o, s); after
 // each of the first three bytes the destination's and the source's offset
