@@ -679,12 +679,12 @@ void seq_update_voices() {
     // the jump past the pass.
     R.block(3 + 1 + 2);
     R.set_local(INDEX, 0);
-    if (R.ds_byte(P::ds::snd_voice_count) != 0) for (uint16_t i = 0;;) {
-        uint16_t V = voice<P>(i);
-        R.set_local(RECORD, V);
-        // The record's address (MOV AX,46, MUL, ADD) kept in the frame; the
-        // state's CMP with 0 and the jump.
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) for (;;) {
+        // The record's address (MOV AX,46, MUL by the index in the frame,
+        // ADD) kept in the frame; the state's CMP with 0 and the jump.
         R.block(3 + 1 + 2);
+        const uint16_t V = voice<P>(R.local(INDEX));
+        R.set_local(RECORD, V);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
             // The effect voice's duration step, then its instrument taken.
             R.block(2);  // the owner's compare and jump
@@ -709,9 +709,12 @@ void seq_update_voices() {
             call_kept(R, Ip{R.entry}, SLOT, driver_voice, V, channel_record, instrument);
             R.block(2);  // the call, ADD SP
         }
-        R.block(4);  // the index's INC, the count's MOV, the CMP and the jump back
-        R.set_local(INDEX, ++i);
-        if (i >= R.ds_byte(P::ds::snd_voice_count)) break;
+        // The index's INC in the frame, the count's MOV, the CMP with the
+        // index there and the jump back.
+        R.block(4);
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
+        const uint8_t count = R.ds_byte(P::ds::snd_voice_count);
+        if (R.local(INDEX) >= count) break;
         R.poll();  // tested after the voice
     }
     keep_slot<P>(R, SLOT, SLOT_VOICES_TICK);

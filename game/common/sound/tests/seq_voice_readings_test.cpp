@@ -91,6 +91,54 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassKeepsIndexRecordAndInstrumentInItsFrame
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), DATA) << "the instrument's segment";
 }
 
+// The voice pass takes its index from its frame where its steps use it:
+// the record's MUL at each voice, then the INC in place, the count's load
+// and the compare with the index there. So a slot that changes the index's
+// word moves the pass: voice 1's update setting it to 2 ends the pass of
+// three voices there, as the game's would.
+TYPED_TEST(SeqVoiceReadings, TheVoicePassReadsItsIndexFromTheFrameAtEachUse) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
+    static uint16_t index_at;
+    index_at = uint16_t(bp - 4);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the index moved by a slot" : "as left");
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+        for (uint16_t v = 0; v < 3; v++) {
+            const uint16_t V = snd::voice<P>(v);
+            m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {uint8_t(v == 0 && moved)});  // voice 0 in use
+            m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+            m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
+            m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+            m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        }
+        if (moved)
+            cpu_outside_call_hook = [](uint16_t seg, uint16_t off) {
+                DriverLog::on_call(seg, off);
+                if (off == 3 * snd::SLOT_VOICE_UPDATE) cpu_write_word(cpu_regs.SS, index_at, 1);
+            };
+        std::string reads;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+            const uint32_t count = RoutineMachine::lin(P::dgroup, P::ds::snd_voice_count);
+            for (const ReadSeen& x : log.all()) {
+                if (x.linear == RoutineMachine::lin(cpu_regs.SS, index_at)) reads += 'i';
+                if (x.linear == count) reads += 'c';
+            }
+        }
+        cpu_outside_call_hook = nullptr;
+        // Moved: voice 0's pass, then the index 1 + 1 = 2, voice 2's.
+        EXPECT_EQ(reads, moved ? "c" "iici" "iici" : "c" "iici" "iici" "iici");
+        EXPECT_EQ(m.word(cpu_regs.SS, index_at), 3);
+    }
+}
+
 // The voice pass changes the level and the phase step by step, as its
 // envelope goes (the level before the phase in each step), and stores a
 // modulation step before its bound turns the direction or clears the value:
