@@ -22,11 +22,11 @@ uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 // the check (0A75h) to the next routine (0A81h) hold CMP AL,AAh; CLC; JZ to
 // the exit; LOOP; STC; and the exit POP DX; POP CX; POP AX; RET: CF is
 // cleared on every pass, and set once the reads run out. The STC after the
-// LOOP is at 0A7Ch; the LOOP and the exit, after the JZ, stand at the
-// routine's start, from either entry.
+// LOOP is at 0A7Ch and the exit, where the JZ lands, at 0A7Dh; the LOOP,
+// after the JZ not taken, stands at the routine's start, from either entry.
 template <class D>
 void reset_reads(const DrvHere<D>& R, bool checking) {
-    constexpr uint16_t HEAD = 0x0A72, OUT_OF_READS = 0x0A7C;
+    constexpr uint16_t HEAD = 0x0A72, OUT_OF_READS = 0x0A7C, EXIT = 0x0A7D;
     const Ip head{HEAD};
     for (;;) {
         if (!checking) {
@@ -47,7 +47,7 @@ void reset_reads(const DrvHere<D>& R, bool checking) {
         }
         R.poll(head);
     }
-    R.block(4);
+    R.block(4, Ip{EXIT});
     R.pop_regs(Reg::DX, Reg::CX, Reg::AX);
     R.ret_near();
 }

@@ -279,8 +279,8 @@ TEST(Dsp7Card, TheWritesWaitRunsFromItsHeadAndLeavesAtItsWayOut) {
 // third read: the start's eight instructions; each pass of the delay at its
 // head (0A6Ah), three from a port reading FDh; OUT and MOV CX,100 after it
 // (0A6Eh); each read's CALL at the read loop's head (0A72h), pushing the
-// check's offset (0A75h); the check; the LOOP and the exit, after the JZ,
-// at the start.
+// check's offset (0A75h); the check; the LOOP, after the JZ not taken, at
+// the start; the exit where the JZ lands, 0A7Dh.
 std::vector<uint16_t> g_read_returns;
 void read_stand_in() {
     g_read_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
@@ -299,7 +299,7 @@ TEST(Dsp7Card, TheResetsLoopsRunFromTheirHeads) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.CF, 0);
     EXPECT_EQ(runs.ips_in(0x0A5B, 0x0A81), (std::vector<uint16_t>{0x0A5B, 0x0A6A, 0x0A6A, 0x0A6A, 0x0A6E, 0x0A72, 0x0A75,
-                                                                  0x0A5B, 0x0A72, 0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A5B}));
+                                                                  0x0A5B, 0x0A72, 0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A7D}));
     EXPECT_EQ(g_read_returns, (std::vector<uint16_t>(3, 0x0A75)));
 }
 
@@ -570,8 +570,9 @@ TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
 // byte that is not AAh with no read left 9 (CF set), and one more read
 // that brings AAh 4 for the missed pass, the CALL and then 7 (CF clear).
 // The check's own run reports at 0A75h, the read's CALL at the loop's head
-// 0A72h and the STC after the LOOP at 0A7Ch; the LOOP and the exit, after
-// the JZ, at the reset's start 0A5Bh, as they do on the way through.
+// 0A72h, the STC after the LOOP at 0A7Ch and the exit, where the JZ lands
+// and the STC runs on, at 0A7Dh; the LOOP, after the JZ not taken, at the
+// reset's start 0A5Bh, as it does on the way through.
 uint16_t g_reset_al, g_reset_cx;
 void enter_reset_check() {
     for (uint16_t w : {uint16_t(0x1111), uint16_t(0x2222), uint16_t(0x3333)}) {
@@ -592,9 +593,9 @@ TEST(Dsp7Card, TheResetsCheckAndLoopEndChargeTheirBytesInstructions) {
         uint64_t cycles;
         uint8_t cf;
         std::vector<uint16_t> runs;
-    } cases[] = {{"AAh at once", 0xAA, 5, 7, 0, {0x0A75, 0x0A5B}},
-                 {"no AAh, no read left", 0x55, 1, 9, 1, {0x0A75, 0x0A5B, 0x0A7C, 0x0A5B}},
-                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0, {0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A5B}}};
+    } cases[] = {{"AAh at once", 0xAA, 5, 7, 0, {0x0A75, 0x0A7D}},
+                 {"no AAh, no read left", 0x55, 1, 9, 1, {0x0A75, 0x0A5B, 0x0A7C, 0x0A7D}},
+                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0, {0x0A75, 0x0A5B, 0x0A72, 0x0A75, 0x0A7D}}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Dsp7Machine m;
