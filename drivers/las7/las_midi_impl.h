@@ -161,6 +161,8 @@ enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_69
 // known: they return to the routine's own start, 05FDh, where the runs
 // after them and after its jumps also stand.
 constexpr uint16_t UPDATE_START = 0x05FD;
+// A status byte's send: MOV AL,[BP+6] (3), OR AL,n (2), CALL (3).
+constexpr uint16_t STATUS_SEND_BYTES = 8;
 
 // The voice update's runs, each charged once where it starts (the entry, a
 // send's return point, or the start for a place not known) and closed by
@@ -231,7 +233,13 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
     // and a JMP back to the controller message's last CALL: two runs, the
     // JMP's and the CALL's at its target, and the jump back polls there.
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
-        if (from <= 0) run.send(Send{uint8_t(status | update_voice(R)), ret[0]});
+        if (from <= 0) {
+            // From the choice's jump, which lands on it: MOV AL,[BP+6]; OR
+            // AL,status; CALL, the eight bytes before its named return.
+            run.at = uint16_t(ret[0] - STATUS_SEND_BYTES);
+            run.n = 1;
+            run.send(Send{uint8_t(status | update_voice(R)), ret[0]});
+        }
         if (from <= 1) run.send(Send{second, ret[1]});
         if (exit_follows && ret == rets + 3) {
             // The six bytes after the 00h's return hold the value's load and
@@ -254,12 +262,18 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
     else if (from_pitch > 0) message(0xE0, 0x00, rets + 3, from_pitch);
     else {
         // The byte against 4 (its load, CMP, the jump); then, where it is
-        // not 4, against 2 in a run of its own (CMP, the jump).
+        // not 4, against 2 in a run of its own (CMP, the jump). The first
+        // value's JE to its controller message lands on its status eight
+        // bytes before 066Fh, so the 34 bytes from 064Dh hold the velocity's
+        // send with the record's load (three), the pointer's LES and these
+        // three, then CMP AL,2, its JE and a JMP past both messages for
+        // any other byte (six bytes).
         run.add(3);
         const uint8_t kind = update_instrument_byte(R, to);
         run.jump();
         if (kind != TO_MODULATION) {
             run.add(2);
+            if (kind != TO_PITCH && !exit_follows) run.add(1);
             run.jump();
         }
         if (kind == TO_MODULATION) message(0xB0, 0x01, rets, 0);

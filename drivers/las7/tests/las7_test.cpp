@@ -627,8 +627,10 @@ TEST(Las7Midi, TheSetInstrumentReadsEachFrameWordWhereARunLoadsIt) {
 // and a jump to the controller's last CALL, a run of its own at the
 // jump's target: the 00h's return, 06DAh, starts the run of the load and
 // the jump); the second value's last byte
-// is followed by POP BP and RETF alone; the places no text gives (the
-// later return points, the jumps' targets) stand at the start, 05FDh.
+// is followed by POP BP and RETF alone; a message's status byte, where
+// the choice's jump lands, runs its three (MOV AL,[BP+6]; OR; CALL) from
+// the eight bytes before its named return; the places no text gives (the
+// later return points, the other jumps' targets) stand at the start, 05FDh.
 // mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
 TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     using driver_test::joined;
@@ -636,8 +638,8 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     constexpr uint16_t S = 0x05FD;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
     // The first value a controller message, the second a pitch bend.
-    const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> second = {{S, 3}, {S, 2}, {S, 2}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}, {S, 2}};
+    const std::vector<Run> first = {{S, 3}, {0x0667, 3}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06CD, 3}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}, {S, 2}};
     const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
     struct Case {
         const char* what;
@@ -676,25 +678,29 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
 // The voice update's tests from its start: the frame, the instrument's
 // pointer, +53 against 1 and the jump (5); each value's choice byte
 // against 4 (load, CMP, jump: 3) and, where it is not 4, against 2 in a
-// run of its own (CMP, jump: 2), whichever message follows or none.
+// run of its own (CMP, jump: 2; the first value's with the JMP past both
+// its messages for a byte that is neither, 3), whichever message follows
+// or none. Each message's status byte runs its three from where the
+// choice's jump lands, eight bytes before its return: 0667h, 0689h, 06ABh,
+// 06CDh.
 TEST(Las7Midi, TheVoiceUpdatesChoicesChargeEachComparison) {
     using driver_test::joined;
     using driver_test::Run;
     constexpr uint16_t S = 0x05FD;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
-    const std::vector<Run> is4 = {{S, 3}}, not4 = {{S, 3}, {S, 2}}, exit = {{S, 2}};
-    const std::vector<Run> control1 = {{S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
-    const std::vector<Run> bend1 = {{S, 2}, {0x0691, 3}, {S, 3}, {S, 1}};
-    const std::vector<Run> control2 = {{S, 2}, {0x06B3, 3}, {0x06BC, 3}};
-    const std::vector<Run> bend2 = {{S, 2}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}};
+    const std::vector<Run> is4 = {{S, 3}}, not4 = {{S, 3}, {S, 2}}, neither1 = {{S, 3}, {S, 3}}, exit = {{S, 2}};
+    const std::vector<Run> control1 = {{0x0667, 3}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
+    const std::vector<Run> bend1 = {{0x0689, 3}, {0x0691, 3}, {S, 3}, {S, 1}};
+    const std::vector<Run> control2 = {{0x06AB, 3}, {0x06B3, 3}, {0x06BC, 3}};
+    const std::vector<Run> bend2 = {{0x06CD, 3}, {0x06D5, 2}, {0x06DA, 2}, {S, 1}};
     const struct {
         uint8_t key_mode, first_to, second_to;
         std::vector<Run> runs;
     } cases[] = {
-        {0, 3, 0, joined(joined({{S, 5}}, not4), joined(not4, exit))},
+        {0, 3, 0, joined(joined({{S, 5}}, neither1), joined(not4, exit))},
         {0, 2, 4, joined(joined(joined({{S, 5}}, not4), bend1), joined(joined(is4, control2), exit))},
         {0, 4, 2, joined(joined(joined({{S, 5}}, is4), control1), joined(joined(not4, bend2), exit))},
-        {1, 3, 3, joined(joined({{S, 5}, {S, 8}}, not4), joined(not4, exit))},  // the key not moved
+        {1, 3, 3, joined(joined({{S, 5}, {S, 8}}, neither1), joined(not4, exit))},  // the key not moved
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.key_mode) << " " << int(c.first_to) << " " << int(c.second_to));
@@ -1182,7 +1188,9 @@ TEST(Las7Midi, TheBendsRunsFromEachEntry) {
 // change's two bytes, 5DAh after the volume's controller byte, 5F1h and
 // 5FBh after the pan's controller byte and data; the voice update's second
 // bend's 00h at 6DAh. Every run the routine reports inside itself starts at its
-// start, at an offset the entry takes or at one of those.
+// start, at an offset the entry takes or at one of those, or, for the
+// voice update's status bytes after their choice's jump, eight bytes
+// before their named returns.
 TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the values at +28 and +20
     const Bytes retrigger = {0x82, 0x00, 0x00, 0x92, 0x3E, 0x28};  // the sounding key 0, the moved one 3Ch + 2
@@ -1238,7 +1246,7 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         EXPECT_EQ(returns, c.returns);
         for (uint16_t at : trail.runs) {
             bool known = at == c.lo || at == 0x04B0 || at == 0x058B || at == 0x0595 || at == 0x05DA || at == 0x05F1 ||
-                         at == 0x05FB || at == 0x06DA;
+                         at == 0x05FB || at == 0x06DA || at == 0x0667 || at == 0x0689 || at == 0x06AB || at == 0x06CD;
             for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
             EXPECT_TRUE(known) << std::hex << "a run at " << at;
         }
