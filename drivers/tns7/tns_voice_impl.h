@@ -442,33 +442,42 @@ void tns_voice_update() {
     R.set_ds_word(uint16_t(rec + v::current), d);
     // The level (10) and, in the same run (its steps hold no jump), the
     // second modulation's target compared with 3 and the jump (2).
+    // The level indexes both volume tables by the voice, loaded from the
+    // frame (no register holds it: the head compared it in memory, the
+    // bend's product took AX, CX and DX) into the index register its
+    // tables' XLATs then take over.
     R.block(10 + 2);
     auto level_of = [&](uint8_t index) {
         return R.cs_byte(uint16_t(D::cs::level_table + R.cs_byte(uint16_t(D::cs::volume_matrix + index))));
     };
-    const uint8_t volume = R.cs_byte(uint16_t(D::cs::voice_volume + voice));
-    const uint8_t velocity = R.cs_byte(uint16_t(D::cs::velocity_volume + voice));
+    const uint16_t index = R.arg(0);
+    const uint8_t volume = R.cs_byte(uint16_t(D::cs::voice_volume + index));
+    const uint8_t velocity = R.cs_byte(uint16_t(D::cs::velocity_volume + index));
     uint8_t level = level_of(uint8_t(volume << 4 | velocity));
     if (ins_byte(ins::mod2_to) == 3) {
         // MOV CL,4; SHL AL,CL; MOV BX,[BP+8]; OR AL,[BX+21]; the two tables'
         // MOV BX and CS: XLAT.
         R.block(8);
-        level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(rec + v::mod2 + 1))));
+        const uint16_t record = R.arg(1);
+        level = level_of(uint8_t(level << 4 | R.ds_byte(uint16_t(record + v::mod2 + 1))));
     }
     // The source by the voice: its compare with 0 and the jump, then for
     // the others its compare with 4 and the jump, and for voice 5 the
-    // volume's test and its jump: a run each.
+    // volume's test and its jump: a run each. Each compare reads the word
+    // in the frame (CMP word [BP+6]): BX holds a table by now.
     R.block(2);
-    if (voice != 0) R.block(2);
-    if (voice > 4) R.block(2);
-    if (voice == 0) {
+    const bool first = R.arg(0) == 0;
+    if (!first) R.block(2);
+    const bool chip = !first && R.arg(0) <= 4;
+    if (!first && !chip) R.block(2);
+    if (first) {
         // MOV BL,AL; MOV AL,DL; OUT C6h,AL; MOV AL,BL; MOV CL,4; SHL AL,CL;
         // AND AL,E0h; MOV AH,DH; AND AH,0Fh; OR AL,AH; OUT C7h,AL; the jump
         // to the exit.
         R.block(12);
         R.out8(0xC6, uint8_t(d));
         R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
-    } else if (voice <= 4) {
+    } else if (chip) {
         // Where the two calls lie in the code is not known: they return to
         // the entry. The level moved to AH in the run of the attenuation's
         // MOV AL and CALL; the jump to the exit after the divisor's call.

@@ -625,9 +625,11 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
 
 // The update of voice with its record in use: the letters of its reads of
 // the frame's words at BP + d (five words, return address, BP).
-void update_frame_letters(uint16_t voice, std::initializer_list<std::pair<int, char>> names, std::string& got) {
+void update_frame_letters(uint16_t voice, std::initializer_list<std::pair<int, char>> names, std::string& got,
+                          uint8_t second_to = 0) {
     Tns7Machine m;
     m.poke(DATA_SEG, VOICE + 1, {1});
+    m.poke(DATA_SEG, INST + 25, {second_to});  // the second modulation's target
     constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);
     std::vector<ReadSeen> seen;
     {
@@ -649,8 +651,10 @@ void update_frame_letters(uint16_t voice, std::initializer_list<std::pair<int, c
 // loads it (MOV AL,[BP+6]) for its test and first call and again (MOV
 // AX,[BP+6]) for the second, the speaker's once; the update loads the
 // record (r, [BP+8]) for the in-use test and compares the voice in the
-// frame with 3 and, above 3, with 4 (v each). A sound's note on pushes the
-// sample's segment word (s) before its offset (o).
+// frame with 3 and, above 3, with 4 (v each), loads it again for the
+// level's tables and compares it again with 0 and, where not 0, with 4
+// for the source. A sound's note on pushes the sample's segment word (s)
+// before its offset (o).
 TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
     for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "vv"}, {5, "v"}}) {
         Tns7Machine m;
@@ -663,7 +667,7 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
         }
         EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}}), want) << "stop, voice " << voice;
     }
-    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "rv"}, {5, "rvv"}}) {
+    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "rv" "v" "vv"}, {5, "rvv" "v" "vv"}}) {
         std::string got;
         ASSERT_NO_FATAL_FAILURE(update_frame_letters(voice, {{6, 'v'}, {8, 'r'}}, got));
         EXPECT_EQ(got, want) << "update, voice " << voice;
@@ -681,12 +685,32 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
 }
 
 // The voice update's LES of the instrument (i, s) comes before the voice's
-// compares with 3 and 4 (v).
+// compares with 3 and 4 (v), and the later loads and compares of the
+// voice after them.
 TEST(Tns7Voices, TheUpdateLoadsTheInstrumentBeforeItComparesTheVoice) {
-    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "isv"}, {5, "isvv"}}) {
+    for (const auto& [voice, want] : {std::pair<uint16_t, const char*>{2, "isv" "vvv"}, {5, "isvv" "vvv"}}) {
         std::string got;
         ASSERT_NO_FATAL_FAILURE(update_frame_letters(voice, {{6, 'v'}, {12, 'i'}, {14, 's'}}, got));
         EXPECT_EQ(got, want) << "voice " << voice;
+    }
+}
+
+// The voice update's later steps take the voice and the record from the
+// frame where they use them: the level's tables loaded by the voice (v),
+// a second modulation aimed at the level (+25 = 3) ORed in through the
+// record loaded again (r, MOV BX,[BP+8]), then the source's compares of
+// the voice with 0 and, where not 0, with 4 (v each). So voice 0 compares
+// once, the chip's and the speaker's twice.
+TEST(Tns7Voices, TheUpdatesLaterStepsReadTheVoiceAndTheRecordWhereTheyUseThem) {
+    const struct {
+        uint16_t voice;
+        uint8_t second_to;
+        const char* want;  // after the head's "rv" (and "v" above 3)
+    } cases[] = {{0, 0, "rv" "v" "v"}, {2, 0, "rv" "v" "vv"}, {5, 0, "rvv" "v" "vv"}, {2, 3, "rv" "v" "r" "vv"}};
+    for (const auto& c : cases) {
+        std::string got;
+        ASSERT_NO_FATAL_FAILURE(update_frame_letters(c.voice, {{6, 'v'}, {8, 'r'}}, got, c.second_to));
+        EXPECT_EQ(got, c.want) << "voice " << c.voice << ", +25 = " << int(c.second_to);
     }
 }
 
