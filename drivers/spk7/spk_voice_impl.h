@@ -248,7 +248,12 @@ void spk_voice_update() {
     // join): 19 up, 17 down.
     count = key_bend::bent(
         R, D::cs::key_divisors, count, bend, [&] { return R.cs_byte(D::cs::effective_key); },
-        [&] { return ins_byte(ins::bend_range); }, [] {}, {0, 9, 10, 17});
+        [&] { return ins_byte(ins::bend_range); },
+        [&] {
+            inst = R.arg_far(3);  // LES BX again: the other key's index took BX
+            cpu_regs.ES = inst.seg;
+        },
+        {0, 9, 10, 17});
     R.block(6);
     if (ins_byte(ins::mod1_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod1)));
     if (ins_byte(ins::mod2_to) == 2) count = uint16_t(count + R.ds_word(uint16_t(rec + v::mod2)));

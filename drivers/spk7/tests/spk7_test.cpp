@@ -444,13 +444,21 @@ TEST(Spk7Voices, TheVoiceUpdateTakesItsKeyBackForABend) {
 
 // The voice update's instrument pointer (LES BX,[BP+0Ch]: i, s) is loaded
 // at its head and, for a key from the table (+53 = 1), again after the
-// key's word, whose index took BX.
+// key's word, whose index took BX; a bend, whose other key's index takes
+// BX too, loads it once more after its count's change, either way.
 TEST(Spk7Voices, TheVoiceUpdateLoadsTheInstrumentAgainAfterTheKeysWord) {
-    for (const auto& [mode, want] : {std::pair<uint8_t, const char*>{0, "is"}, {1, "isis"}}) {
+    const struct {
+        uint8_t mode;
+        int16_t bend;
+        const char* want;
+    } cases[] = {{0, 0, "is"}, {1, 0, "isis"}, {0, 2048, "isis"}, {0, -4096, "isis"}, {1, 2048, "isisis"}};
+    for (const auto& [mode, bend, want] : cases) {
         Spk7Machine m;
         m.poke(DATA_SEG, VOICE + 1, {1});
         m.poke(DATA_SEG, VOICE + 3, {60});
+        m.poke(DATA_SEG, INST + 18, {2});
         m.poke(DATA_SEG, INST + 53, {mode});
+        m.poke_word(DATA_SEG, CHANNEL + 38, uint16_t(bend));
         constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 10 - 4 - 2);  // five words, return address, BP
         std::vector<ReadSeen> seen;
         {
@@ -458,7 +466,8 @@ TEST(Spk7Voices, TheVoiceUpdateLoadsTheInstrumentAgainAfterTheKeysWord) {
             ASSERT_TRUE(m.slot(13, {3, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
             seen = log.all();
         }
-        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{12, 'i'}, {14, 's'}}), want) << int(mode);
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{12, 'i'}, {14, 's'}}), want)
+            << int(mode) << ", bend " << bend;
     }
 }
 
