@@ -365,18 +365,33 @@ constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {1
 
 // Arguments: rows, pass, first thinned row, detail. Locals: the joint
 // buffer, the screen buffer, the seat point, its view and screen points, the
-// head colour and a far spectator's head point. With no colour mode set the
-// heads take the first colour of the random heads' range, the same every
-// run. A tier 15000 or more out shows heads alone.
+// head colour and a far spectator's head point; below them (at places of
+// this program's choosing, no text fixing them) the two numerators 100 and
+// 40 times the projection scale, the spectator's model pointer, its
+// distance and its three colours, each stored where it is formed and read
+// again at each push or load. With no colour mode set the heads take the
+// first colour of the random heads' range, the same every run. A tier
+// 15000 or more out shows heads alone.
 template <class P>
 void arena_draw_crowd() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_crowd};
-    R.enter(254);
+    constexpr int N100 = -258, N40 = -262, MODEL = -266, DIST = -268, COLOURS = -274;  // low word at each
+    R.enter(274);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t joints = R.local_addr(-138), screen = R.local_addr(-230), seat = R.local_addr(-236);
     const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
     const uint16_t far_head = R.local_addr(-254);
+    // geo_udiv32(lo, hi, d) with the three pushed from the frame: the
+    // distance, then the numerator's high word and its low word.
+    const auto projected = [&R](int numerator) {
+        R.block(4);  // three pushes and CALL
+        const uint16_t d = R.local(DIST);
+        const uint16_t hi = R.local(numerator + 2);
+        const uint16_t lo = R.local(numerator);
+        R.call_far(P::Rid::geo_udiv32, lo, hi, d);
+        return cpu_regs.AX;
+    };
     // The arguments stay in the frame and are read at each use: the row
     // count at each product and row test, the pass at each side's test, the
     // first thinned row at each row's tests and quotient, the detail at each
@@ -387,10 +402,12 @@ void arena_draw_crowd() {
     R.set_ds_word(P::ds::draw3d_extra_view_joints, joints);
     R.set_ds_word(P::ds::draw3d_extra_screen_joints, screen);
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(100));
-    const uint16_t n100_lo = cpu_regs.AX, n100_hi = cpu_regs.DX;
     R.block(6);  // ADD SP,2; two stores; MOV AX,40; PUSH AX; CALL
+    R.set_local(N100, cpu_regs.AX);
+    R.set_local(N100 + 2, cpu_regs.DX);
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(40));
-    const uint16_t n40_lo = cpu_regs.AX, n40_hi = cpu_regs.DX;
+    R.set_local(N40, cpu_regs.AX);
+    R.set_local(N40 + 2, cpu_regs.DX);
     // ADD SP,2; two stores; each mode's CMP and JE up to the one set, its
     // colour's MOV and JMP past the rest
     R.block(3);
@@ -501,14 +518,14 @@ void arena_draw_crowd() {
                     if (drawn) {
                         const uint16_t pick = remainder(R, rand(R), 3);
                         const uint16_t v = uint16_t(pick + R.arg(3));
-                        const Far model = R.ds_far(model_slot<P>(v));
                         // The detail's ADD, the model's index (MOV BX,DX; two SHLs) and its
                         // far pointer's two loads and stores; LEA, PUSH; the camera as MOV
                         // and PUSH; CALL.
                         R.block(1 + 3 + 4 + 5);
+                        R.set_local_far(MODEL, R.ds_far(model_slot<P>(v)));
                         R.call_far(P::Rid::m3d_distance, P::ds::camera_position, seat);
-                        const uint16_t d = cpu_regs.AX;
                         R.block(4);  // ADD SP,4; the store; the remap's CMP and jump
+                        R.set_local(DIST, cpu_regs.AX);
                         if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
                             const uint16_t colour = uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16));
                             R.block(2);  // ADD, MOV
@@ -518,6 +535,7 @@ void arena_draw_crowd() {
                         if (s16(r) >= FAR_TIER) {
                             // The model's head point, turned and moved to the seat.
                             R.block(7);  // LES; three MOVs and stores
+                            const Far model = R.local_far(MODEL);
                             for (uint16_t b = 0; b < 6; b += 2)
                                 R.set_ds_word(uint16_t(far_head + b),
                                               R.word_at(model.seg, uint16_t(model.off + 6 * HEAD_JOINT + b)));
@@ -528,9 +546,7 @@ void arena_draw_crowd() {
                             R.call_far(P::Rid::m3d_vec_add, far_head, seat);
                             R.block(1);  // ADD SP,4
                             transform(R, cpu_regs.AX, seat_view, seat_screen);
-                            R.block(4);  // three pushes and CALL
-                            R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
-                            const uint16_t radius = cpu_regs.AX;
+                            const uint16_t radius = projected(N100);
                             R.block(6);
                             const uint16_t colour = R.local(s16(head_at));
                             const uint16_t sy = R.ds_word(uint16_t(seat_screen + 2));
@@ -544,6 +560,7 @@ void arena_draw_crowd() {
                         // PUSH DS; LDS SI,model; LEA DI; PUSH SS; POP ES; MOV CX,69;
                         // POP DS after the move of one word a repetition
                         R.block(7);
+                        const Far model = R.local_far(MODEL);
                         for (uint16_t b = 0; b < 6 * JOINTS; b += 2) {
                             R.block(1);
                             R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));
@@ -561,34 +578,33 @@ void arena_draw_crowd() {
                             R.block(3);  // INC, CMP, JL
                             if (jn + 1 < JOINTS) R.poll();
                         }
-                        R.block(4);  // three pushes and CALL
-                        R.call_far(P::Rid::geo_udiv32, n40_lo, n40_hi, d);
+                        const uint16_t width = projected(N40);
                         R.block(2);
-                        R.set_ds_word(P::ds::draw3d_extra_width, cpu_regs.AX);
-                        uint16_t colours[3];
-                        for (uint16_t& c : colours) {
+                        R.set_ds_word(P::ds::draw3d_extra_width, width);
+                        for (int c = 0; c < 3; c++) {
                             const uint16_t drawn_value = rand(R);
                             // CWD; IDIV WORD [count]: the count loaded after the draw
                             const uint16_t at = remainder(R, drawn_value, R.ds_word(P::ds::arena_crowd_colour_count));
                             R.block(4);  // MOV BX,DX; SHL; the table's load; the store
-                            c = R.ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * at));
+                            R.set_local(COLOURS + 2 * c, R.ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * at)));
                         }
-                        const uint16_t head = R.local(s16(head_at));
                         R.block(9);  // four PUSHes of words; the pointer's two words as MOV and PUSH; CALL
-                        R.call_far(P::Rid::draw3d_figure, uint16_t(0x25BA), uint16_t(0x0BE2), colours[0], colours[1],
-                                   colours[2], head);
+                        const uint16_t head = R.local(s16(head_at));
+                        const uint16_t c3 = R.local(COLOURS + 4);
+                        const uint16_t c2 = R.local(COLOURS + 2);
+                        const uint16_t c1 = R.local(COLOURS);
+                        R.call_far(P::Rid::draw3d_figure, uint16_t(0x25BA), uint16_t(0x0BE2), c1, c2, c3, head);
                         R.block(1);  // ADD SP,12
                         for (const auto& pr : LEG_PAIRS) {
                             // The width's and colour's PUSHes, the pair as MOV and PUSH, two LEAs
                             // and PUSHes, CALL.
                             R.block(11);
-                            R.call_far(P::Rid::draw3d_model_shape, joints, screen, pr[0], pr[1], colours[0],
-                                       R.ds_word(P::ds::draw3d_extra_width));
+                            const uint16_t w = R.ds_word(P::ds::draw3d_extra_width);
+                            const uint16_t c = R.local(COLOURS);
+                            R.call_far(P::Rid::draw3d_model_shape, joints, screen, pr[0], pr[1], c, w);
                             R.block(1);  // ADD SP,12
                         }
-                        R.block(4);  // three pushes and CALL
-                        R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
-                        const uint16_t radius = cpu_regs.AX;
+                        const uint16_t radius = projected(N100);
                         R.block(6);
                         const uint16_t colour = R.local(s16(head_at));
                         const uint16_t hy = R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2));

@@ -922,6 +922,53 @@ TYPED_TEST(ArenaCrowd, EachColourReadsTheCountAfterItsDraw) {
     EXPECT_EQ(got, want);
 }
 
+// A spectator's words live in the frame and are read where they are
+// pushed or loaded: the model pointer (p P) by the LDS of the joints' copy
+// or the far head's LES, the distance (d) and a numerator's high and low
+// words (F f for 100, G g for 40) at each division's pushes, the colours
+// (1 2 3) and the head colour (h) at the figure's pushes, the first colour
+// again at each leg's. One row of near seats (four), then 27 rows walked
+// from the back, whose first two tiers are far.
+TYPED_TEST(ArenaCrowd, ASpectatorsWordsAreReadFromTheFrameAtEachPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr int BP = RoutineMachine::STACK_TOP - 8 - 4 - 2;  // four arguments, the far return, BP
+    const std::string near_seat = "pPdGgh321111111dFfh", far_seat = "pPdFfh";
+    for (uint16_t rows : {1, 27}) {
+        GameMachine<P> m;
+        far_side_zero(m, rows == 1 ? 0 : 1);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        with_rand(m);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+        m.fake(Rid::m3d_vec_add).action = [] { cpu_regs.AX = 0x9000; };
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        Fake& head_alone = m.fake(Rid::m3d_rotate_y_neg);
+        for (Rid r : {Rid::ai_random, Rid::m3d_rotate_points_y, Rid::draw3d_model_shape, Rid::poly_fill_circle,
+                      Rid::geo_udiv32})
+            m.fake(r);
+        m.budget = 400'000'000;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {rows, uint16_t(1), uint16_t(rows), uint16_t(1)}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{BP - 258, 'f'}, {BP - 256, 'F'}, {BP - 262, 'g'}, {BP - 260, 'G'}, {BP - 266, 'p'},
+                                {BP - 264, 'P'}, {BP - 268, 'd'}, {BP - 274, '1'}, {BP - 272, '2'}, {BP - 270, '3'},
+                                {BP - 248, 'h'}});
+        }
+        ASSERT_GT(figure.count(), 0u);
+        ASSERT_EQ(head_alone.count() > 0, rows == 27);
+        std::string want;
+        for (size_t k = 0; k < head_alone.count(); k++) want += far_seat;
+        for (size_t k = 0; k < figure.count(); k++) want += near_seat;
+        EXPECT_EQ(got, want) << rows;
+    }
+}
+
 // Seats on a tier 15000 or more from the ring's centre line get a head
 // alone: the model's head point turned by the side's heading and moved to
 // the seat, one model draw and no colours; nearer tiers the whole figure.
