@@ -192,15 +192,16 @@ void arena_draw_scenery() {
         // (NEG AX;) the store, h loaded and stored; the JMP past the other.
         R.block(1);
         for (uint16_t i = 0; i < 4; i++) {
-            const uint16_t x = side_x(R, i), z = side_z(R, i);
             R.block(8);
+            const bool on_x = side_x(R, i) != 0;
+            const uint16_t f = on_x ? side_x(R, i) : side_z(R, i);  // the factor into CX
             edge_index(i);
-            if (x != 0) {
-                set_vec(R, a_of(i), mul(s16(x), r), h, mul(-s16(x), l), 9);
-                set_vec(R, b_of(i), mul(s16(x), r), h, mul(s16(x), l), 8 + 1);
+            if (on_x) {
+                set_vec(R, a_of(i), mul(s16(f), r), h, mul(-s16(f), l), 9);
+                set_vec(R, b_of(i), mul(s16(f), r), h, mul(s16(f), l), 8 + 1);
             } else {
-                set_vec(R, a_of(i), mul(s16(z), l), h, mul(s16(z), r), 8);
-                set_vec(R, b_of(i), mul(-s16(z), l), h, mul(s16(z), r), 9);
+                set_vec(R, a_of(i), mul(s16(f), l), h, mul(s16(f), r), 8);
+                set_vec(R, b_of(i), mul(-s16(f), l), h, mul(s16(f), r), 9);
             }
             side_step(i);
         }
@@ -263,19 +264,20 @@ void arena_draw_scenery() {
             if (word != 0) {
                 R.block(2);  // CMP WORD [BP+8],0; JZ
                 if (pass() != 0) {
-                    const uint16_t x = side_x(R, i), z = side_z(R, i);
+                    const bool on_x = side_x(R, i) != 0;
+                    const uint16_t f = on_x ? side_x(R, i) : side_z(R, i);  // the factor into CX
                     const uint16_t c2 = uint16_t(c + 500);
                     // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; the factor
                     // into CX. Then r's product stored at four corners
                     // (six), c's at two (four), c + 500's at two (MOV AX,[c];
                     // ADD AX,500; IMUL CX; two stores), and on the x way the
                     // JMP past the other.
-                    R.block(4 + 6 + 4 + 5 + (x != 0 ? 1 : 0));
+                    R.block(4 + 6 + 4 + 5 + (on_x ? 1 : 0));
                     for (int k = 0; k < 4; k++) {
                         const uint16_t ck = k < 2 ? uint16_t(c) : c2;
                         const uint16_t at = corner(k);
-                        R.set_ds_word(at, x != 0 ? mul(s16(x), r) : mul(s16(z), ck));
-                        R.set_ds_word(uint16_t(at + 4), x != 0 ? mul(s16(x), ck) : mul(s16(z), r));
+                        R.set_ds_word(at, on_x ? mul(s16(f), r) : mul(s16(f), ck));
+                        R.set_ds_word(uint16_t(at + 4), on_x ? mul(s16(f), ck) : mul(s16(f), r));
                     }
                     // Each corner's transform, then OR AX,AX; JZ to the
                     // side's step at the first that fails.
@@ -319,17 +321,23 @@ void arena_draw_scenery() {
         const uint16_t rise = uint16_t(h + l - uint16_t(c < 0 ? -c : c));
         R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
-            const uint16_t x = side_x(R, i), z = side_z(R, i);
             // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; each point's products
             // as MOV AX,[BX+side]; IMUL WORD [v]; (NEG AX;) the store, its
-            // height loaded and stored; the JMP past the other.
+            // height loaded and stored; the JMP past the other. Each product
+            // reads its side word, x's before z's.
             R.block(3);
-            if (x != 0) {
-                set_vec(R, a_of(0), mul(s16(x), r), h, mul(-s16(x), uint16_t(c)), 9);
-                set_vec(R, b_of(0), mul(s16(z), l), rise, mul(-s16(x), uint16_t(c)), 9 + 1);
+            const auto x = [&] { return s16(side_x(R, i)); };
+            const auto z = [&] { return s16(side_z(R, i)); };
+            if (x() != 0) {
+                const uint16_t ax = mul(x(), r), az = mul(-x(), uint16_t(c));
+                set_vec(R, a_of(0), ax, h, az, 9);
+                const uint16_t bx = mul(z(), l), bz = mul(-x(), uint16_t(c));
+                set_vec(R, b_of(0), bx, rise, bz, 9 + 1);
             } else {
-                set_vec(R, a_of(0), mul(-s16(z), uint16_t(c)), h, mul(s16(z), r), 9);
-                set_vec(R, b_of(0), mul(-s16(z), uint16_t(c)), rise, mul(s16(x), l), 9);
+                const uint16_t ax = mul(-z(), uint16_t(c)), az = mul(z(), r);
+                set_vec(R, a_of(0), ax, h, az, 9);
+                const uint16_t bx = mul(-z(), uint16_t(c)), bz = mul(x(), l);
+                set_vec(R, b_of(0), bx, rise, bz, 9);
             }
             transform(R, a_of(0), slot_v(0), slot_s(0));
             transform(R, b_of(0), slot_v(1), slot_s(1));
@@ -438,7 +446,6 @@ void arena_draw_crowd() {
             if (k + 1 < 4) R.poll();
             continue;
         }
-        const uint16_t xs = side_x(R, s), zs = side_z(R, s);
         uint16_t r, dr, h, dh, l, dl, m, dm, dx;
         R.block(2 + 2);  // the side's index; the walk's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s)) == 0) {
@@ -482,14 +489,15 @@ void arena_draw_crowd() {
                 // |L| (MOV, OR, JGE, NEG), SHL, INC, MOV BX,500; CWD; IDIV BX and
                 // the count's store; V.y's MOV and store; the side's CMP and
                 // JE, the product (MOV, IMUL, store) and the JMP past the other
-                R.block(10 + 2 + 2 + 3 + (xs != 0 ? 1 : 0));
                 const int16_t absl = s16(l) < 0 ? int16_t(-s16(l)) : s16(l);
                 const int16_t n = int16_t(int16_t(2 * absl + 1) / 500);
                 R.set_ds_word(uint16_t(seat + 2), h);
-                if (xs != 0)
-                    R.set_ds_word(seat, mul(s16(r), xs));
+                const bool on_x = side_x(R, s) != 0;  // CMP WORD [BX+side_x],0, then IMUL by the side's word
+                R.block(10 + 2 + 2 + 3 + (on_x ? 1 : 0));
+                if (on_x)
+                    R.set_ds_word(seat, mul(s16(r), side_x(R, s)));
                 else
-                    R.set_ds_word(uint16_t(seat + 4), mul(s16(r), zs));
+                    R.set_ds_word(uint16_t(seat + 4), mul(s16(r), side_z(R, s)));
                 uint16_t x = uint16_t(l + remainder(R, rand(R), dl) - 500);
                 R.block(3 + 3);  // ADD DX,L; SUB DX,500; the store; i := 0; JMP to the test
                 R.block(2);      // CMP i,n; JL
@@ -505,7 +513,7 @@ void arena_draw_crowd() {
                     }
                     if (drawn) {
                         R.block(5);  // MOV AX,x; the side's CMP and JE; the store; JMP
-                        R.set_ds_word(xs != 0 ? uint16_t(seat + 4) : seat, x);
+                        R.set_ds_word(side_x(R, s) != 0 ? uint16_t(seat + 4) : seat, x);
                         drawn = transform(R, seat, seat_view, seat_screen) != 0;
                         R.block(2);  // OR AX,AX; JE past the seat
                     }

@@ -642,6 +642,65 @@ void with_rand(GameMachine<P>& m) {
     if (!P::fn[size_t(P::Rid::rtl_rand)]) m.install(P::Rid::rtl_rand, rtl_rand<P>);
 }
 
+// The side direction words are read where the steps test or multiply by
+// them: each side's CMP of its x word, then the factor (its x word on an x
+// side, its z word on a z side) for a row's edges, a panel and a crowd
+// row; each rafter product loads its own word (x's point: x, x, z, x; z's:
+// z, z, z, x); each crowd seat tests the x word again. A B C D the sides'
+// x words, a b c d their z words (sides 0 and 2 along z, 1 and 3 along x).
+TYPED_TEST(ArenaBackground, TheSideWordsAreReadAtEachTestAndProduct) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    std::string rows_and_panels, rafters;
+    for (int k = 0; k < 4; k++) rows_and_panels += "AaBBCcDD";  // one row, three panel places
+    for (int k = 0; k < 7; k++) rafters += "AaaaABBBbBCcccCDDDdD";
+    const struct {
+        Rid routine;
+        int far;  // the one side on the far side, or -1 for all four
+        uint16_t rows;
+        std::string want;
+    } cases[] = {{Rid::arena_draw_scenery, -1, 0, rows_and_panels + rafters},
+                 {Rid::arena_draw_crowd, 0, 1, "AaAAAA"},
+                 {Rid::arena_draw_crowd, 1, 1, "BBBBBB"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), c.far < 0 || i == c.far ? 1 : 0);
+        }
+        m.set_ds_word(ds::cam_zone_x, 0), m.set_ds_word(ds::cam_zone_z, 0);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        with_rand(m);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+        m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+        m.fake(Rid::m3d_vec_add).action = [] { cpu_regs.AX = 0x9000; };
+        for (Rid r : {Rid::draw3d_model_part, Rid::poly_fill, Rid::ai_random, Rid::m3d_rotate_points_y,
+                      Rid::m3d_rotate_y_neg, Rid::draw3d_figure, Rid::draw3d_model_shape, Rid::poly_fill_circle,
+                      Rid::geo_udiv32})
+            m.fake(r);
+        m.budget = 200'000'000;
+        const uint32_t base = uint32_t(P::dgroup) * 16;
+        const int x = ds::arena_side_x, z = ds::arena_side_z;
+        std::string got;
+        {
+            ReadLog log;
+            if (c.routine == Rid::arena_draw_scenery)
+                ASSERT_TRUE(m.call(c.routine, {c.rows, uint16_t(1)}).returned);
+            else
+                ASSERT_TRUE(m.call(c.routine, {c.rows, uint16_t(1), uint16_t(3), uint16_t(1)}).returned);
+            got = read_letters(log.all(), base,
+                               {{x, 'A'}, {x + 2, 'B'}, {x + 4, 'C'}, {x + 6, 'D'}, {z, 'a'}, {z + 2, 'b'}, {z + 4, 'c'},
+                                {z + 6, 'd'}});
+        }
+        EXPECT_EQ(got, c.want) << P::addr[size_t(c.routine)].name << " " << c.far;
+    }
+}
+
 // The run-time library's generator, as the reference counts it.
 struct Rand {
     uint32_t seed;
