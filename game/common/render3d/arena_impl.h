@@ -376,8 +376,10 @@ constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {1
 // head colour and a far spectator's head point; below them (at places of
 // this program's choosing, no text fixing them) the two numerators 100 and
 // 40 times the projection scale, the spectator's model pointer, its
-// distance and its three colours, each stored where it is formed and read
-// again at each push or load. With no colour mode set the heads take the
+// distance and its three colours, then a row's words (radius, height and
+// half length with their steps, the row number and its step, the seat
+// step, the seat count, the occupancy threshold, the seat's place along
+// the row), each stored where it is formed and read again at each use. With no colour mode set the heads take the
 // first colour of the random heads' range, the same every run. A tier
 // 15000 or more out shows heads alone.
 template <class P>
@@ -385,7 +387,9 @@ void arena_draw_crowd() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_crowd};
     constexpr int N100 = -258, N40 = -262, MODEL = -266, DIST = -268, COLOURS = -274;  // low word at each
-    R.enter(274);
+    constexpr int RAD = -276, DRAD = -278, HGT = -280, DHGT = -282, HALF = -284, DHALF = -286, ROW = -288,
+                  DROW = -290, DSEAT = -292, SEATS = -294, KEEP = -296, ALONG = -298;
+    R.enter(298);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t joints = R.local_addr(-138), screen = R.local_addr(-230), seat = R.local_addr(-236);
     const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
@@ -446,73 +450,102 @@ void arena_draw_crowd() {
             if (k + 1 < 4) R.poll();
             continue;
         }
-        uint16_t r, dr, h, dh, l, dl, m, dm, dx;
+        // A running word's step from memory: MOV AX,[step]; ADD [word],AX.
+        const auto step = [&R](int word, int by) {
+            const uint16_t d = R.local(by);
+            R.set_local(word, uint16_t(R.local(word) + d));
+        };
         R.block(2 + 2);  // the side's index; the walk's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s)) == 0) {
             R.block(8 + 1);  // eight MOV WORD [..],n; JMP
-            r = 1500, dr = 500, h = uint16_t(-600), dh = 120, l = 1000, dl = 500, m = 0, dm = 1;
+            R.set_local(RAD, 1500), R.set_local(DRAD, 500), R.set_local(HGT, uint16_t(-600));
+            R.set_local(DHGT, 120), R.set_local(HALF, 1000), R.set_local(DHALF, 500);
+            R.set_local(ROW, 0), R.set_local(DROW, 1);
         } else {
             // three products of rows (MOV AX,k; IMUL; ADD; store), m's MOV
             // and store, and the three steps' and dm's stores
             R.block(3 * 4 + 2 + 4);
-            r = uint16_t(500 * rows() + 1500), dr = uint16_t(-500);
-            h = uint16_t(120 * rows() - 600), dh = uint16_t(-120);
-            l = uint16_t(500 * rows() + 1000), dl = uint16_t(-500);
-            m = rows(), dm = uint16_t(-1);
+            R.set_local(RAD, uint16_t(500 * rows() + 1500));
+            R.set_local(HGT, uint16_t(120 * rows() - 600));
+            R.set_local(HALF, uint16_t(500 * rows() + 1000));
+            R.set_local(ROW, rows());
+            R.set_local(DRAD, uint16_t(-500)), R.set_local(DHGT, uint16_t(-120));
+            R.set_local(DHALF, uint16_t(-500)), R.set_local(DROW, uint16_t(-1));
         }
         R.block(2);  // the sweep's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_sweep + 2 * s)) == 0) {
             R.block(2);  // MOV dx,-500; JMP
-            dx = uint16_t(-500);
+            R.set_local(DSEAT, uint16_t(-500));
         } else {
             R.block(3);  // NEG L; NEG dL; MOV dx,500
-            l = uint16_t(0u - l);
-            dl = uint16_t(0u - dl);
-            dx = 500;
+            R.set_local(HALF, uint16_t(0u - R.local(HALF)));
+            R.set_local(DHALF, uint16_t(0u - R.local(DHALF)));
+            R.set_local(DSEAT, 500);
         }
         R.block(4);  // j := 0; JMP to the test; CMP j,rows; JL
         bool more = s16(rows()) > 0;
         if (more) R.poll();  // the JL back into the first row
         for (uint16_t j = 0; more; j++) {
+            // MOV AX,[dm]; ADD [m],AX; then first + 6 formed and compared
+            // with m, JG past the row.
             R.block(6);
-            m = uint16_t(m + dm);
-            if (s16(m) <= s16(uint16_t(first() + 6))) {
+            step(ROW, DROW);
+            const uint16_t last = uint16_t(first() + 6);
+            if (s16(R.local(ROW)) <= s16(last)) {
                 R.block(3);  // MOV AX,m; CMP AX,first; JL
-                const bool thinned = s16(m) >= s16(first());
-                uint16_t q = 0;
+                const int16_t m = s16(R.local(ROW));
+                const bool thinned = m >= s16(first());
                 if (thinned) {
                     R.block(7);  // MOV AX,6; PUSH AX; MOV, ADD, SUB, PUSH; CALL
-                    R.call_far(P::Rid::m3d_div_q14, uint16_t(first() + 6 - m), uint16_t(6));
+                    const uint16_t top = uint16_t(first() + 6);
+                    R.call_far(P::Rid::m3d_div_q14, uint16_t(top - R.local(ROW)), uint16_t(6));
                     R.block(2);  // ADD SP,4; the store
-                    q = cpu_regs.AX;
+                    R.set_local(KEEP, cpu_regs.AX);
                 }
                 // |L| (MOV, OR, JGE, NEG), SHL, INC, MOV BX,500; CWD; IDIV BX and
                 // the count's store; V.y's MOV and store; the side's CMP and
                 // JE, the product (MOV, IMUL, store) and the JMP past the other
-                const int16_t absl = s16(l) < 0 ? int16_t(-s16(l)) : s16(l);
-                const int16_t n = int16_t(int16_t(2 * absl + 1) / 500);
-                R.set_ds_word(uint16_t(seat + 2), h);
+                const int16_t l = s16(R.local(HALF));
+                const int16_t absl = l < 0 ? int16_t(-l) : l;
+                R.set_local(SEATS, uint16_t(int16_t(int16_t(2 * absl + 1) / 500)));
+                R.set_ds_word(uint16_t(seat + 2), R.local(HGT));
                 const bool on_x = side_x(R, s) != 0;  // CMP WORD [BX+side_x],0, then IMUL by the side's word
                 R.block(10 + 2 + 2 + 3 + (on_x ? 1 : 0));
+                const int16_t r = s16(R.local(RAD));
                 if (on_x)
-                    R.set_ds_word(seat, mul(s16(r), side_x(R, s)));
+                    R.set_ds_word(seat, mul(r, side_x(R, s)));
                 else
-                    R.set_ds_word(uint16_t(seat + 4), mul(s16(r), side_z(R, s)));
-                uint16_t x = uint16_t(l + remainder(R, rand(R), dl) - 500);
+                    R.set_ds_word(uint16_t(seat + 4), mul(r, side_z(R, s)));
+                {
+                    // CALL; CWD; IDIV WORD [dL]; ADD DX,[L]; SUB DX,500; the store
+                    const uint16_t drawn_value = rand(R);
+                    const uint16_t offset = remainder(R, drawn_value, R.local(DHALF));
+                    R.set_local(ALONG, uint16_t(R.local(HALF) + offset - 500));
+                }
                 R.block(3 + 3);  // ADD DX,L; SUB DX,500; the store; i := 0; JMP to the test
                 R.block(2);      // CMP i,n; JL
-                if (n > 0) R.poll();  // the JL back into the first seat
-                for (int16_t i = 0; i < n; i++) {
+                bool seats = 0 < s16(R.local(SEATS));
+                if (seats) R.poll();  // the JL back into the first seat
+                // The seat's foot: the step along the row from memory, INC i,
+                // CMP i,n (the count read again), JL back, polled there.
+                const auto next_seat = [&](int16_t i, uint32_t steps) {
+                    R.block(steps);
+                    step(ALONG, DSEAT);
+                    seats = int16_t(i + 1) < s16(R.local(SEATS));
+                    if (seats) R.poll();
+                };
+                for (int16_t i = 0; seats; i++) {
                     R.block(2);  // the thinned word's CMP and JE
                     bool drawn = true;
                     if (thinned) {
                         R.block(1);  // CALL
                         R.call_far(P::Rid::ai_random);
                         R.block(2);  // CMP q,AX; JB
-                        drawn = !(q < cpu_regs.AX);
+                        drawn = !(R.local(KEEP) < cpu_regs.AX);
                     }
                     if (drawn) {
                         R.block(5);  // MOV AX,x; the side's CMP and JE; the store; JMP
+                        const uint16_t x = R.local(ALONG);
                         R.set_ds_word(side_x(R, s) != 0 ? uint16_t(seat + 4) : seat, x);
                         drawn = transform(R, seat, seat_view, seat_screen) != 0;
                         R.block(2);  // OR AX,AX; JE past the seat
@@ -539,8 +572,8 @@ void arena_draw_crowd() {
                             R.block(2);  // ADD, MOV
                             R.set_local(s16(head_at), colour);
                         }
-                        R.block(2);
-                        if (s16(r) >= FAR_TIER) {
+                        R.block(2);  // CMP WORD [r],15000; JL
+                        if (s16(R.local(RAD)) >= FAR_TIER) {
                             // The model's head point, turned and moved to the seat.
                             R.block(7);  // LES; three MOVs and stores
                             const Far model = R.local_far(MODEL);
@@ -560,9 +593,7 @@ void arena_draw_crowd() {
                             const uint16_t sy = R.ds_word(uint16_t(seat_screen + 2));
                             const uint16_t sx = R.ds_word(seat_screen);
                             R.call_far(P::Rid::poly_fill_circle, sx, sy, radius, colour);
-                            R.block(3 + 3);  // ADD SP,8; the ADD to x; INC i; CMP; JL
-                            x = uint16_t(x + dx);
-                            if (i + 1 < n) R.poll();
+                            next_seat(i, 3 + 3);  // ADD SP,8; the ADD to x; INC i; CMP; JL
                             continue;
                         }
                         // PUSH DS; LDS SI,model; LEA DI; PUSH SS; POP ES; MOV CX,69;
@@ -620,15 +651,13 @@ void arena_draw_crowd() {
                         R.call_far(P::Rid::poly_fill_circle, hx, hy, radius, colour);
                         R.block(1);  // ADD SP,8
                     }
-                    R.block(2 + 3);  // MOV AX,dx; ADD x,AX; INC i; CMP i,n; JL
-                    x = uint16_t(x + dx);
-                    if (i + 1 < n) R.poll();
+                    next_seat(i, 2 + 3);  // MOV AX,dx; ADD x,AX; INC i; CMP i,n; JL
                 }
             }
             R.block(3 * 2 + 3);  // each step's MOV AX and ADD; INC j; CMP j,rows; JL
-            r = uint16_t(r + dr);
-            h = uint16_t(h + dh);
-            l = uint16_t(l + dl);
+            step(RAD, DRAD);
+            step(HGT, DHGT);
+            step(HALF, DHALF);
             more = s16(uint16_t(j + 1)) < s16(rows());
             if (more) R.poll();
         }

@@ -1028,6 +1028,61 @@ TYPED_TEST(ArenaCrowd, ASpectatorsWordsAreReadFromTheFrameAtEachPush) {
     }
 }
 
+// A row's words live in the frame and are read at each use: the row
+// number's step (j k) and its three tests, the thinned row's quotient
+// (k), the half length for the count (l), the height for the seat (h), the
+// radius for its product (r), the half length's step and the half length
+// for the first place (m l), the count at the seats' test (n); each seat
+// the threshold where the row is thinned (q), its place (u), the radius at
+// the far-tier test (r), the seat step and the place and count at its foot
+// (v u n); the three steps at the row's end (e r, i h, m l). The second
+// case walks from the back with the seats the other way (NEG of the half
+// length and its step first) and its one row thinned.
+TYPED_TEST(ArenaCrowd, ARowsWordsAreReadFromTheFrameAtEachUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr int BP = RoutineMachine::STACK_TOP - 8 - 4 - 2;
+    auto times = [](const char* s, int n) {
+        std::string r;
+        for (int k = 0; k < n; k++) r += s;
+        return r;
+    };
+    const struct {
+        uint16_t from_back, first;
+        std::string want;
+    } cases[] = {{0, 3, "jkkklhrmln" + times("urvun", 4) + "erihml"},
+                 {1, 0, "lmjkkkklhrmln" + times("qurvun", 6) + "erihml"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        far_side_zero(m, c.from_back);
+        m.set_ds_word(ds::arena_side_sweep, c.from_back);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        m.set_ds_word(ds::view_x, uint16_t(-32768)), m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        with_rand(m);
+        m.fake(Rid::ai_random).action = [] { cpu_regs.AX = 0; };  // every thinned seat taken
+        m.fake(Rid::m3d_div_q14).action = [] { cpu_regs.AX = 0x4000; };
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+        m.fake(Rid::m3d_vec_add).action = [] { cpu_regs.AX = 0x9000; };
+        for (Rid r : {Rid::m3d_rotate_points_y, Rid::m3d_rotate_y_neg, Rid::draw3d_figure, Rid::draw3d_model_shape,
+                      Rid::poly_fill_circle, Rid::geo_udiv32})
+            m.fake(r);
+        m.budget = 200'000'000;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), c.first, uint16_t(1)}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{BP - 276, 'r'}, {BP - 278, 'e'}, {BP - 280, 'h'}, {BP - 282, 'i'}, {BP - 284, 'l'},
+                                {BP - 286, 'm'}, {BP - 288, 'k'}, {BP - 290, 'j'}, {BP - 292, 'v'}, {BP - 294, 'n'},
+                                {BP - 296, 'q'}, {BP - 298, 'u'}});
+        }
+        EXPECT_EQ(got, c.want) << c.from_back;
+    }
+}
+
 // Seats on a tier 15000 or more from the ring's centre line get a head
 // alone: the model's head point turned by the side's heading and moved to
 // the seat, one model draw and no colours; nearer tiers the whole figure.
