@@ -464,8 +464,9 @@ void fight_resolve_punch() {
         R.block(2);  // MOV [BP-12h],0, JMP
         d = 0;
     } else if (t > 0) {
-        // CMP, JLE; MOV AX, MOV CL,10, SHL, MOV DX,4000h, SUB, PUSH, PUSH, CALL
-        d = product(R, 10, d, uint16_t(0x4000 - (uint16_t(t) << 10)));
+        // CMP, JLE; MOV AX, MOV CL,10, SHL, MOV DX,4000h, SUB, PUSH, PUSH, CALL:
+        // the damage pushed from its word
+        d = product(R, 10, R.local(DAMAGE_LOCAL), uint16_t(0x4000 - (uint16_t(t) << 10)));
         R.block(1);  // JMP
     } else if (t == 0) {
         R.block(4);  // CMP, JLE, CMP, JZ
@@ -476,14 +477,15 @@ void fight_resolve_punch() {
         d = 0;
     } else {
         // the compares; MOV AX,180h, IMUL, ADD AX,4000h, PUSH, PUSH, CALL
-        d = product(R, 12, d, uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
+        d = product(R, 12, R.local(DAMAGE_LOCAL), uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
     }
     R.set_local(DAMAGE_LOCAL, d);
     // The strength: MOV BX, MOV AX,4000h, SUB, OR, JGE, NEG, MOV DX,4000h,
-    // SUB, PUSH, PUSH, CALL (no NEG when 4000h - k is not negative).
+    // SUB, PUSH, PUSH the damage's word, CALL (no NEG when 4000h - k is not
+    // negative).
     const int16_t off_full = int16_t(uint16_t(0x4000 - R.ds_word(uint16_t(slot + fight::slot::strength))));
     const uint16_t f = uint16_t(0x4000 - uint16_t(off_full < 0 ? -off_full : off_full));
-    d = product(R, off_full < 0 ? 11 : 10, d, f);
+    d = product(R, off_full < 0 ? 11 : 10, R.local(DAMAGE_LOCAL), f);
     R.set_local(DAMAGE_LOCAL, d);
 
     // The target's block threshold grows with its motion: its word starts
@@ -506,32 +508,34 @@ void fight_resolve_punch() {
     const bool negative = int16_t(R.local(LEAN_LOCAL)) < 0;
     if (negative) R.set_local(LEAN_LOCAL, uint16_t(-R.local(LEAN_LOCAL)));
     const uint16_t lean = uint16_t(R.local(LEAN_LOCAL) + 0x2000);  // pushed first
-    const uint16_t b = product(R, negative ? 8 : 7, R.local(THRESHOLD_LOCAL), lean);
-    R.set_local(THRESHOLD_LOCAL, b);
+    R.set_local(THRESHOLD_LOCAL, product(R, negative ? 8 : 7, R.local(THRESHOLD_LOCAL), lean));
     R.block(3);  // MOV AX,[BP-12h], CMP AX,[BP-14h], JG
-    if (int16_t(d) <= int16_t(b)) {
+    d = R.local(DAMAGE_LOCAL);
+    if (int16_t(d) <= int16_t(R.local(THRESHOLD_LOCAL))) {
         R.block(4);  // MOV AX,1, PUSH AX, PUSH AX, CALL
         R.call_far(P::Rid::game_play_sound, uint16_t(1), uint16_t(1));
         R.block(1);  // ADD SP
         book(R, rec, entry, BOOK_MISSED);
         return answer(1, 8);
     }
-    // The excess into the damage word (MOV, SUB, MOV) and the target's
-    // armed test.
+    // The excess into the damage word (MOV, SUB, MOV: both words loaded
+    // again) and the target's armed test.
     R.block(5);
-    const uint16_t x = uint16_t(d - b);
-    R.set_local(DAMAGE_LOCAL, x);
+    d = R.local(DAMAGE_LOCAL);
+    R.set_local(DAMAGE_LOCAL, uint16_t(d - R.local(THRESHOLD_LOCAL)));
     if (R.ds_word(uint16_t(target + r::punch_armed)) != 0) {
         R.block(6);  // the threshold's word halved: MOV, CWD, SUB, SAR, MOV; MOV [DI+2Ch],1
         R.set_local(THRESHOLD_LOCAL, uint16_t(int16_t(R.local(THRESHOLD_LOCAL)) / 2));
         R.set_ds_word(uint16_t(target + r::punch_spoiled), 1);
     }
+    // The excess is pushed from its word to the health's product and again
+    // to the blow's score, and each later test of it loads it again.
     R.block(4);  // MOV AX,2200h, PUSH AX, PUSH the excess, CALL
-    const uint16_t loss = fixmul(R, x, 0x2200, HEALTH_PRODUCT);
+    const uint16_t loss = fixmul(R, R.local(DAMAGE_LOCAL), 0x2200, HEALTH_PRODUCT);
     R.block(5);
     const uint16_t health = uint16_t(R.ds_word(uint16_t(target + r::health)) - loss);
     R.set_ds_word(uint16_t(target + r::health), health);
-    R.call_far(P::Rid::fight_score_blow, x);
+    R.call_far(P::Rid::fight_score_blow, R.local(DAMAGE_LOCAL));
     const uint16_t side = rec == P::ds::player_boxer ? 1 : 0;
     // The side pushed to the fades: CMP SI, JNZ, MOV AX,1, JMP, or XOR AX,AX.
     const unsigned side_steps = side ? 4 : 3;
@@ -539,8 +543,8 @@ void fight_resolve_punch() {
     if (int16_t(R.ds_word(uint16_t(target + r::health))) <= 0) {
         R.block(2);  // CMP the excess with 1000h, JLE
         uint16_t level = 63;
-        if (int16_t(x) > 0x1000) R.block(2);  // MOV, JMP
-        else level = product(R, 4, x, 252);
+        if (int16_t(R.local(DAMAGE_LOCAL)) > 0x1000) R.block(2);  // MOV, JMP
+        else level = product(R, 4, R.local(DAMAGE_LOCAL), 252);
         R.block(4 + side_steps);  // PUSH the level, MOV AX,16, PUSH, the side, PUSH, CALL
         R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(16), level);
         R.block(3);  // ADD SP, CMP, JNZ
@@ -561,7 +565,7 @@ void fight_resolve_punch() {
     // doubled (MOV, SHL, MOV, CMP, JG, then OR, JGE) and its cap stored
     // over it.
     R.block(5);
-    uint16_t q = uint16_t(x << 1);
+    uint16_t q = uint16_t(R.local(DAMAGE_LOCAL) << 1);
     R.set_local(DAMAGE_LOCAL, q);
     if (int16_t(q) > 0x4500) {
         R.block(1);
@@ -575,23 +579,25 @@ void fight_resolve_punch() {
             R.set_local(DAMAGE_LOCAL, q);
         }
     }
-    const bool heavy = int16_t(q) > 0x4000;
     uint16_t anim, sound;
-    // The aim re-read and compared, the weight's compare, the animation's
-    // and the sound's stores with their jumps.
+    // The aim re-read and compared, the weight's compare (the damage word
+    // loaded again), the animation's and the sound's stores with their jumps.
     R.block(8);
-    if (R.ds_word(uint16_t(entry + pe::aim)) == BODY_POINT) {
+    const bool body = R.ds_word(uint16_t(entry + pe::aim)) == BODY_POINT;
+    const bool heavy = int16_t(R.local(DAMAGE_LOCAL)) > 0x4000;
+    if (body) {
         anim = heavy ? P::ds::hit_body_heavy_anim : P::ds::hit_body_anim;
         sound = 3;
     } else {
         anim = heavy ? P::ds::hit_heavy_anim : P::ds::hit_anim;
         sound = 2;
     }
-    // XOR AX,AX, PUSH; the strength's CMP, JLE, MOV (and JMP), PUSH; -1 and
-    // 9 as MOV and PUSH each; PUSH the animation, PUSH DI, CALL.
+    // XOR AX,AX, PUSH; the strength's CMP, JLE, MOV (and JMP), PUSH: the
+    // damage word at the CMP and, kept as the weight, at the MOV; -1 and 9
+    // as MOV and PUSH each; PUSH the animation, PUSH DI, CALL.
     R.block(1 + (heavy ? 14 : 13));
-    R.call_far(P::Rid::fight_boxer_set_state, target, anim, SLOT_REACTION, int16_t(-1),
-               uint16_t(heavy ? 0x4000 : q), uint16_t(0));
+    const uint16_t weight = int16_t(R.local(DAMAGE_LOCAL)) > 0x4000 ? uint16_t(0x4000) : R.local(DAMAGE_LOCAL);
+    R.call_far(P::Rid::fight_boxer_set_state, target, anim, SLOT_REACTION, int16_t(-1), weight, uint16_t(0));
     R.block(5);  // ADD SP, MOV AX,1, PUSH AX, PUSH the sound, CALL
     R.call_far(P::Rid::game_play_sound, sound, uint16_t(1));
     R.block(6);  // ADD SP, MOV AX,2, PUSH AX, PUSH DI, PUSH CS, CALL

@@ -427,6 +427,47 @@ TYPED_TEST(FightResolvePunch, TheGapAndTheLeanReadTheirWordsInTheirSteps) {
     }
 }
 
+// Once formed, the damage (D, [BP-12h]) and the block threshold (G,
+// [BP-14h]) are taken from their frame words at each step that uses them:
+// each later product pushes the damage's word, the block test and the
+// excess load both, and the excess is pushed again to the health's product
+// and the score, tested for the knockdown's flash, doubled, compared for
+// the reaction's weight and pushed as it.
+TYPED_TEST(FightResolvePunch, TheDamageAndThresholdAreLoadedFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    constexpr uint16_t STYLE = P::ds::boxer_styles;
+    struct Case {
+        const char* name;
+        uint16_t power, style, health, armed;
+        int contact;
+        const char* want;
+    } cases[] = {
+        {"blocked", 0x1000, 0x5A5A, 0x4000, 0, 7, "DGDG"},
+        {"a light reaction", 0x4000, 0x4000, 0x4000, 0, 7, "DGDGDGDDDDDD"},
+        {"early, a punching target", 0x4000, 0x4000, 0x4000, 1, 9, "DDGDGDGGDDDDDD"},
+        {"a heavy reaction", 0x7FFF, 0x4800, 0x4000, 0, 7, "DGDGDGDDDDD"},
+        {"down, a full flash", 0x4000, 0x4000, 2992, 0, 7, "DGDGDGDDD"},
+        {"down, a graded flash", 0x2000, 0x4000, 100, 0, 7, "DGDGDGDDDD"},
+    };
+    for (const Case& c : cases) {
+        Punch<P> p(20, 7, c.contact);  // gap 20, miss distance 60 after an approach of 50
+        p.m.set_ds_word(P::ds::player_boxer + 0x2E, 50);
+        p.m.set_ds_word(ENTRY + 0x06, c.power);
+        p.m.set_ds_word(STYLE + 0x10, c.style);
+        p.m.set_ds_word(OPPONENT + 0x10, c.health);
+        p.m.set_ds_word(OPPONENT + 0x28, c.armed);
+        std::string got;
+        {
+            ReadLog log;
+            EXPECT_EQ(p.run(), 1) << c.name;
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP_LESS_12H, 'D'}, {BP_LESS_14H, 'G'}});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TYPED_TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
