@@ -384,12 +384,15 @@ void fight_boxer_update() {
     }
     R.block(3);
     if (R.ds_word(P::ds::fight_phase) != PHASE_SCREEN8) {
-        R.block(3);  // PUSH the step, PUSH the side, CALL
-        R.call_far(P::Rid::ctl_advance_cursor, i, R.ds_word(uint16_t(rec + r::step)));
+        // PUSH the step, PUSH the side, CALL: SI and DI hold the records, so
+        // each push of the side reads its argument word.
+        R.block(3);
+        const uint16_t step_now = R.ds_word(uint16_t(rec + r::step));
+        R.call_far(P::Rid::ctl_advance_cursor, R.arg(0), step_now);
         R.block(3);  // ADD SP, OR, JZ
         if (cpu_regs.AX != 0) {
             R.block(3);  // PUSH the side, PUSH CS, CALL
-            R.call_far(P::Rid::fight_choose_command, i);
+            R.call_far(P::Rid::fight_choose_command, R.arg(0));
             R.block(1);  // POP CX
         }
     }

@@ -641,6 +641,46 @@ TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
     EXPECT_EQ(p.m.ds_word(P::ds::boxer_distance), 280);
 }
 
+// The side (s, the argument word) is pushed from its word after the step
+// (t) to the cursor's advance and again to the command's choice; in phase 8
+// neither call is made.
+TYPED_TEST(FightBoxerUpdate, TheSidesPushesReadItsArgumentWord) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = GameMachine<P>::STACK_TOP - 2;  // [BP+6]
+    struct Case {
+        uint16_t phase, due;
+        const char* want;  // from the first call on
+    } cases[] = {
+        {0, 1, "tss"},
+        {0, 0, "ts"},
+        {8, 1, ""},
+    };
+    for (const Case& c : cases) {
+        Update<P> u;
+        const uint16_t rec = P::ds::opponent_boxer;
+        u.m.set_ds_word(P::ds::fight_phase, c.phase);
+        u.m.set_ds_word(uint16_t(rec + 0x50), 30);
+        u.log.answers["ctl_advance_cursor"] = {c.due};
+        u.log.answers["m3d_distance_xz"] = {300};
+        std::vector<ReadSeen> all;
+        size_t first_call = 0;
+        {
+            ReadLog log;
+            Fake& turn = u.m.fake(P::Rid::fight_boxer_turn);
+            turn.action = [&] { first_call = log.all().size(); };
+            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
+            all = log.all();
+        }
+        // the reads after the fading test, up to the turn's call
+        size_t from = 0;
+        for (size_t k = 0; k < first_call; k++)
+            if (all[k] == ReadSeen{cpu_linear(P::dgroup, uint16_t(rec + fight::rec::fading)), 2}) from = k + 1;
+        const std::vector<ReadSeen> tail(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(first_call));
+        EXPECT_EQ(read_letters(tail, cpu_linear(P::dgroup, 0), {{SIDE, 's'}, {rec + fight::rec::step, 't'}}), c.want)
+            << c.phase << " " << c.due;
+    }
+}
+
 TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
