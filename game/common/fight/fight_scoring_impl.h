@@ -227,39 +227,45 @@ template <class P>
 void fight_score_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_score_round};
-    // Four local words (judge, ratio, the two scores), SI saved below:
-    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH SI and the judge's 0.
+    // Four local words in the order named: the judge [BP-2], the ratio
+    // [BP-4], the two scores [BP-6] and [BP-8] (the draws, then the points);
+    // each step takes them from the frame. SI saved below them: PUSH BP,
+    // MOV BP,SP, SUB SP,8, PUSH SI and the judge's 0.
+    constexpr int JUDGE = -2, RATIO = -4, PLAYER = -6, OPPONENT = -8;
     R.enter(8);
     R.push_regs(Reg::SI);
     R.block(5);
-    for (uint16_t j = 0;; j++) {
+    R.set_local(JUDGE, 0);
+    for (;;) {
         // The judge's CMP with 3 and a JL over the JMP to the exit at the
         // loop's head: the pass runs past a short jump's reach.
         R.block(2);
-        if (j >= 3) {
+        if (int16_t(R.local(JUDGE)) >= 3) {
             R.block(1);
             break;
         }
         // The spread's MOV AX,1000h and PUSH AX, the count's PUSH, CALL.
         R.block(4);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
-        uint16_t a = cpu_regs.AX;
         // ADD SP,4 and the draw's store, then the second draw's pushes and
         // CALL.
         R.block(6);
+        R.set_local(PLAYER, cpu_regs.AX);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
-        uint16_t b = cpu_regs.AX;
         R.block(4);  // ADD SP, the draw's store, the sum's MOV and ADD
-        int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
+        R.set_local(OPPONENT, cpu_regs.AX);
+        const uint16_t a = R.local(PLAYER);
+        const uint16_t sum = uint16_t(a + R.local(OPPONENT));
+        R.set_local(RATIO, fight::div_q14(R, R.local(PLAYER), sum));
         // The share's store; the first score's CMP with 0 and JNZ, then the
         // second's: both 0, the two stores of 0 and the JMP to the
         // deductions. Else the bands from the top, a CMP and JLE each; the
         // band's two stores and its JMP (the last band's two stores run on).
         R.block(1 + 2);
-        bool zero = a == 0;
+        bool zero = R.local(PLAYER) == 0;
         if (zero) {
             R.block(2);
-            zero = b == 0;
+            zero = R.local(OPPONENT) == 0;
         }
         Points pts{0, 0};
         if (zero) {
@@ -267,25 +273,41 @@ void fight_score_round() {
         } else {
             static constexpr int16_t bounds[] = {0x3500, 0x3000, 0x2800, 0x2200, 0x1E00, 0x1800, 0x1000, 0x0500};
             unsigned band = 0;
-            while (band < 8 && !(r > bounds[band])) band++;
+            int16_t r = 0;
+            for (; band < 8; band++) {
+                r = s16(R.local(RATIO));  // each band's CMP takes the ratio's word
+                if (r > bounds[band]) break;
+            }
             R.block(band < 8 ? 2 * (band + 1) + 3 : 2 * 8 + 2);
             pts = points_for(r);
         }
-        // The deductions, then both cards, then both totals; the judge's
-        // INC and the JMP back to the head.
+        R.set_local(PLAYER, pts.player);
+        R.set_local(OPPONENT, pts.opponent);
+        // The deductions, each stat's MOV and the SUB from its score in
+        // place, then both cards, then both totals; the judge's INC in place
+        // and the JMP back to the head.
         R.block(20);
         const uint16_t s0 = stats<P>(0), s1 = stats<P>(1);
-        uint16_t p = uint16_t(pts.player - R.ds_word(uint16_t(s0 + DEDUCTED)));
-        uint16_t o = uint16_t(pts.opponent - R.ds_word(uint16_t(s1 + DEDUCTED)));
-        p = uint16_t(p - R.ds_word(uint16_t(s0 + KNOCKDOWNS)));
-        o = uint16_t(o - R.ds_word(uint16_t(s1 + KNOCKDOWNS)));
-        // The round is loaded at each judge's card.
+        const auto deduct = [&R](int score, uint16_t at) {
+            const uint16_t v = R.ds_word(at);
+            R.set_local(score, uint16_t(R.local(score) - v));
+        };
+        deduct(PLAYER, uint16_t(s0 + DEDUCTED));
+        deduct(OPPONENT, uint16_t(s1 + DEDUCTED));
+        deduct(PLAYER, uint16_t(s0 + KNOCKDOWNS));
+        deduct(OPPONENT, uint16_t(s1 + KNOCKDOWNS));
+        // The round is loaded at each judge's card, then the judge for the
+        // card's place; the totals' place takes the judge again.
         const uint16_t round = R.ds_word(P::ds::round_counter);
-        const uint16_t card = uint16_t(0x0A + 2 * round + 30 * j), total = uint16_t(TOTALS + 2 * j);
-        R.set_ds_word(uint16_t(s0 + card), p);
-        R.set_ds_word(uint16_t(s1 + card), o);
+        const uint16_t card = uint16_t(0x0A + 2 * round + 30 * R.local(JUDGE));
+        R.set_ds_word(uint16_t(s0 + card), R.local(PLAYER));
+        R.set_ds_word(uint16_t(s1 + card), R.local(OPPONENT));
+        const uint16_t total = uint16_t(TOTALS + 2 * R.local(JUDGE));
+        const uint16_t p = R.local(PLAYER);
         R.set_ds_word(uint16_t(s0 + total), uint16_t(R.ds_word(uint16_t(s0 + total)) + p));
+        const uint16_t o = R.local(OPPONENT);
         R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
+        R.set_local(JUDGE, uint16_t(R.local(JUDGE) + 1));
         R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF

@@ -183,6 +183,42 @@ TYPED_TEST(FightScoring, BothCardsAreWrittenBeforeTheTotals) {
     EXPECT_EQ(m.ds_word(uint16_t(S1 + 0x66 + 2)), 6);
 }
 
+// The judge (j), the ratio (r) and the two scores (p, o) live in the
+// frame at [BP-2], [BP-4], [BP-6] and [BP-8]: the loop's test and the INC
+// take the judge there, the sum and the quotient's push the draws, the zero
+// tests the scores (the second only when the first is 0), each band's CMP
+// the ratio, each deduction its score in place, the cards and the totals
+// the judge for their place and each score.
+TYPED_TEST(FightScoring, TheJudgeRatioAndScoresAreTakenFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    struct Case {
+        const char* name;
+        uint16_t a, b, share;
+        const char* pass;  // one judge's reads after the loop's test
+    } cases[] = {
+        {"nobody landed", 0, 0, 0x4000, "poppopopojpojpoj"},
+        {"the top band", 1, 0, 0x3501, "popprpopojpojpoj"},
+        {"the player's score 0, the last band", 0, 1, 0x0000, "poppo" "rrrrrrrr" "popojpojpoj"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::round_counter, 1);
+        int n = 0;
+        const uint16_t a = c.a, b = c.b, share = c.share;
+        m.fake(P::Rid::m3d_random_offset).action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
+        m.fake(P::Rid::m3d_div_q14).action = [share] { cpu_regs.AX = share; };
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned) << c.name;
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{BP - 2, 'j'}, {BP - 4, 'r'}, {BP - 6, 'p'}, {BP - 8, 'o'}});
+        }
+        EXPECT_EQ(got, "j" + std::string(c.pass) + "j" + c.pass + "j" + c.pass + "j") << c.name;
+    }
+}
+
 // Each judge's pass loads the round for its cards, after the deductions'
 // knockdown words (k, K): the round (r) is read three times, once a pass.
 TYPED_TEST(FightScoring, EachJudgeLoadsTheRoundForItsCards) {
