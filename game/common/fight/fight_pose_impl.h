@@ -159,8 +159,10 @@ void fight_boxer_compose_pose() {
         apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
         record_in_bx = false;
     }
-    // The sway's switch, the contest's word (CMP, JNZ), then the exclusion.
-    const bool sway_off = R.ds_word(P::ds::sway_layer_off) != 0, still = R.ds_word(P::ds::phase_still) != 0;
+    // The sway's switch, the contest's word (CMP, JNZ), then the exclusion:
+    // the charge looks at both words through the peek, and the test reads them.
+    const bool sway_off = R.peek_word(cpu_regs.DS, P::ds::sway_layer_off) != 0;
+    const bool still = R.peek_word(cpu_regs.DS, P::ds::phase_still) != 0;
     R.block(2 + (sway_off ? 0 : 2 + (still ? 0 : exclusion)));
     if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
         // (The record into BX,) the phase's PUSH and CALL; ADD SP, the

@@ -2,11 +2,13 @@
 // sway) too while phase_still is 0; outside a contest the sway stays.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/common/fight/fight_record.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -40,6 +42,32 @@ TYPED_TEST(FightPoseReadings, TheViewingBoxerKeepsItsSwayOnlyOutsideAContest) {
         m.set_ds_word(P::ds::phase_still, c.phase_still);
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_compose_pose, {rec, uint16_t(0x6000)}).returned);
         EXPECT_EQ(applied, c.layers) << c.head_tracking << " " << c.phase_still;
+    }
+}
+
+// The sway's switch (s) and the contest's word (t) are read once each, by
+// their own tests: the contest's word only while the sway is on.
+TYPED_TEST(FightPoseReadings, TheSwaysSwitchAndTheContestsWordAreReadOnce) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sway_off;
+        const char* want;
+    };
+    const Case cases[] = {{0, "st"}, {1, "s"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint16_t rec = P::ds::player_boxer;
+        m.fake(P::Rid::fight_apply_action_frame);
+        m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0; };
+        m.set_ds_word(uint16_t(rec + fight::rec::punch_phase), 2);
+        m.set_ds_word(P::ds::sway_layer_off, c.sway_off);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_compose_pose, {rec, uint16_t(0x6000)}).returned);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{P::ds::sway_layer_off, 's'}, {P::ds::phase_still, 't'}});
+        }
+        EXPECT_EQ(got, c.want) << c.sway_off;
     }
 }
 
