@@ -194,8 +194,10 @@ void fight_start_action() {
     // table, the record's PUSH, the CALL, the ADD SP and the JMP on.
     const bool second = R.local(SET) != 0;
     auto seq = fight_actions_detail::sequence_of<P>(code, second);
+    // BX serves the other record and then the case table, so the record's
+    // PUSH takes its argument word.
     R.block(1 + (second ? 2 + 5 + 6 : 2 + 3 + 6));
-    R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
+    R.call_far(P::Rid::fight_boxer_start_sequence, R.arg(0), seq.table, seq.entries);
     R.block(2);
     if (!second && code == 6) {
         // The health's MOV BX, CMP and JGE, the high byte's ADD, and the

@@ -74,7 +74,7 @@ TYPED_TEST(FightActions, EachActionArmsItsSequence) {
 TYPED_TEST(FightActions, TheRecordIsReadFromTheFrameAgainAfterTheSequencesCall) {
     using P = TypeParam;
     using B = Boxers<P>;
-    constexpr uint16_t RECORD_ARG = RoutineMachine::STACK_TOP - 4;  // the first of two arguments
+    static constexpr uint16_t RECORD_ARG = RoutineMachine::STACK_TOP - 4;  // the first of two arguments
     for (auto [code, reads] : {std::pair<uint16_t, size_t>{6, 1}, {1, 1}, {7, 0}}) {
         GameMachine<P> m;
         ready(m);
@@ -150,6 +150,37 @@ TYPED_TEST(FightActions, TheFlagTheOtherAndTheHoldLiveInTheFrame) {
         EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 2)), c.set) << c.code;
         EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 4)), B::opponent) << c.code;
         EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 6)), c.hold) << c.code;
+    }
+}
+
+// The record (r, the first argument) is read at the entry, pushed from its
+// word to the sequence's call, and read again after it by the health's
+// test of action 6 or by the frame's call.
+TYPED_TEST(FightActions, TheRecordIsPushedFromItsArgumentWord) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    static constexpr uint16_t RECORD_ARG = RoutineMachine::STACK_TOP - 4;  // the first of two arguments
+    struct Case {
+        int code;
+        const char* before, *after;  // the record's reads before and after the sequence's call
+    } cases[] = {{6, "rr", "r"}, {2, "rr", "r"}, {-3, "rr", "r"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m);
+        size_t at_call = 0;
+        std::vector<ReadSeen> all;
+        {
+            ReadLog log;
+            m.fake(P::Rid::fight_boxer_start_sequence).action = [&] { at_call = log.all().size(); };
+            m.fake(P::Rid::fight_set_boxer_global);
+            ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, c.code}).returned);
+            all = log.all();
+        }
+        const auto letters = [](std::vector<ReadSeen> v) {
+            return read_letters(v, RoutineMachine::lin(P::dgroup, 0), {{RECORD_ARG, 'r'}});
+        };
+        EXPECT_EQ(letters({all.begin(), all.begin() + std::ptrdiff_t(at_call)}), c.before) << c.code;
+        EXPECT_EQ(letters({all.begin() + std::ptrdiff_t(at_call), all.end()}), c.after) << c.code;
     }
 }
 
