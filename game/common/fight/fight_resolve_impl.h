@@ -480,10 +480,10 @@ void fight_resolve_punch() {
         d = product(R, 12, R.local(DAMAGE_LOCAL), uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
     }
     R.set_local(DAMAGE_LOCAL, d);
-    // The strength: MOV BX, MOV AX,4000h, SUB, OR, JGE, NEG, MOV DX,4000h,
-    // SUB, PUSH, PUSH the damage's word, CALL (no NEG when 4000h - k is not
-    // negative).
-    const int16_t off_full = int16_t(uint16_t(0x4000 - R.ds_word(uint16_t(slot + fight::slot::strength))));
+    // The strength: MOV BX (the slot from its argument word: SI and DI hold
+    // the records), MOV AX,4000h, SUB, OR, JGE, NEG, MOV DX,4000h, SUB, PUSH,
+    // PUSH the damage's word, CALL (no NEG when 4000h - k is not negative).
+    const int16_t off_full = int16_t(uint16_t(0x4000 - R.ds_word(uint16_t(R.arg(1) + fight::slot::strength))));
     const uint16_t f = uint16_t(0x4000 - uint16_t(off_full < 0 ? -off_full : off_full));
     d = product(R, off_full < 0 ? 11 : 10, R.local(DAMAGE_LOCAL), f);
     R.set_local(DAMAGE_LOCAL, d);

@@ -468,6 +468,25 @@ TYPED_TEST(FightResolvePunch, TheDamageAndThresholdAreLoadedFromTheFrameAtEachSt
     }
 }
 
+// The slot (k, the second argument) is read at the entry for its frame
+// index (f) and again from its argument word for its strength (w): no
+// register keeps it across the pose steps and products.
+TYPED_TEST(FightResolvePunch, TheSlotIsTakenFromItsArgumentWordForTheStrength) {
+    using P = TypeParam;
+    constexpr uint16_t SLOT_ARG = GameMachine<P>::STACK_TOP - 2;  // [BP+8]
+    constexpr uint16_t SLOT0 = Punch<P>::SLOT0;
+    Punch<P> p(20, 7);  // gap 20, miss distance 60 after an approach of 50: it connects
+    p.m.set_ds_word(P::ds::player_boxer + 0x2E, 50);
+    std::string got;
+    {
+        ReadLog log;
+        EXPECT_EQ(p.run(), 1);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{SLOT_ARG, 'k'}, {SLOT0 + 0x10, 'f'}, {SLOT0 + 0x08, 'w'}});
+    }
+    EXPECT_EQ(got, "kfkw");
+}
+
 TYPED_TEST(FightResolvePunch, ACaughtPuncherHasItsOwnPunchSpoiled) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
