@@ -1464,6 +1464,9 @@ struct Cga {
     // The whole-file loader's read loads the segment and the offset before
     // the handle (game/common/system/sys_whole_file_impl.h).
     static constexpr bool file_read_handle_last = true;
+    // The career bout's attribute sum loads +32, then +30 and +31
+    // (game/common/career/career_fight_impl.h).
+    static constexpr bool career_sum_from_32 = true;
     // The eye view builds the viewer's turn matrix before it takes the eye
     // point between the joints (game/common/render3d/cam_place_impl.h).
     static constexpr bool cam_eye_matrix_first = true;

@@ -21,6 +21,9 @@ struct Tandy {
     // It runs with the Tandy page mapping on: its routines' words take the
     // accessors' mapped form.
     static constexpr bool page_mapping = true;
+    // The career bout's attribute sum loads +32, then +30 and +31
+    // (game/common/career/career_fight_impl.h).
+    static constexpr bool career_sum_from_32 = true;
     static constexpr uint16_t box_frame_colour = 0x4444, box_ink = 15, box_paper = 0;  // the boxes' outline: a pattern word
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
 

@@ -179,10 +179,24 @@ void career_play_fight() {
             // sum (MOV AL, XOR AH, MOV DL, XOR DH, ADD, MOV DL, ADD) over 3
             // (MOV CL,3; DIV CL) stored (10); PUSH CS, CALL.
             R.block(23);
-            set_byte(32, uint8_t(byte(32) + R.ds_byte(P::ds::attribute_gains)));
-            set_byte(30, uint8_t(byte(30) + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
-            set_byte(31, uint8_t(byte(31) + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
-            set_byte(33, uint8_t(uint16_t(byte(32) + byte(30) + byte(31)) / 3));
+            // Each gain: the byte loaded, the gain added, the sum stored
+            // (three instructions, ES:BX held).
+            const uint8_t s32 = byte(32);
+            set_byte(32, uint8_t(s32 + R.ds_byte(P::ds::attribute_gains)));
+            const uint8_t s30 = byte(30);
+            set_byte(30, uint8_t(s30 + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
+            const uint8_t s31 = byte(31);
+            set_byte(31, uint8_t(s31 + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
+            // The three bytes loaded in the order the program adds them.
+            uint16_t sum = 0;
+            if constexpr (requires { P::career_sum_from_32; }) {
+                const uint16_t a = byte(32), b = byte(30);
+                sum = uint16_t(a + b + byte(31));
+            } else {
+                const uint16_t a = byte(30), b = byte(31);
+                sum = uint16_t(a + b + byte(32));
+            }
+            set_byte(33, uint8_t(sum / 3));
             R.call_far(P::Rid::career_copy_record_fields);
             R.block(6);  // the purse's two words and the bouts kept, the winner's test and jump
             int32_t purse = int32_t(R.ds_dword(P::ds::career_purse));

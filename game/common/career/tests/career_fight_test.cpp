@@ -252,6 +252,26 @@ TYPED_TEST(CareerFight, TheBookingReadsTheWinnerResultAndRankWhereEachWayTestsTh
     }
 }
 
+// The gains are each added to their byte after it is loaded (+32, +30,
+// +31; letters a, b, c against the gains G, H, I), then the three bytes are
+// loaded for their sum in the order the program's text adds them.
+TYPED_TEST(CareerFight, TheGainsLoadEachByteBeforeItsGainAndTheSumInItsOrder) {
+    using P = TypeParam;
+    Record r;
+    Bout<P> b(0, r);
+    ReadLog log;
+    std::vector<ReadSeen> before_copy;
+    b.m.fake(P::Rid::career_copy_record_fields).action = [&] { before_copy = log.all(); };
+    ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+    const auto rec = [](int f) { return int(RoutineMachine::lin(HELD, uint16_t(210 + f))); };
+    const auto gain = [](int i) { return int(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::attribute_gains + i))); };
+    const std::string sum = requires { P::career_sum_from_32; } ? "abc" : "bca";
+    EXPECT_EQ(read_letters(before_copy, 0,
+                           {{rec(32), 'a'}, {rec(30), 'b'}, {rec(31), 'c'}, {gain(0), 'G'}, {gain(1), 'H'}, {gain(2), 'I'}}),
+              "aGbHcI" + sum);
+    EXPECT_EQ(b.slot()[33], uint8_t((63 + 65 + 67) / 3));
+}
+
 // Each straight stretch is charged on every way through: the clock moves
 // between entry and the bout, between each call and the next, and between
 // the song's load and the return.
