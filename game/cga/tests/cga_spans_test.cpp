@@ -372,6 +372,28 @@ TEST(CgaSpans, PatternRowsReadTheRightXBeforeTheLeft) {
     }
 }
 
+// The plain spans take the colour word before the first row, whose parity
+// says whether its bytes are exchanged, and then the row's table entry.
+TEST(CgaSpans, TheColourWordIsReadBeforeTheFirstRow) {
+    for (int16_t y0 : {2, 3}) {
+        SCOPED_TRACE(y0);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, {{1, 13}});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, y0, int16_t(1), 0x55AA}).returned);
+            seen = log.all();
+        }
+        const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 16));
+        const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
+        std::string got;
+        for (const ReadSeen& r : seen) got += r.linear == bp + 0x0E ? "P" : r.linear == bp + 0x0A ? "y" : r.linear == rows ? "T" : "";
+        EXPECT_EQ(got, "PyT");
+    }
+}
+
 TEST(CgaSpans, ScreenAccessesAreTheGames) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));
