@@ -157,12 +157,13 @@ void game_draw_distance_gauge() {
     Here<P> R{P::Rid::game_draw_distance_gauge};
     // PUSH BP, MOV BP,SP; the distance loaded, the divisor moved, CWD and
     // IDIV; the two targets (MOV, SUB; ADD); reset's compare and jump.
+    // No register keeps reset or an old place: each compare reads its word
+    // where it stands, and a limited step loads the old place again.
     R.enter(0);
     R.block(2 + 4 + 3 + 2);
-    bool reset = R.arg(0) != 0;
     int16_t d = int16_t(int16_t(R.ds_word(P::ds::boxer_distance)) / GAUGE_DIVISOR);
     int16_t left = int16_t(LEFT_HOME - d), right = int16_t(RIGHT_HOME + d);
-    if (reset) {
+    if (R.arg(0) != 0) {
         R.block(2);
         R.set_ds_word(P::ds::gauge_left, uint16_t(left));
         R.set_ds_word(P::ds::gauge_right, uint16_t(right));
@@ -171,22 +172,26 @@ void game_draw_distance_gauge() {
     // compare with its jump; a limited step is the old place moved and
     // stepped (MOV, SUB or ADD).
     R.block(12);
-    int16_t old_left = int16_t(R.ds_word(P::ds::gauge_left)), old_right = int16_t(R.ds_word(P::ds::gauge_right));
-    if (int16_t(left - old_left) < -OPEN_STEP) R.block(2), left = int16_t(old_left - OPEN_STEP);
-    if (int16_t(left - old_left) > CLOSE_STEP) R.block(2), left = int16_t(old_left + CLOSE_STEP);
-    if (int16_t(right - old_right) > OPEN_STEP) R.block(2), right = int16_t(old_right + OPEN_STEP);
-    if (int16_t(right - old_right) < -CLOSE_STEP) R.block(2), right = int16_t(old_right - CLOSE_STEP);
+    auto old = [&](uint16_t place) { return int16_t(R.ds_word(place)); };
+    const int16_t left_moves = int16_t(left - old(P::ds::gauge_left));
+    if (left_moves < -OPEN_STEP) R.block(2), left = int16_t(old(P::ds::gauge_left) - OPEN_STEP);
+    else if (left_moves > CLOSE_STEP) R.block(2), left = int16_t(old(P::ds::gauge_left) + CLOSE_STEP);
+    const int16_t right_moves = int16_t(right - old(P::ds::gauge_right));
+    if (right_moves > OPEN_STEP) R.block(2), right = int16_t(old(P::ds::gauge_right) + OPEN_STEP);
+    else if (right_moves < -CLOSE_STEP) R.block(2), right = int16_t(old(P::ds::gauge_right) - CLOSE_STEP);
     R.block(4);  // the two limits' compares and jumps; a MOV for each limit taken
     if (left > LEFT_LIMIT) R.block(1), left = LEFT_LIMIT;
     if (right < RIGHT_LIMIT) R.block(1), right = RIGHT_LIMIT;
     // Left's, right's and reset's compares, each with its jump, as far as
     // the first that differs.
     R.block(2);
-    if (left == old_left) {
+    bool unchanged = left == old(P::ds::gauge_left);
+    if (unchanged) {
         R.block(2);
-        if (right == old_right) R.block(2);
+        unchanged = right == old(P::ds::gauge_right);
+        if (unchanged) R.block(2), unchanged = R.arg(0) == 0;
     }
-    if (left == old_left && right == old_right && !reset) {
+    if (unchanged) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
@@ -194,6 +199,7 @@ void game_draw_distance_gauge() {
     R.block(1);  // CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
+    const bool reset = R.arg(0) != 0;
     if (reset) {
         // The colour pushed, the height and y moved and pushed, the width
         // worked out and pushed, x moved and pushed; CALL.

@@ -432,4 +432,46 @@ TYPED_TEST(GamePanel, TheRoundIsReadAtItsCompareItsPushAndItsCopy) {
     }
 }
 
+// The gauge keeps neither reset nor the old places in a register: the
+// distance is read, then reset's word at its compare; each side's old place
+// for its difference and again for a limited step, left's before right's;
+// then the old places and reset again at the compares, as far as the first
+// that differs, and reset once more for the rails. Letters: D the distance,
+// A the argument, L R the old left and right places.
+TYPED_TEST(GamePanel, TheGaugeReadsResetAndItsOldPlacesAtEachCompare) {
+    using P = TypeParam;
+    const struct {
+        const char* why;
+        uint16_t reset, distance, old_left, old_right;
+        const char* reads;
+    } cases[] = {
+        {"unchanged: both limited, both limits, all compares equal", 0, 0, 136, 160, "DA" "LL" "RR" "L" "R" "A"},
+        {"opening by 8 on both sides", 0, 720, 136, 160, "DA" "LL" "RR" "L" "A"},
+        {"reset: the targets stored first", 1, 0, 0, 0, "DA" "L" "R" "L" "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, c.distance);
+        m.set_ds_word(P::ds::gauge_left, c.old_left);
+        m.set_ds_word(P::ds::gauge_right, c.old_right);
+        m.fake(P::Rid::surf_select_screen);
+        m.fake(P::Rid::gfx_fill_rect);
+        m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        const uint32_t arg = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2));
+        std::string letters;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {c.reset}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == cpu_linear(P::dgroup, P::ds::boxer_distance)) letters += 'D';
+                if (r.linear == arg) letters += 'A';
+                if (r.linear == cpu_linear(P::dgroup, P::ds::gauge_left)) letters += 'L';
+                if (r.linear == cpu_linear(P::dgroup, P::ds::gauge_right)) letters += 'R';
+            }
+        }
+        EXPECT_EQ(letters, c.reads);
+    }
+}
+
 }  // namespace
