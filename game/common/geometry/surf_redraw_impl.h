@@ -246,9 +246,9 @@ void surf_redraw_objects() {
                 R.poll();
                 // MOV BX,AX, SHL BX,1 and the index's store; BX to 8i in SI
                 // (MOV and two SHL), the entry's y0, NEG and the key's store;
-                // the counter's INC.
+                // the counter's INC. The counter stays in AX from the test.
                 R.block(10);
-                const uint16_t i = R.local(COUNTER);
+                const uint16_t i = uint16_t(counter);
                 R.set_local(INDEX + 2 * i, i);
                 R.set_local(KEYS + 2 * i, uint16_t(-R.ds_word(uint16_t(P::ds::update_list + RECT * i + Y0))));
             }
@@ -272,9 +272,11 @@ void surf_redraw_objects() {
                 // The index pointer and its word loaded, MOV CL,3 and SHL, the
                 // list's base added, the entry's store and PUSH AX; PUSH CS
                 // and the near call.
+                // The entry is pushed from AX, where it was made for its store.
                 R.block(9);
-                R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
-                R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
+                const uint16_t entry = uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR)));
+                R.set_local(LIST_PTR, entry);
+                R.call_far(P::Rid::surf_copy_back_buffer_rect, entry);
                 R.block(7);  // ADD SP,2; MOV AX with dirty_union; PUSH AX; the entry; PUSH AX; PUSH CS and the near call
                 R.call_far(P::Rid::surf_rect_union, P::ds::dirty_union, R.local(LIST_PTR), P::ds::dirty_union);
                 R.block(1);  // ADD SP,6

@@ -492,4 +492,36 @@ TYPED_TEST(SurfRedraw, TheAlignmentStepsItsFlagPointerInTheFrame) {
     EXPECT_EQ(m.ds_word(flags_at), FLAGS + 6);
 }
 
+// The sorted copy's loops keep in AX what their steps just made: the first
+// loop's index store takes the counter its test loaded, the second loop's
+// copy is handed the entry it stored. Letters: C the counter, E the entry's
+// word in the frame, each read; c a copy's call.
+TYPED_TEST(SurfRedraw, TheSortedCopyReadsTheCounterAndTheEntryOnlyWhereItsStepsLoadThem) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    GameMachine<P> m;
+    World w(m, {0, 0, 320, 200});
+    ASSERT_TRUE(m.call(Rid::surf_init_objects, {1}).returned);
+    m.set_ds_word(P::ds::full_redraw, 0), m.set_ds_word(P::ds::objects_redraw, 0);
+    m.set_ds_word(m.ds_word(P::ds::cur_object_flags), 0);
+    put(m, P::ds::update_list, {0, 50, 10, 60}), put(m, uint16_t(P::ds::update_list + 8), {20, 10, 30, 20});
+    m.set_ds_word(P::ds::update_count, 2), m.set_ds_word(P::ds::update_list_end, P::ds::update_list + 16);
+    if constexpr (requires { P::ds::outline_updates; }) m.set_ds_word(P::ds::outline_updates, 0);
+    const uint32_t counter = cpu_linear(P::dgroup, uint16_t(BP - 194)), entry = cpu_linear(P::dgroup, uint16_t(BP - 196));
+    ReadLog log;
+    std::string letters;
+    const auto reads = [&] {
+        for (const ReadSeen& r : log.all())
+            if (r.linear == counter || r.linear == entry) letters += r.linear == counter ? 'C' : 'E';
+        log.clear();
+    };
+    m.fake(Rid::surf_copy_back_buffer_rect).action = [&] { reads(), letters += 'c'; };
+    ASSERT_TRUE(m.call(Rid::surf_redraw_objects).returned);
+    reads();
+    // two keys (each pass's test and INC), the last test; two copies (the
+    // test, the copy, the entry for the union, the INC), the last test
+    EXPECT_EQ(letters, "CC" "CC" "C" "CcEC" "CcEC" "C");
+}
+
 }  // namespace
