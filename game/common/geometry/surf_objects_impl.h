@@ -68,8 +68,8 @@ void surf_swap_object_rects() {
     // first, ends in the JMP past the even one's); the toggle's CMP and jump
     // (and the two exchanges where it is set); the four stores; the index's
     // clear and the jump to the count's test.
-    const bool toggled = R.ds_word(P::ds::rect_set_toggle) != 0;
     const bool odd = R.ds_word(P::ds::buffer_parity) != 0;
+    const bool toggled = R.ds_word(P::ds::rect_set_toggle) != 0;
     R.block(4 + 2 + 4 + (odd ? 1 : 0) + 2 + (toggled ? 2 : 0) + 4 + 2);
     uint16_t ra = P::ds::object_rects_0a, fa = P::ds::object_flags_0a;
     uint16_t rb = P::ds::object_rects_0b, fb = P::ds::object_flags_0b;

@@ -736,3 +736,25 @@ TYPED_TEST(SurfObjects, TheBitmapGrowersReadXAndYForEachStepThatTakesThem) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The swap tests the parity before the toggle, as its pairs of sets are
+// laid out: the parity's compare picks the page's pair, then the toggle's
+// compare exchanges them. Letters: p the parity, t the toggle.
+TYPED_TEST(SurfObjects, SwapReadsTheParityBeforeTheToggle) {
+    using P = TypeParam;
+    for (uint16_t parity : {0, 1}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_count, 0);
+        m.set_ds_word(P::ds::buffer_parity, parity), m.set_ds_word(P::ds::rect_set_toggle, 1);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_swap_object_rects).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::buffer_parity, 'p'}, {P::ds::rect_set_toggle, 't'}}),
+                  "pt")
+            << "parity " << parity;
+    }
+}
+
+}  // namespace
