@@ -99,22 +99,26 @@ void snd_start_music() {
     R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,4; the busy word's store; PUSH CS and the call
     R.set_ds_word(P::ds::snd_busy, 1);
     R.call_far(P::Rid::snd_stop_music);
+    // The pointer's two words ORed and the jump (MOV AX,[BP+6]; OR
+    // AX,[BP+8]); the record loaded (LES BX,[BP+6]), its bytes +4 and +5
+    // each compared and the jump.
+    R.block(3);
+    const uint16_t song_off = R.arg(0);
+    if ((song_off | R.arg(1)) == 0) return leave();
+    R.block(3);
     Far song = R.arg_far(0);
-    // The pointer's two words ORed and the jump; the record loaded, its
-    // bytes +4 and +5 each compared and the jump.
-    R.block(3);
-    if (is_null(song)) return leave();
-    R.block(3);
     if (R.byte_at(song.seg, uint16_t(song.off + 4)) != 0) return leave();
     R.block(2);
     if (R.byte_at(song.seg, uint16_t(song.off + 5)) != 1) return leave();
     R.block(1);  // the CALL FAR through the kept address
     call_kept_slot<P>(R, SLOT, SLOT_RESET_CONTROLLERS);
-    // The tempo's two stores; the record loaded again, n read, widened and
-    // shifted twice, the count's byte read at +7+4n and stored.
+    // The tempo's two stores; the record loaded again (LES BX,[BP+6]), n
+    // read, widened and shifted twice, the count's byte read at +7+4n and
+    // stored.
     R.block(10);
     R.set_ds_word(P::ds::seq_tempo_accum, 0);
     R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
+    song = R.arg_far(0);
     uint8_t n = R.byte_at(song.seg, uint16_t(song.off + 6));
     uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
     const pack_room::Block b = pack_room::block_of<P>(song);

@@ -636,6 +636,37 @@ TYPED_TEST(SndControlReadings, TheDriverLoadComparesTheVoiceCountInMemoryAtEachT
     }
 }
 
+// The music's start reads the song's pointer in its frame (o, s) for each
+// of its steps: the OR of its two words, the LES before the header's
+// tests, and the LES again after the controllers' reset; a null pointer
+// leaves after the OR, a header already playing (+4 set) after its test.
+TYPED_TEST(SndControlReadings, TheMusicsStartLoadsTheSongsPointerForEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    constexpr uint16_t SONG = 0x5000;                                // the test's own place
+    const struct {
+        uint16_t seg;
+        uint8_t b4;
+        const char* want;
+    } cases[] = {{0, 0, "os"}, {SONG, 1, "osos"}, {SONG, 0, "ososos"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.fake(P::Rid::snd_stop_music);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(SONG, 0x0000, {0, 0, 0, 0, c.b4, 1, 1, 0, 0, 0, 0, 2});  // one instrument slot, two tracks
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_start_music, {Far{0, c.seg}}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'o'}, {8, 's'}}), c.want);
+    }
+}
+
 // The far pointer copy loads both pointers (LES) for each byte: the
 // source's offset and segment (p, q), then the destination's (o, s); after
 // each of the first three bytes the destination's and the source's offset
