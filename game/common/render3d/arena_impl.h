@@ -137,16 +137,18 @@ void arena_prepare_sides() {
 
 // Locals: the row edges A_i, B_i (8 Vec3), the view slots (4 Vec3), the
 // screen slots (4 points), a midpoint and a panel's four corners. The
-// running values (radius r, height h, half length l, row j, side i kept
-// doubled, position c) stand on the stack; SI holds a side's edge index
-// (12 i) and is saved after the locals.
+// running values (height h, radius r, half length l, row j, position c,
+// a rafter's rise) stand in the frame below them, the side i kept doubled
+// (a host value here); SI holds a side's edge index (12 i) and is saved
+// after the locals.
 template <class P>
 void arena_draw_scenery() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_scenery};
     // PUSH BP; MOV BP,SP; SUB SP,n; PUSH SI; h, r, l and j stored.
     R.block(8);
-    R.enter(48 + 24 + 16 + 6 + 24);
+    constexpr int HGT = -120, RAD = -122, HALF = -124, ROW = -126, POS = -128, RISE = -130;
+    R.enter(48 + 24 + 16 + 6 + 24 + 12);
     R.push_regs(Reg::SI);
     const uint16_t edges = R.local_addr(-48), view = R.local_addr(-72), scr = R.local_addr(-88), mid = R.local_addr(-94),
                    corners = R.local_addr(-118);
@@ -172,19 +174,38 @@ void arena_draw_scenery() {
         R.block(3);
         if (i + 1 < 4) R.poll();
     };
-    uint16_t r = 1500, h = uint16_t(-600), l = 1000;
+    // The running words in the frame below the locals (places of this
+    // program's choosing): read and written where the steps name them.
+    R.set_local(HGT, uint16_t(-600));
+    R.set_local(RAD, 1500);
+    R.set_local(HALF, 1000);
+    R.set_local(ROW, 0);
+    const auto add_to = [&R](int d, uint16_t v) { R.set_local(d, uint16_t(R.local(d) + v)); };
+    // A row edge's point: each product MOV AX,CX; IMUL WORD [v]; (NEG AX;)
+    // the store, then the height loaded and stored.
+    const auto edge_point = [&](uint16_t at, int16_t fx, int vx, int16_t fz, int vz, uint32_t steps) {
+        R.block(steps);
+        R.set_ds_word(at, mul(fx, R.local(vx)));
+        R.set_ds_word(uint16_t(at + 4), mul(fz, R.local(vz)));
+        R.set_ds_word(uint16_t(at + 2), R.local(HGT));
+    };
+    // The position's test at a loop's foot or head: MOV AX,[l]; CMP [c],AX; JLE.
+    const auto position_in = [&R] {
+        const int16_t l = s16(R.local(HALF));
+        return s16(R.local(POS)) <= l;
+    };
     // Rows while j < rows + 1, signed, the sum in 16 bits: none for a
     // negative count, nor for 7FFFh, whose sum wraps to -8000h. The test
     // stands at the loop's head (MOV AX,[BP+6]; INC AX; CMP [j],AX; JGE past
     // the rows), the JMP back to it at the foot.
-    for (uint16_t j = 0;; j++) {
+    for (;;) {
         R.block(4);
         const uint16_t rows = R.arg(0);
-        if (!(s16(j) < s16(uint16_t(rows + 1)))) break;
+        if (!(s16(R.local(ROW)) < s16(uint16_t(rows + 1)))) break;
         R.block(3);  // DEC AX; CMP [j],AX; JNE
-        if (j == rows) {
+        if (R.local(ROW) == rows) {
             R.block(1);  // ADD WORD [h],1000
-            h = uint16_t(h + 1000);
+            add_to(HGT, 1000);
         }
         // The row's edges side by side: i cleared; then for each side MOV
         // BX,[i]; CMP WORD [BX+side_x],0; JE; the factor into CX; the edge
@@ -194,14 +215,14 @@ void arena_draw_scenery() {
         for (uint16_t i = 0; i < 4; i++) {
             R.block(8);
             const bool on_x = side_x(R, i) != 0;
-            const uint16_t f = on_x ? side_x(R, i) : side_z(R, i);  // the factor into CX
+            const int16_t f = s16(on_x ? side_x(R, i) : side_z(R, i));  // the factor into CX
             edge_index(i);
             if (on_x) {
-                set_vec(R, a_of(i), mul(s16(f), r), h, mul(-s16(f), l), 9);
-                set_vec(R, b_of(i), mul(s16(f), r), h, mul(s16(f), l), 8 + 1);
+                edge_point(a_of(i), f, RAD, int16_t(-f), HALF, 9);
+                edge_point(b_of(i), f, RAD, f, HALF, 8 + 1);
             } else {
-                set_vec(R, a_of(i), mul(s16(f), l), h, mul(s16(f), r), 8);
-                set_vec(R, b_of(i), mul(-s16(f), l), h, mul(s16(f), r), 9);
+                edge_point(a_of(i), f, HALF, f, RAD, 8);
+                edge_point(b_of(i), int16_t(-f), HALF, f, RAD, 9);
             }
             side_step(i);
         }
@@ -238,9 +259,10 @@ void arena_draw_scenery() {
         // ADD WORD [h],120; ADD WORD [r],500; ADD WORD [l],500; INC WORD
         // [j]; JMP to the test.
         R.block(5);
-        h = uint16_t(h + 120);
-        r = uint16_t(r + 500);
-        l = uint16_t(l + 500);
+        add_to(HGT, 120);
+        add_to(RAD, 500);
+        add_to(HALF, 500);
+        add_to(ROW, 1);
         R.poll();
     }
     // The back-wall panels, 500 wide and 600 high, 1000 apart. Their
@@ -249,14 +271,16 @@ void arena_draw_scenery() {
     // JMP to the test at the loop's foot (MOV AX,[l]; CMP [c],AX; JLE). The
     // loops run in both passes: each side's zone word is read, then the pass
     // tested, so the second pass walks every position and draws none.
-    const uint16_t top = uint16_t(h - 200), low = uint16_t(h - 800);
     auto corner = [&](int k) { return uint16_t(corners + 6 * k); };
     R.block(8 + 3 + 1);
+    const uint16_t top = uint16_t(R.local(HGT) - 200);
+    const uint16_t low = uint16_t(R.local(HGT) - 800);
     for (int k = 0; k < 4; k++) R.set_ds_word(uint16_t(corner(k) + 2), k == 0 || k == 3 ? top : low);
-    int16_t c = int16_t(250 - s16(l));
+    R.set_local(POS, uint16_t(250 - R.local(HALF)));
     R.block(3);
-    if (c <= s16(l)) R.poll();  // the foot's JLE back into the first position
-    while (c <= s16(l)) {
+    bool more = position_in();
+    if (more) R.poll();  // the foot's JLE back into the first position
+    while (more) {
         R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
             const uint16_t word = far_side(R, i);
@@ -265,19 +289,21 @@ void arena_draw_scenery() {
                 R.block(2);  // CMP WORD [BP+8],0; JZ
                 if (pass() != 0) {
                     const bool on_x = side_x(R, i) != 0;
-                    const uint16_t f = on_x ? side_x(R, i) : side_z(R, i);  // the factor into CX
-                    const uint16_t c2 = uint16_t(c + 500);
+                    const int16_t f = s16(on_x ? side_x(R, i) : side_z(R, i));  // the factor into CX
                     // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; the factor
                     // into CX. Then r's product stored at four corners
                     // (six), c's at two (four), c + 500's at two (MOV AX,[c];
                     // ADD AX,500; IMUL CX; two stores), and on the x way the
                     // JMP past the other.
                     R.block(4 + 6 + 4 + 5 + (on_x ? 1 : 0));
+                    const uint16_t fr = mul(f, R.local(RAD));
+                    const uint16_t fc = mul(f, R.local(POS));
+                    const uint16_t fc2 = mul(f, uint16_t(R.local(POS) + 500));
                     for (int k = 0; k < 4; k++) {
-                        const uint16_t ck = k < 2 ? uint16_t(c) : c2;
+                        const uint16_t fck = k < 2 ? fc : fc2;
                         const uint16_t at = corner(k);
-                        R.set_ds_word(at, on_x ? mul(s16(f), r) : mul(s16(f), ck));
-                        R.set_ds_word(uint16_t(at + 4), on_x ? mul(s16(f), ck) : mul(s16(f), r));
+                        R.set_ds_word(at, on_x ? fr : fck);
+                        R.set_ds_word(uint16_t(at + 4), on_x ? fck : fr);
                     }
                     // Each corner's transform, then OR AX,AX; JZ to the
                     // side's step at the first that fails.
@@ -297,8 +323,9 @@ void arena_draw_scenery() {
         }
         // ADD WORD [c],1000; the test: MOV AX,[l]; CMP [c],AX; JLE.
         R.block(4);
-        c = int16_t(c + 1000);
-        if (c <= s16(l)) R.poll();
+        add_to(POS, 1000);
+        more = position_in();
+        if (more) R.poll();
     }
     R.block(2);  // CMP WORD [BP+8],0; JZ
     if (pass() == 0) {
@@ -310,34 +337,51 @@ void arena_draw_scenery() {
     // c := -l (MOV AX,[l]; NEG AX; MOV [c],AX), the JMP to the test at the
     // foot (MOV AX,[l]; CMP [c],AX; JLE).
     R.block(4);
-    c = int16_t(-s16(l));
+    R.set_local(POS, uint16_t(0u - R.local(HALF)));
     R.block(3);
-    if (c <= s16(l)) R.poll();  // the foot's JLE back into the first rafter
-    while (c <= s16(l)) {
+    more = position_in();
+    if (more) R.poll();  // the foot's JLE back into the first rafter
+    while (more) {
         // The rise h + l - |c|: MOV AX,[c]; OR AX,AX; JGE; NEG AX for a
         // negative c; MOV CX,[h]; ADD CX,[l]; SUB CX,AX; MOV [rise],CX.
         R.block(7);
+        const int16_t c = s16(R.local(POS));
         if (c < 0) R.block(1);
-        const uint16_t rise = uint16_t(h + l - uint16_t(c < 0 ? -c : c));
+        {
+            const uint16_t h = R.local(HGT);
+            const uint16_t l = R.local(HALF);
+            R.set_local(RISE, uint16_t(h + l - uint16_t(c < 0 ? -c : c)));
+        }
         R.block(1);  // i cleared
         for (uint16_t i = 0; i < 4; i++) {
             // MOV BX,[i]; CMP WORD [BX+side_x],0; JE; each point's products
             // as MOV AX,[BX+side]; IMUL WORD [v]; (NEG AX;) the store, its
             // height loaded and stored; the JMP past the other. Each product
-            // reads its side word, x's before z's.
+            // reads its side word, then its multiplier, x's product first.
             R.block(3);
             const auto x = [&] { return s16(side_x(R, i)); };
             const auto z = [&] { return s16(side_z(R, i)); };
+            const auto product = [&R](int16_t f, int v) { return mul(f, R.local(v)); };
+            const auto rafter_point = [&](uint16_t at, uint16_t px, uint16_t pz, int height, uint32_t steps) {
+                R.block(steps);
+                R.set_ds_word(at, px);
+                R.set_ds_word(uint16_t(at + 4), pz);
+                R.set_ds_word(uint16_t(at + 2), R.local(height));
+            };
             if (x() != 0) {
-                const uint16_t ax = mul(x(), r), az = mul(-x(), uint16_t(c));
-                set_vec(R, a_of(0), ax, h, az, 9);
-                const uint16_t bx = mul(z(), l), bz = mul(-x(), uint16_t(c));
-                set_vec(R, b_of(0), bx, rise, bz, 9 + 1);
+                const uint16_t ax = product(x(), RAD);
+                const uint16_t az = product(int16_t(-x()), POS);
+                rafter_point(a_of(0), ax, az, HGT, 9);
+                const uint16_t bx = product(z(), HALF);
+                const uint16_t bz = product(int16_t(-x()), POS);
+                rafter_point(b_of(0), bx, bz, RISE, 9 + 1);
             } else {
-                const uint16_t ax = mul(-z(), uint16_t(c)), az = mul(z(), r);
-                set_vec(R, a_of(0), ax, h, az, 9);
-                const uint16_t bx = mul(-z(), uint16_t(c)), bz = mul(x(), l);
-                set_vec(R, b_of(0), bx, rise, bz, 9);
+                const uint16_t ax = product(int16_t(-z()), POS);
+                const uint16_t az = product(z(), RAD);
+                rafter_point(a_of(0), ax, az, HGT, 9);
+                const uint16_t bx = product(int16_t(-z()), POS);
+                const uint16_t bz = product(x(), HALF);
+                rafter_point(b_of(0), bx, bz, RISE, 9);
             }
             transform(R, a_of(0), slot_v(0), slot_s(0));
             transform(R, b_of(0), slot_v(1), slot_s(1));
@@ -346,14 +390,14 @@ void arena_draw_scenery() {
         }
         // ADD WORD [c],500; the test: MOV AX,[l]; CMP [c],AX; JLE.
         R.block(4);
-        c = int16_t(c + 500);
-        if (c <= s16(l)) R.poll();
+        add_to(POS, 500);
+        more = position_in();
+        if (more) R.poll();
     }
     R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
-
 namespace arena_detail {
 
 // The crowd models' far pointers.

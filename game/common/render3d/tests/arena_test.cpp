@@ -3,6 +3,7 @@
 // a crowd render against a reference walk of the same rows and seats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -621,6 +622,51 @@ TYPED_TEST(ArenaBackground, SceneryRowsEndAtTheWrappedSum) {
         ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {rows, uint16_t(0)}).returned) << std::hex << rows;
         EXPECT_EQ(line.count(), 12 * drawn) << std::hex << rows;
     }
+}
+
+// The scenery's running words stand in its frame, each read where a step
+// names it: one row (rows 0) and the first pass, every side drawn, three
+// panel places (c -1250, -250, 750 against l 1500) and seven rafters (c
+// -1500 to 1500 by 500). j: the row's two tests and INC, the last head
+// test; h: the last row's ADD, each edge point's height (8), the row's
+// ADD, the corners' two heights, each rise (7) and each rafter's first
+// point (28); r: each edge point's r product (8), the row's ADD, each
+// panel (12) and each rafter's first point (28); l: each edge point's l
+// product (8), the row's ADD, the panels' start and four tests, the
+// rafters' start and eight tests, each rise and each rafter's second
+// point; c: the panels' four tests, two products a panel, three ADDs, the
+// rafters' eight tests, seven rises, two products a rafter and seven
+// ADDs; the rise at each rafter's second point.
+TYPED_TEST(ArenaBackground, TheSceneryReadsItsRunningWordsFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr int BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, the far return, BP
+    GameMachine<P> m;
+    four_sides(m);
+    m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
+    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+    m.fake(Rid::draw3d_model_part);
+    m.fake(Rid::poly_fill);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), uint16_t(1)}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{BP - 120, 'h'}, {BP - 122, 'r'}, {BP - 124, 'l'}, {BP - 126, 'j'}, {BP - 128, 'c'},
+                            {BP - 130, 's'}});
+    }
+    const struct {
+        char word;
+        size_t reads;
+    } want[] = {{'j', 4},
+                {'h', 1 + 8 + 1 + 2 + 7 + 28},
+                {'r', 8 + 1 + 12 + 28},
+                {'l', 8 + 1 + 1 + 4 + 1 + 8 + 7 + 28},
+                {'c', 4 + 24 + 3 + 8 + 7 + 56 + 7},
+                {'s', 28}};
+    for (const auto& w : want) EXPECT_EQ(size_t(std::count(got.begin(), got.end(), w.word)), w.reads) << w.word;
 }
 
 // The crowd's four sides in their order, side `far` alone on the far side:
