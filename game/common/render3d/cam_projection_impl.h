@@ -109,10 +109,13 @@ void cam_set_projection() {
     fixmul(R, a, R.ds_word(P::ds::view_aspect));
     R.block(2);
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
-    R.block(6);  // the height's and width's PUSHes, XOR and PUSH, the angle's PUSH; CALL
+    // The height's and width's PUSHes, XOR and PUSH, the angle's PUSH from
+    // the word just stored; CALL.
+    R.block(6);
     const uint16_t height = R.ds_word(P::ds::view_height);
     const uint16_t width = R.ds_word(P::ds::view_width);
-    R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), width, height);
+    const uint16_t angle = R.ds_word(P::ds::projection_scale);
+    R.call_far(P::Rid::geo_set_projection, angle, uint16_t(0), width, height);
     R.block(3);  // ADD SP,8; PUSH CS; CALL
     R.call_far(P::Rid::cam_projection_tables);
     R.block(2);

@@ -451,6 +451,29 @@ TYPED_TEST(CameraProjection, EyeViewFlagsReadAtTheirTests) {
     }
 }
 
+// The projection stores its angle from AX and multiplies it by the aspect
+// from memory; the projection's pushes read the height, the width and then
+// the angle again from the stored word (PUSH [projection_scale]), as the
+// routine's steps name it. A the argument, S the stored angle, V the
+// aspect, W and H the view's size.
+TYPED_TEST(CameraProjection, TheProjectionPushesTheStoredAngleAfterTheViewsSize) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    GameMachine<P> m;
+    for (Rid r : {Rid::scene_prerender_background, Rid::geo_fixmul, Rid::geo_set_projection, Rid::cam_projection_tables})
+        m.fake(r);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::cam_set_projection, {uint16_t(40)}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{RoutineMachine::STACK_TOP - 2, 'A'}, {d::projection_scale, 'S'}, {d::view_aspect, 'V'},
+                            {d::view_width, 'W'}, {d::view_height, 'H'}});
+    }
+    EXPECT_EQ(got, "AVHWS");
+}
+
 // The tables charge each eye-view test where it stands and POP BP and RETF
 // after the post's numerator; each numerator is its push, CALL, ADD SP and
 // two stores (6), the constant's MOV and PUSH one more (5).
