@@ -11,7 +11,7 @@
 
 namespace fight_knockdown_detail {
 
-constexpr int16_t ROPE = 850, ROPE_SPAN = 1700, ROPE_NEAR = 400, STEP_IN = 100;
+constexpr int16_t ROPE = 850, ROPE_NEAR = 400, STEP_IN = 100;
 constexpr uint16_t POSTURE_FALL_NEAR = 3, POSTURE_FALL_OPEN = 4, POSTURE_FALL_ROPE = 5;
 constexpr uint16_t FALL_MOVES = 3;
 constexpr int16_t HOLD_DISTANCE = 500;
@@ -28,16 +28,6 @@ inline bool within_rope(int16_t t) { return t >= 0 && t < ROPE_NEAR; }
 inline int16_t side_of(int16_t s) {
     if (magnitude(s) >= ROPE_NEAR) return 0;
     return s > 0 ? 1 : -1;
-}
-
-// A point's copy stepped 100 towards the ring's centre line.
-inline int16_t stepped_in(int16_t v) { return int16_t(v >= 0 ? v - STEP_IN : v + STEP_IN); }
-
-// The signed distance from a stepped-in copy to the rope on its side.
-inline int16_t rope_distance(int16_t v) {
-    int16_t d = int16_t(ROPE - v);
-    if (v < 0) d = int16_t(d - ROPE_SPAN);
-    return d;
 }
 
 // m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along heading h + 512.
@@ -221,11 +211,21 @@ void fight_knockdown() {
     // The two steps in (CMP, JL, SUB or ADD, JMP each), the two rope
     // distances (CMP, JL, MOV, SUB, JMP, the store each) and the first
     // magnitude's compare with 400.
+    // Each copy is tested in the frame and stepped 100 towards the ring's
+    // centre line there in place, then tested and subtracted from there
+    // again for its signed distance to the rope on its side.
     R.block(22);
-    const int16_t x = stepped_in(int16_t(R.local(PX))), z = stepped_in(int16_t(R.local(PZ)));
-    R.set_local(PX, uint16_t(x));
-    R.set_local(PZ, uint16_t(z));
-    const int16_t dx = rope_distance(x), dz = rope_distance(z);
+    for (const int w : {PX, PZ}) {
+        const bool below = int16_t(R.local(w)) < 0;
+        const uint16_t v = R.local(w);
+        R.set_local(w, uint16_t(below ? v + STEP_IN : v - STEP_IN));
+    }
+    const auto rope_of = [&R](int w) {
+        const int16_t rope = int16_t(R.local(w)) < 0 ? int16_t(-ROPE) : ROPE;
+        return int16_t(rope - int16_t(R.local(w)));
+    };
+    const int16_t dx = rope_of(PX);
+    const int16_t dz = rope_of(PZ);
     R.set_local(DZ, uint16_t(dz));
     if (magnitude(dx) > ROPE_NEAR) R.block(5);
     if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {

@@ -445,6 +445,31 @@ TYPED_TEST(FightKnockdown, TheHeadingIsLoadedAgainForAFallIntoTheRopes) {
     }
 }
 
+// Each copy (x at BP-4, z at BP-6) is read by its sign's test and by the
+// step in place, then by its rope distance's test and SUB, both steps x
+// before z; a fall in the open reads them no more, and a boxer already
+// down reads neither back.
+TYPED_TEST(FightKnockdown, TheCopiesAreReadFromTheFrameAtEachStepIn) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    struct Case {
+        int16_t x, z;
+        uint16_t down;
+        const char* want;
+    } cases[] = {{0, 0, 0, "xxzzxxzz"}, {-300, 200, 0, "xxzzxxzz"}, {300, -200, 1, ""}};
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(OPPONENT<P> + 0x0C, c.down);
+        std::string got;
+        {
+            ReadLog log;
+            f.knock(OPPONENT<P>, c.x, c.z, 100);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP - 0x04, 'x'}, {BP - 0x06, 'z'}});
+        }
+        EXPECT_EQ(got, c.want) << c.x << " " << c.z;
+    }
+}
+
 TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
