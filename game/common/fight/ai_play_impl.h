@@ -265,21 +265,24 @@ void ai_choose_command() {
     uint16_t counter_at = uint16_t(P::ds::ai_decision_counter + 2 * i);
     uint16_t t = R.ds_word(counter_at);
     R.set_ds_word(counter_at, uint16_t(t + 1));
+    // Each "i into BX" and the record's MOV AX,[BP+6] load the argument word.
     if (int16_t(t) < 1) {
         R.block(5);  // i into BX again, MOV AL,[BX+last], MOV AH,0, POP BP, RETF
-        cpu_regs.AX = R.ds_byte(uint16_t(P::ds::ai_last_command + i));
+        cpu_regs.AX = R.ds_byte(uint16_t(P::ds::ai_last_command + R.arg(0)));
         return R.leave_ret_far();
     }
     // The counter's 0; PUSH SI, PUSH DI; the record into SI (MOV AX,[BP+6],
     // MOV DX,244, IMUL DX, ADD AX,base, MOV SI,AX) and its profile into DI.
     R.block(1 + 2 + 5 + 1);
     R.set_ds_word(counter_at, 0);
+    i = R.arg(0);
     bool punch = false;
     uint16_t cmd = ai_play_detail::decide(R, i, punch);
     // The command's MOV into AL and the JMP to the finish; i into BX, the
     // hold byte's store, the last command's, MOV AH,0, POP DI, POP SI, POP
     // BP, RETF.
     R.block(10);
+    i = R.arg(0);
     if (!punch) R.set_ds_byte(uint16_t(P::ds::ai_punch_hold + i), 0);
     else R.set_ds_byte(uint16_t(P::ds::ai_punch_hold + i), 1);
     R.set_ds_byte(uint16_t(P::ds::ai_last_command + i), lo(cmd));

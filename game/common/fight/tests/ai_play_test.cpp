@@ -287,6 +287,31 @@ TYPED_TEST(AiPlay, TheStagingWordAndTheDistanceAreReadAtEachTest) {
     }
 }
 
+// The side (i, the argument word) is loaded at each step that takes it: the
+// counter's place at the entry, then the repeat's byte, or the record's
+// place for the decision and the finish's bytes.
+TYPED_TEST(AiPlay, TheSideIsLoadedFromItsArgumentWordAtEachStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t SIDE = GameMachine<P>::STACK_TOP - 2;  // [BP+6]
+    struct Case {
+        uint16_t counter;
+        const char* want;
+    } cases[] = {{0, "ii"}, {1, "iii"}};
+    for (const Case& c : cases) {
+        Ai<P> a;
+        set(a.m, B::opponent, 0x5C, 1);  // in a move: the decision's first test ends it
+        a.m.set_ds_word(P::ds::ai_decision_counter + 2, c.counter);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{SIDE, 'i'}});
+        }
+        EXPECT_EQ(got, c.want) << c.counter;
+    }
+}
+
 TYPED_TEST(AiPlay, PunchCommands) {
     using P = TypeParam;
     struct Case {
