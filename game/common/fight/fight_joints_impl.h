@@ -94,23 +94,30 @@ void fight_boxer_load_frame() {
     // The frame, the entry's word at [BP-2], the far pointer's six moves,
     // each signed byte's five (MOV BX, MOV AL, CBW, MOV BX, MOV) and the
     // zero's two.
+    // Each copy loads the entry from [BP-2] into BX and then the record
+    // from its argument word for the store.
+    constexpr int ENTRY = -2, COUNT = -4;
     R.block(24);
-    uint16_t record = R.arg(0);
-    uint16_t e = R.ds_word(uint16_t(record + rec::anim_entry));
-    R.set_ds_far(uint16_t(record + rec::frame), R.ds_far(e));
-    R.set_ds_word(uint16_t(record + rec::frame_count), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 4))))));
-    R.set_ds_word(uint16_t(record + rec::anim_kind), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 5))))));
-    R.set_ds_word(uint16_t(record + rec::frame_index), 0);
-    // Each flag bit is a TEST and a JZ over a MOV AX and a JMP: five when
-    // the bit is set, four when clear; the count is kept at [BP-4] and the
-    // size multiplied into it, stored, and the frame left (six).
-    uint8_t flags = R.ds_byte(uint16_t(e + 7));
-    R.block((flags & 2) ? 6 : 5);
-    uint16_t n = (flags & 2) ? 24 : 23;
-    R.block((flags & 1) ? 5 : 4);
+    R.set_local(ENTRY, R.ds_word(uint16_t(R.arg(0) + rec::anim_entry)));
+    const Far frames = R.ds_far(R.local(ENTRY));
+    R.set_ds_far(uint16_t(R.arg(0) + rec::frame), frames);
+    for (const uint16_t at : {uint16_t(4), uint16_t(5)}) {
+        const uint16_t v = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(R.local(ENTRY) + at)))));
+        R.set_ds_word(uint16_t(R.arg(0) + (at == 4 ? rec::frame_count : rec::anim_kind)), v);
+    }
+    R.set_ds_word(uint16_t(R.arg(0) + rec::frame_index), 0);
+    // Each flag bit is the entry's MOV BX,[BP-2] (the 116 bytes hold it
+    // twice), a TEST of the flag byte and a JZ over a MOV AX and a JMP, the
+    // count's store at [BP-4] after the first; the size multiplied into the
+    // count, stored, and the frame left (six).
+    const bool joints24 = R.ds_byte(uint16_t(R.local(ENTRY) + 7)) & 2;
+    R.block(joints24 ? 6 : 5);
+    R.set_local(COUNT, joints24 ? 24 : 23);
+    const bool bytes = R.ds_byte(uint16_t(R.local(ENTRY) + 7)) & 1;
+    R.block(bytes ? 5 : 4);
     R.block(6);
-    cpu_regs.AX = uint16_t(n * ((flags & 1) ? 3 : 6));  // the stride is the result too
-    R.set_ds_word(uint16_t(record + rec::frame_stride), cpu_regs.AX);
+    cpu_regs.AX = uint16_t(R.local(COUNT) * (bytes ? 3 : 6));  // the stride is the result too
+    R.set_ds_word(uint16_t(R.arg(0) + rec::frame_stride), cpu_regs.AX);
     R.leave_ret_far();
 }
 

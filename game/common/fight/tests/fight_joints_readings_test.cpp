@@ -145,4 +145,31 @@ TYPED_TEST(FightJointsReadings, ThePosesWalksReadTheirCountAndPoseWordOnEachPass
     }
 }
 
+// Loading an entry keeps it at [BP-2] (e) and its joint count at [BP-4]
+// (n): each copy loads the entry into BX and then the record from its
+// argument word (r) for the store, the zero's store the record again, each
+// flag test the entry and its flag byte (f), and the stride's product the
+// count before the record for its store.
+TYPED_TEST(FightJointsReadings, LoadingAnEntryTakesItAndTheRecordFromTheFrameAtEachCopy) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    constexpr uint16_t ENTRY = 0x6000;  // the test's own place
+    for (const uint8_t flags : {uint8_t(0x00), uint8_t(0x03)}) {
+        GameMachine<P> m;
+        const uint16_t rec = P::ds::player_boxer;
+        m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
+        m.poke(P::dgroup, uint16_t(ENTRY + 4), {10, 0xFE, 0, flags});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_load_frame, {rec}).returned);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{BP + 6, 'r'}, {BP - 2, 'e'}, {BP - 4, 'n'}, {ENTRY + 7, 'f'}});
+        }
+        EXPECT_EQ(got, "rerererrefefnr") << int(flags);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 2)), ENTRY);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 4)), (flags & 2) ? 24 : 23);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
