@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462532u, 0xf868462bc40a2fc2u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462169u, 0x7ed164631c22bf31u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058270u, 0x08a6f7e381df9070u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056985u, 0x4af9a3b06572981cu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459987u, 0x23a84506444eff21u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459992u, 0xe23c5fea4a48cba0u);
     return w;
 }
 
