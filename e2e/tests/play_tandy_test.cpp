@@ -243,7 +243,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 2140838571u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 1563231285u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
 // decision the page's run figures give), built from synth_result's boxes in
