@@ -6,6 +6,8 @@
 // with bit 3 or else times 2 with bit 2.
 #pragma once
 
+#include <initializer_list>
+
 #include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_joints.h"
 #include "game/common/geometry/geo_angles.h"

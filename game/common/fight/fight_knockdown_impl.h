@@ -2,6 +2,8 @@
 // Included only by the file of each program that instantiates it.
 #pragma once
 
+#include <initializer_list>
+
 #include "game/common/fight/fight_knockdown.h"
 #include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_record.h"
