@@ -185,7 +185,7 @@ void surf_shape_table_to_planar_ega() {
         // Going on: ES back on the target and the slot's value plus the size
         // by ADD and ADC, before the two stores and the JMP back.
         R.block(3);
-        if (!room::inside(g.target, dst.seg, R.local(SLOT), 4)) return stop();
+        if (!room::inside(g.target, dst.seg, Here<P>::peek_word(cpu_regs.SS, R.local_addr(SLOT)), 4)) return stop();
         R.set_dword_at(dst.seg, R.local(SLOT), at + size);
         R.poll();
     }

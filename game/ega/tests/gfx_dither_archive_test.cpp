@@ -267,6 +267,24 @@ TEST(EgaDitherArchive, TheRoomChecksLeaveNoReads) {
     EXPECT_EQ(counts, 2);
 }
 
+// The target's room for the next offset is the host's look too: the slot
+// word [BP-2] is read by the steps alone, at each entry's end its dword's
+// read and its step, then going on the next value's store.
+TEST(EgaDitherArchive, TheSlotsRoomCheckLeavesNoRead) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{1, 0x03, 0x03}});
+    put_archive(m, {{"AAAA", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}, {"BBBB", 8, 1, 0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+    const uint32_t slot = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 4 - 2 - 2));
+    size_t reads = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        reads = log.within(slot, slot + 1).size();
+    }
+    EXPECT_EQ(reads, 3u + 2u);
+}
+
 // The plane size multiplies the row bytes just stored by the height: the
 // target header's +0 is read for the row bytes' store, then +0 and +2.
 TEST(EgaDitherArchive, ThePlaneSizeReadsTheRowBytesThenTheHeight) {
