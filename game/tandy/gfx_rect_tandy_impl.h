@@ -626,7 +626,7 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     // the plotter's body at 69DA, the exit after it: the 45 bytes to 69D5
     // hold no JMP, so the exit the other jumps land on stands at 69D1.
     R.block(8);
-    const int16_t col = int16_t(int16_t(R.arg(X)) >> 1), y = int16_t(R.arg(Y));
+    const int16_t col = int16_t(int16_t(R.arg(X)) >> 1);
     auto out = [&] {
         R.block(4, Ip{0x69D1});  // POP DI, POP SI, POP BP, RETF
         R.pop_regs(Reg::DI, Reg::SI);
@@ -636,6 +636,7 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     R.block(2);
     if (col >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) return out();
     R.block(3);
+    const int16_t y = int16_t(R.arg(Y));
     if (y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return out();
     R.block(2);
     if (y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return out();

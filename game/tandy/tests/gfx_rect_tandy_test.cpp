@@ -286,6 +286,36 @@ TEST(TandyRect, TheClippedPixelRunsIntoThePlotterBodyWithoutItsIdentity) {
     }
 }
 
+// The clipped pixel loads x for the column's two tests, and y only after
+// them, before its own two; a pixel inside then reads x and y again in the
+// plotter's body. Letters: x and y the arguments, L R T B the window's
+// left, right, top and bottom (the window's byte columns 1 to 10, rows 1
+// to 7).
+TEST(TandyRect, TheClippedPixelLoadsYAfterTheColumnsTests) {
+    const struct {
+        int16_t x, y;
+        const char* want;
+    } cases[] = {{1, 2, "xL"}, {21, 2, "xLR"}, {7, 0, "xLRyT"}, {7, 7, "xLRyTB"}, {7, 2, "xLRyTBxy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        Machine t(SCREEN, Clip{3, 21, 1, 7});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(t.m.call(Rid::gfx_put_pixel_clipped_tandy, {c.x, c.y, 9}).returned);
+            const uint32_t args = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6)), cells = cpu_linear(CS, CURRENT);
+            for (const ReadSeen& s : log.all())
+                if (s.linear == args) got += 'x';
+                else if (s.linear == args + 2) got += 'y';
+                else if (s.linear == cells + draw_ctx::clip_x_min) got += 'L';
+                else if (s.linear == cells + draw_ctx::clip_x_max) got += 'R';
+                else if (s.linear == cells + draw_ctx::clip_y_min) got += 'T';
+                else if (s.linear == cells + draw_ctx::clip_y_max) got += 'B';
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(TandyRect, AValueAboveFifteenSpillsIntoTheEvenNeighbour) {
     Machine t(SMALL);
     Picture want = snapshot(SMALL);
