@@ -39,14 +39,17 @@ void game_print_outlined() {
     Here<P> R{P::Rid::game_print_outlined};
     // PUSH BP, MOV BP,SP; y's two tests, each a compare and a jump to the
     // way out (POP BP, RETF).
+    // Each test compares y's word in place; x and y are loaded for the
+    // drawing only past them (where before the first draw, no count fixes).
     R.enter(0);
     R.block(2 + 2);
-    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
-    if (y <= BOTTOM_ROW) R.block(2);
-    if (y > BOTTOM_ROW || y < TOP_ROW) {
+    bool inside = int16_t(R.arg(2)) <= BOTTOM_ROW;
+    if (inside) R.block(2), inside = int16_t(R.arg(2)) >= TOP_ROW;
+    if (!inside) {
         R.block(2);
         return R.leave_ret_far();
     }
+    const int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
     // The first colour read through the text state's far pointer (LES BX,
     // the load, its store); the two zeros moved and pushed; CALL.
     R.block(8);

@@ -137,6 +137,22 @@ TYPED_TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
     }
 }
 
+// The row's two tests compare y's word in place, each reading it; a line
+// refused reads nothing else of its arguments, and one drawn loads x and
+// y after the tests. Letters: x y the arguments.
+TYPED_TEST(GameText, OutlinedTestsItsRowBeforeReadingItsColumn) {
+    using P = TypeParam;
+    const std::pair<int16_t, const char*> cases[] = {{193, "y"}, {0, "yy"}, {50, "yyxy"}};
+    for (const auto& [row, want] : cases) {
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        const uint32_t top = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 10, row}).returned);
+        EXPECT_EQ(read_letters(log.all(), top, {{-4, 'x'}, {-2, 'y'}}), want) << "y " << row;
+    }
+}
+
 struct Centring {
     uint16_t width;
     int16_t x;
