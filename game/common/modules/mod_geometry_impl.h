@@ -186,7 +186,7 @@ void mod_ellipse_points() {
     // from host copies, and the pass counter is a host count: the texts'
     // loads of them at each product and the counter's INC and CMP in the
     // frame would cost the host too much in this often drawn routine.
-    auto part = [](int vec, int c, int k) { return -2 - 2 * (3 * (2 * vec + c) + k); };  // k: 0 half, 1 quarter, 2 three q.
+    auto local_of = [](int vec, int c, int k) { return -2 - 2 * (3 * (2 * vec + c) + k); };  // k: 0 half, 1 quarter, 2 three q.
     int16_t whole[2][2], parts[2][2][3];  // [U or V][x or y], then half, quarter, three quarters
     for (int vec = 0; vec < 2; vec++)
         for (int c = 0; c < 2; c++) {
@@ -194,11 +194,11 @@ void mod_ellipse_points() {
             whole[vec][c] = int16_t(R.ds_word(vertex(8 * vec, c)));
             int16_t* h = parts[vec][c];
             h[0] = sar(whole[vec][c], 1);
-            R.set_local(part(vec, c, 0), uint16_t(h[0]));
+            R.set_local(local_of(vec, c, 0), uint16_t(h[0]));
             h[1] = sar(h[0], 1);
-            R.set_local(part(vec, c, 1), uint16_t(h[1]));
-            h[2] = int16_t(h[1] + int16_t(R.local(part(vec, c, 0))));
-            R.set_local(part(vec, c, 2), uint16_t(h[2]));
+            R.set_local(local_of(vec, c, 1), uint16_t(h[1]));
+            h[2] = int16_t(h[1] + int16_t(R.local(local_of(vec, c, 0))));
+            R.set_local(local_of(vec, c, 2), uint16_t(h[2]));
         }
     int16_t value[2][14];
     for (int c = 0; c < 2; c++) {
