@@ -182,17 +182,17 @@ void mod_ellipse_points() {
     R.block(16);
     // The twelve locals, each component from its vertex as stored: MOV AX,
     // SAR, the half's store, SAR, the quarter's store, ADD with the half,
-    // the three quarters' store. The sums below take U, V and these parts
+    // the three quarters' store. The sums below take U, V and these fractions
     // from host copies, and the pass counter is a host count: the texts'
     // loads of them at each product and the counter's INC and CMP in the
     // frame would cost the host too much in this often drawn routine.
     auto local_of = [](int vec, int c, int k) { return -2 - 2 * (3 * (2 * vec + c) + k); };  // k: 0 half, 1 quarter, 2 three q.
-    int16_t whole[2][2], parts[2][2][3];  // [U or V][x or y], then half, quarter, three quarters
+    int16_t whole[2][2], fractions[2][2][3];  // [U or V][x or y], then half, quarter, three quarters
     for (int vec = 0; vec < 2; vec++)
         for (int c = 0; c < 2; c++) {
             R.block(7);
             whole[vec][c] = int16_t(R.ds_word(vertex(8 * vec, c)));
-            int16_t* h = parts[vec][c];
+            int16_t* h = fractions[vec][c];
             h[0] = sar(whole[vec][c], 1);
             R.set_local(local_of(vec, c, 0), uint16_t(h[0]));
             h[1] = sar(h[0], 1);
@@ -203,8 +203,8 @@ void mod_ellipse_points() {
     int16_t value[2][14];
     for (int c = 0; c < 2; c++) {
         const int16_t U = whole[0][c], V = whole[1][c];
-        const int16_t hu = parts[0][c][0], qu = parts[0][c][1], ru = parts[0][c][2];
-        const int16_t hv = parts[1][c][0], qv = parts[1][c][1], rv = parts[1][c][2];
+        const int16_t hu = fractions[0][c][0], qu = fractions[0][c][1], ru = fractions[0][c][2];
+        const int16_t hv = fractions[1][c][0], qv = fractions[1][c][1], rv = fractions[1][c][2];
         const int16_t v[14] = {
             int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
             int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7

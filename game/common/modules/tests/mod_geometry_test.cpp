@@ -385,7 +385,7 @@ TYPED_TEST(ModGeometry, EllipsePointsKeepTheirPartsInTheFrame) {
         if (seen.empty()) seen = log.all();
     };
     ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned);
-    // The twelve parts, wherever in the 26 bytes each lies: ux's 20, 10, 30,
+    // The twelve fractions, wherever in the 26 bytes each lies: ux's 20, 10, 30,
     // vy's 16, 8, 24, the others 0.
     std::map<uint16_t, int> words;  // value: the locals holding it
     for (uint16_t d = 2; d <= 26; d += 2) words[m.ds_word(uint16_t(bp - d))]++;
