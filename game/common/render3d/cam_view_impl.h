@@ -73,22 +73,24 @@ void cam_apply_view() {
     R.enter(0);
     R.block(5);  // PUSH BP; MOV BP,SP; the 0 loaded and pushed; the far call
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
-    const uint16_t h = R.arg(0), p = R.arg(1);
+    // Each angle is loaded from the frame where its step takes it.
     R.block(3);  // the argument's removal; the test of cam_snap and its jump
     if (R.ds_word(P::ds::cam_snap) != 0) {
         // Both angles loaded and stored, the three flags' stores, the jump
         // to the exit, POP BP and RETF.
         R.block(10);
-        R.set_ds_word(P::ds::cam_heading, h);
-        R.set_ds_word(P::ds::cam_pitch, p);
+        R.set_ds_word(P::ds::cam_heading, R.arg(0));
+        R.set_ds_word(P::ds::cam_pitch, R.arg(1));
         R.set_ds_word(P::ds::cam_snap, 0);
         R.set_ds_word(P::ds::cam_turned, 1);
         R.set_ds_word(P::ds::view_dirty, 1);
         return R.leave_ret_far();
     }
-    R.block(3);
+    R.block(3);  // MOV AX,[BP+6]; CMP AX,[heading]; JE
+    const uint16_t h = R.arg(0);
     if (h != R.ds_word(P::ds::cam_heading)) cam_view_detail::ease(R, P::ds::cam_heading, h);
-    R.block(3);
+    R.block(3);  // the same for the pitch
+    const uint16_t p = R.arg(1);
     if (p != R.ds_word(P::ds::cam_pitch)) cam_view_detail::ease(R, P::ds::cam_pitch, p);
     R.block(2);  // POP BP; RETF
     R.leave_ret_far();

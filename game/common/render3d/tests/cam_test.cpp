@@ -111,6 +111,32 @@ TYPED_TEST(CameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
     EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_pitch)), 349);  // eased now: -700 + 25 = -675, brought back once
 }
 
+// Each angle argument is read where its step loads it: both after the
+// snap's test on the snap's way, else the heading at its compare and the
+// pitch only at its own, after the heading's. S the snap, A and B the two
+// arguments, H and Q the camera's heading and pitch (each as it stands).
+TYPED_TEST(CameraEasing, TheAnglesAreReadAfterTheSnapsTestAtTheirOwnSteps) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (uint16_t snap : {1, 0}) {
+        GameMachine<P> m;
+        m.fake(Rid::scene_prerender_background);
+        m.set_ds_word(P::ds::cam_snap, snap);
+        m.set_ds_word(P::ds::cam_heading, 100);
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::cam_apply_view, {uint16_t(100), uint16_t(40)}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{TOP - 4, 'A'}, {TOP - 2, 'B'}, {P::ds::cam_snap, 'S'}, {P::ds::cam_heading, 'H'},
+                                {P::ds::cam_pitch, 'Q'}});
+        }
+        EXPECT_EQ(got, snap ? "SAB" : "SAHBQ") << snap;
+    }
+}
+
 // The aiming charges its call's push and CALL, each test, each angle's
 // ease by how far it goes, and POP BP and RETF on every way out.
 TYPED_TEST(CameraEasing, EachWayChargesWhatItsBytesHold) {
