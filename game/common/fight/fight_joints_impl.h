@@ -176,7 +176,7 @@ void fight_boxer_pose_step() {
         add_offset(R, P::ds::depth_frames, scaled_row(R, scale, depth, 3), j);
     }
     R.block(3);  // MOV SI,[BP+6], ADD SI to the first slot, XOR DI,DI
-    cpu_regs.SI = uint16_t(record + rec::slots);
+    cpu_regs.SI = uint16_t(R.arg(0) + rec::slots);
     cpu_regs.DI = 0;
     for (uint16_t k = 0; k < fight::SLOTS; k = cpu_regs.DI) {
         R.block(3);
@@ -228,7 +228,7 @@ void fight_boxer_pose_step() {
     // MOV BX,[BX]), its three factors pushed, the sum's MOV and PUSH, the
     // CALL.
     R.block(8);
-    uint16_t base = get(rec::profile);
+    uint16_t base = R.ds_word(uint16_t(R.arg(0) + rec::profile));
     const uint16_t depth = R.ds_word(uint16_t(base + profile::depth_scale));
     const uint16_t height = R.ds_word(uint16_t(base + profile::height_scale));
     const uint16_t width = R.ds_word(uint16_t(base + profile::width_scale));

@@ -172,4 +172,32 @@ TYPED_TEST(FightJointsReadings, LoadingAnEntryTakesItAndTheRecordFromTheFrameAtE
     }
 }
 
+// The joint's walk over the slots starts from the record's argument word
+// (MOV SI,[BP+6]) and the body proportions take it again (MOV BX,[BP+6]),
+// after the entry's first load: three reads of the word with every layer
+// off and every slot free.
+TYPED_TEST(FightJointsReadings, TheSlotsWalkAndTheProportionsLoadTheRecordFromItsWord) {
+    using P = TypeParam;
+    constexpr uint16_t RECORD_ARG = GameMachine<P>::STACK_TOP - 4;  // [BP+6] of two arguments
+    constexpr uint16_t SEG = 0x3000, FRAME = 0x0100, ENTRY = 0x6000;
+    GameMachine<P> m;
+    const uint16_t rec = P::ds::player_boxer;
+    for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::motion_layer_off})
+        m.set_ds_word(w, 1);
+    m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
+    m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});  // byte frames
+    m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
+    m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
+    for (uint16_t k = 0; k < fight::SLOTS; k++)
+        m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
+    m.fake(P::Rid::m3d_blend_q14);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_pose_step, {rec, uint16_t(3)}).returned);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{RECORD_ARG, 'r'}});
+    }
+    EXPECT_EQ(got, "rrr");
+}
+
 }  // namespace JABWELL_TEST_ID
