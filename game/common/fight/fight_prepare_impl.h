@@ -61,8 +61,7 @@ void fight_release_block() {
     R.enter(0);
     R.push_regs(Reg::SI);
     R.block(5);
-    const uint16_t off = R.arg(1);
-    uint16_t at = R.arg(0);
+    uint16_t at = R.arg(0);  // MOV SI,[BP+6]
     // The loop's shape is the binding's.
     for (;;) {
         R.block(4, test);  // the count's load, DEC, OR, JNZ: every test, the last one's too
@@ -74,7 +73,8 @@ void fight_release_block() {
         }
         R.poll(pass);  // the JNZ back to the body
         R.block(6, pass);
-        const uint16_t d = uint16_t(R.ds_word(at) - off);
+        const uint16_t v = R.ds_word(at);  // MOV AX,[SI], then SUB AX,[BP+8]
+        const uint16_t d = uint16_t(v - R.arg(1));
         R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
         at = uint16_t(at + 8);
     }

@@ -126,6 +126,27 @@ TYPED_TEST(FightPrepare, TheBindingTakesItsArgumentsFromTheFrameAtEachPass) {
     }
 }
 
+// The inverse takes the block's offset (o) from its argument word at each
+// pass's SUB, after the pointer's word (w), and not at the entry.
+TYPED_TEST(FightPrepare, TheInverseSubtractsTheOffsetFromItsWordAtEachPass) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = P::ds::fight_anims, TOP = RoutineMachine::STACK_TOP;
+    struct Case {
+        uint16_t n;
+        const char* want;
+    } cases[] = {{0, ""}, {2, "wowo"}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_release_block, {TABLE, 0x0020, 0x4321, c.n}).returned);
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{TOP - 6, 'o'}, {TABLE, 'w'}, {TABLE + 8, 'w'}});
+        }
+        EXPECT_EQ(seen, c.want) << c.n;
+    }
+}
+
 // The binding's loop and its inverse's: the entry (PUSH BP, MOV BP,SP,
 // PUSH SI, JMP; the inverse's MOV SI,[BP+6] before the JMP) reaches the
 // count's test at the loop's foot (MOV, DEC, OR, JNZ); each JNZ taken back
