@@ -32,9 +32,10 @@ inline int16_t side_of(int16_t s) {
     return s > 0 ? 1 : -1;
 }
 
-// m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along heading h + 512.
+// m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along
+// heading h + 512; b is pushed from its frame word at dz_at.
 template <class P>
-void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& tx, int16_t& tz) {
+void distances_behind(Here<P>& R, int16_t dx, int dz_at, uint16_t h, int16_t& tx, int16_t& tz) {
     // PUSH h, CALL; POP CX, PUSH AX, PUSH dx, CALL; ADD SP, the store,
     // PUSH h, CALL; POP CX, NEG AX, PUSH AX, PUSH dz, CALL.
     R.block(2);
@@ -45,7 +46,7 @@ void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& t
     R.block(4);
     cosine(R, h);
     R.block(5);
-    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dz), uint16_t(-cpu_regs.AX));
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(dz_at), uint16_t(-cpu_regs.AX));
     tz = int16_t(cpu_regs.AX);
 }
 
@@ -230,7 +231,8 @@ void fight_knockdown() {
     const int16_t dz = rope_of(PZ);
     R.set_local(DZ, uint16_t(dz));
     if (magnitude(dx) > ROPE_NEAR) R.block(5);
-    if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
+    // The second magnitude takes the z distance from its frame word.
+    if (magnitude(dx) > ROPE_NEAR && magnitude(int16_t(R.local(DZ))) > ROPE_NEAR) {
         // MOV AX,3, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI, CALL.
         R.block(7);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
@@ -242,7 +244,7 @@ void fight_knockdown() {
     R.block(6);
     const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
     int16_t tx, tz;
-    distances_behind(R, dx, dz, normalise(heading), tx, tz);
+    distances_behind(R, dx, DZ, normalise(heading), tx, tz);
     // ADD SP, the store, and tx's two compares with their jumps.
     R.block(6);
     if (!within_rope(tx)) R.block(4);

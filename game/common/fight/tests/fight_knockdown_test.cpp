@@ -470,6 +470,33 @@ TYPED_TEST(FightKnockdown, TheCopiesAreReadFromTheFrameAtEachStepIn) {
     }
 }
 
+// The z distance (d, BP-16h) is taken from its frame word at each step
+// after its store: the second magnitude's test (made only when the first
+// passes), the push to the distance behind, and the rope fall's push.
+TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        const char* want;
+    } cases[] = {
+        {"in the open", 0, 0, 100, "d"},
+        {"facing the near rope", 700, 0, -256, "d"},
+        {"the rope behind", 700, 0, 256, "dd"},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        std::string got;
+        {
+            ReadLog log;
+            f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP - 0x16, 'd'}});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
