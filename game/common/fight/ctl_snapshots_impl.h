@@ -14,23 +14,27 @@ void ctl_alloc_snapshots() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; 1000 as two constants (MOV and PUSH each), a
     // sign-extended (MOV, CWD, PUSH DX, PUSH AX); the CALL FAR.
+    // Each argument word is loaded where its step takes it.
     R.block(11);
-    const int16_t a = int16_t(R.arg(0)), b = int16_t(R.arg(1)), c = int16_t(R.arg(2));
-    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(a), int32_t(1000));
+    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(R.arg(0))), int32_t(1000));
     // The product's two stores; b sign-extended and pushed, the stored
-    // limit's two words pushed; the CALL FAR.
+    // limit's two words pushed (its high word first); the CALL FAR.
     R.block(9);
-    const uint32_t limit = dx_ax();
-    R.set_ds_dword(P::ds::record_span, limit);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, limit, int32_t(b));
+    R.set_ds_dword(P::ds::record_span, dx_ax());
+    const int32_t b = int16_t(R.arg(1));
+    const uint16_t limit_hi = R.ds_word(uint16_t(P::ds::record_span + 2));
+    const uint16_t limit_lo = R.ds_word(P::ds::record_span);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(limit_hi) << 16 | limit_lo, b);
     // The quotient's store; the period's MOV and store; MOV AX,1000, MUL and
     // the interval's store; c and a each sign-extended and pushed; the CALL
     // FAR.
     R.block(15);
     R.set_ds_word(P::ds::stream_capacity, cpu_regs.AX);
-    R.set_ds_word(P::ds::command_period, uint16_t(b));
-    R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * uint16_t(c)));
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, int32_t(a), int32_t(c));
+    R.set_ds_word(P::ds::command_period, R.arg(1));
+    R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * R.arg(2)));
+    const int32_t c = int16_t(R.arg(2));
+    const int32_t a = int16_t(R.arg(0));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, a, c);
     R.block(7);
     // One slot per snapshot of a recording that runs its whole span
     // (span / interval + 1), the slot the next periodic snapshot would take,

@@ -416,6 +416,30 @@ TYPED_TEST(FightLoadCommonData, MoreConditionRecordsThanTheTablesHoldIsADamagedF
     }
 }
 
+// The three arguments (a, b, c) are loaded where their steps take them,
+// not all at the entry: a for the product; b for the quotient, pushed
+// before the stored span's two words (S high, s low, from memory); b again
+// for the period, c for the interval's MUL, then c and a for the last
+// quotient.
+TYPED_TEST(CtlAllocSnapshots, EachArgumentIsLoadedAtItsStep) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    GameMachine<P> m;
+    m.fake(P::Rid::ctl_alloc_snapshot_buffer);
+    m.fake(P::Rid::timer_add_callback);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{TOP - 6, 'a'}, {TOP - 4, 'b'}, {TOP - 2, 'c'},
+                            {P::ds::record_span + 2, 'S'}, {P::ds::record_span, 's'}});
+    }
+    EXPECT_EQ(got, "abSsbcca");
+    EXPECT_EQ(m.ds_word(P::ds::stream_capacity), 2000);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slots), 23);
+}
+
 TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     using P = TypeParam;
     GameMachine<P> m;
