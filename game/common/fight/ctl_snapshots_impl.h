@@ -74,9 +74,11 @@ void ctl_alloc_snapshot_buffer() {
         R.call_far(ring, P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
         R.block(3, ring);
         R.set_ds_far(P::ds::snapshot_ring, dx_ax_far());
-        const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);
+        // Each stream's size is formed again from the capacity's word (the
+        // 1Ch bytes of each allocation hold its MOV AX).
         for (uint16_t k = 0; k < 2; k++) {
             R.block(8);
+            const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);
             const Ip stream{uint16_t(R.entry + 0x34 + 0x1C * k)};
             R.call_far(stream, P::Rid::mem_alloc, P::ds::stream_labels[k], size);
             R.block(3, stream);

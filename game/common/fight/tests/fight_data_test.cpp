@@ -440,6 +440,25 @@ TYPED_TEST(CtlAllocSnapshots, EachArgumentIsLoadedAtItsStep) {
     EXPECT_EQ(m.ds_word(P::ds::snapshot_slots), 23);
 }
 
+// The buffers' allocation forms each stream's size from the capacity's word
+// again: one read of the ring's size (r), then one of the capacity (k) a
+// stream.
+TYPED_TEST(CtlAllocSnapshots, EachStreamsSizeReadsTheCapacity) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::mem_alloc);
+    m.set_ds_word(P::ds::snapshot_bytes, 12328);
+    m.set_ds_word(P::ds::stream_capacity, 2000);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshot_buffer).returned);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::snapshot_bytes, 'r'}, {P::ds::stream_capacity, 'k'}});
+    }
+    EXPECT_EQ(got, "rkk");
+}
+
 TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     using P = TypeParam;
     GameMachine<P> m;
