@@ -569,10 +569,13 @@ void fight_measure_distance() {
     // at the heading's: boxers on one point are 0 apart, heading 0.
     cpu_regs.AX = dz;
     vector_length(R, dx, dz);
-    // ADD SP and the store, then the heading's pushes and CALL.
+    // ADD SP and the store, then the heading's pushes and CALL: AX holds
+    // the length, so both differences are pushed from the frame, dz first.
     R.block(5);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
-    arctangent(R, dx, dz);
+    const uint16_t dz_again = R.local(-4);
+    const uint16_t dx_again = R.local(-2);
+    arctangent(R, dx_again, dz_again);
     // Each heading is brought into range in AX and stored once: the
     // player's from the arctangent, the opponent's from the player's word
     // read back less 512. Each wrap is CMP and JLE, then SUB and JMP above

@@ -1056,6 +1056,25 @@ TYPED_TEST(FightMeasureDistance, ReadsThePositionsInTheDifferencesOrder) {
     for (size_t k = 1; k < 4; k++) EXPECT_LT(first[k - 1], first[k]) << "read " << k;
 }
 
+// The differences (x at BP-2, z at BP-4) are taken for the length, and
+// again from the frame for the heading's pushes, z first: the length is in
+// AX by then.
+TYPED_TEST(FightMeasureDistance, TheHeadingsPushesTakeTheDifferencesFromTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), 300);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), 400);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP - 2, 'x'}, {BP - 4, 'z'}});
+    }
+    EXPECT_EQ(got, "xzzx");
+}
+
 // The opponent's heading is the player's word less 512, brought into
 // -512..512 before its one store: a write watch on the word (its high byte
 // takes the word's stores and the high byte's alike) sees a single write,
