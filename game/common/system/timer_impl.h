@@ -433,13 +433,14 @@ void timer_isr() {
         cpu_regs.DI = 0;
         if (R.ds_byte(P::ds::timer_busy) != 0) {
             // An earlier interrupt's callbacks still run: only counted.
+            // INC word [pending] in place; MOV AX,[pending] loads it back;
+            // CMP [max],AX.
             R.block(4);
-            uint16_t pending = uint16_t(R.ds_word(P::ds::timer_pending) + 1);
-            R.set_ds_word(P::ds::timer_pending, pending);
-            cpu_regs.AX = pending;
-            if (int16_t(R.ds_word(P::ds::timer_pending_max)) < int16_t(pending)) {
+            R.set_ds_word(P::ds::timer_pending, uint16_t(R.ds_word(P::ds::timer_pending) + 1));
+            cpu_regs.AX = R.ds_word(P::ds::timer_pending);
+            if (int16_t(R.ds_word(P::ds::timer_pending_max)) < int16_t(cpu_regs.AX)) {
                 R.block(2);
-                R.set_ds_word(P::ds::timer_pending_max, pending);
+                R.set_ds_word(P::ds::timer_pending_max, cpu_regs.AX);
             }
         } else {
             R.block(2);

@@ -713,6 +713,33 @@ TYPED_TEST(Timer, InterruptsDuringACallbackRunAreOnlyCounted) {
     EXPECT_EQ(m.ds_dword(P::ds::timer_count), 4u);
 }
 
+// A nested entry while the callbacks run: INC word [pending] reads the
+// count, MOV AX,[pending] reads it back, CMP [max],AX reads the largest.
+TYPED_TEST(Timer, ABusyEntryLoadsThePendingCountBackForItsCompare) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t pending_max;
+        const char* why;
+    };
+    for (const Case& c : {Case{100, "the largest stays"}, Case{0, "the largest rises"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::timer_divider_left, 3);
+        m.poke(P::dgroup, P::ds::timer_busy, {1});
+        m.set_ds_word(P::ds::timer_pending, 4);
+        m.set_ds_word(P::ds::timer_pending_max, c.pending_max);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::timer_isr).returned) << c.why;
+            const uint32_t ds = RoutineMachine::lin(P::dgroup, 0);
+            seen = read_letters(log.all(), ds, {{P::ds::timer_pending, 'p'}, {P::ds::timer_pending_max, 'm'}});
+        }
+        EXPECT_EQ(seen, "ppm") << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::timer_pending), 5) << c.why;
+        EXPECT_EQ(m.ds_word(P::ds::timer_pending_max), c.pending_max > 5 ? c.pending_max : 5) << c.why;
+    }
+}
+
 // ------------------------------------------------------------ the list
 
 TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
