@@ -447,12 +447,12 @@ void timer_isr() {
             R.set_ds_byte(P::ds::timer_busy, 1);
             R.sti();
             // DI holds the slot's offset in the list: each routine is entered
-            // with it and keeps it.
+            // with it and keeps it. The slot's segment word is tested where it
+            // lies; only the far call through the slot takes both its words.
             for (;; cpu_regs.DI = uint16_t(cpu_regs.DI + 4)) {
                 R.block(4);
-                Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
-                if (routine.seg == 0) break;
-                R.call_ptr(routine);
+                if (R.ds_word(uint16_t(P::ds::timer_callbacks + cpu_regs.DI + 2)) == 0) break;
+                R.call_ptr(R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI)));
                 R.block(2);  // DI to the next slot; the jump back
                 R.poll();
             }

@@ -535,6 +535,28 @@ TYPED_TEST(Timer, InterruptCallsTheListUpToItsFirstFreeSlot) {
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}}));
 }
 
+// The walk tests each slot's segment word and only a used slot's far call
+// takes its two words, offset then segment: the free slot that ends the
+// list has its offset left unread.
+TYPED_TEST(Timer, TheWalkTestsTheSegmentWordAndOnlyTheCallReadsTheRoutine) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::ctl_poll_controls);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, m.far_to(P::Rid::ctl_poll_controls).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, m.far_to(P::Rid::ctl_poll_controls).seg);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 4, 0x1234);  // slot 1: an offset, no segment
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 6, 0);
+    m.set_ds_word(P::ds::timer_divider_left, 3);
+    const uint32_t table = RoutineMachine::lin(P::dgroup, P::ds::timer_callbacks);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+        seen = log.within(table, table + 24);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{table + 2, 2}, {table, 2}, {table + 2, 2}, {table + 6, 2}}));
+}
+
 TYPED_TEST(Timer, ARoutineRegisteredTwiceRunsTwicePerInterrupt) {
     using P = TypeParam;
     GameMachine<P> m;
