@@ -249,10 +249,9 @@ void sys_run_exit_handlers() {
     // and the pop.
     for (cpu_regs.DI = 4 * EXIT_SLOTS;;) {
         R.block(4);
-        Far routine = R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI));
-        if (routine.seg != 0) {
+        if (R.ds_word(uint16_t(P::ds::exit_handlers + cpu_regs.DI + 2)) != 0) {
             R.push(cpu_regs.DI);
-            R.call_ptr(routine);
+            R.call_ptr(R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI)));
             R.block(3);  // POP DI, and the step's SUB and JNS the free slot's block holds
             cpu_regs.DI = R.pop();
         }

@@ -6,6 +6,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -62,6 +63,30 @@ TYPED_TEST(SysExitReadings, TheWalkJumpsBackTenTimes) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(trail.polls.size(), 10u) << registered;
     }
+}
+
+// Each pass tests the slot's segment word in memory (CMP word [DI+2],0) and
+// only a used slot's CALL FAR [DI] takes its two words, offset then
+// segment: a free slot's offset is never read, even where it is not 0.
+TYPED_TEST(SysExitReadings, EachPassTestsTheSegmentWordAndOnlyTheCallReadsTheRoutine) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::timer_restore);
+    ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(P::Rid::timer_restore)}).returned);
+    m.set_ds_word(uint16_t(P::ds::exit_handlers + 4), 0x1234);  // slot 1: an offset, no segment
+    const uint32_t table = RoutineMachine::lin(P::dgroup, P::ds::exit_handlers);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::sys_run_exit_handlers).returned);
+        seen = log.within(table, table + 44);
+    }
+    std::vector<ReadSeen> want;
+    for (uint32_t slot = 10; slot >= 1; slot--) want.push_back({table + 4 * slot + 2, 2});
+    want.push_back({table + 2, 2});
+    want.push_back({table, 2});
+    want.push_back({table + 2, 2});
+    EXPECT_EQ(seen, want);
 }
 
 }  // namespace JABWELL_TEST_ID
