@@ -91,7 +91,8 @@ void output(Here<P>& R) {
             set_cursor(0);
         } else if (c == 0x09) {
             R.block(3);  // ADD [cursor],16; AND [cursor],0FFF0h; JMP
-            set_cursor(uint16_t((cursor() + 16) & 0xFFF0));
+            set_cursor(uint16_t(cursor() + 16));
+            set_cursor(uint16_t(cursor() & 0xFFF0));
         } else {
             R.block(1);  // the JMP back
         }

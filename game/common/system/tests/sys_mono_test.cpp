@@ -255,7 +255,7 @@ TYPED_TEST(Mono, EachCodeWritesTheCursorAsItsStepsMoveIt) {
         {0x0FA0, "Z", {0x0F00, 0x0F02}, "a character at 4000: row 24, then past the character"},
         {0x0F50, "\n", {0x0F00}, "line feed inside row 24"},
         {0x00A2, "\n", {0x0140}, "line feed in row 1"},
-        {0x0012, "\t", {0x0020}, "tab"},
+        {0x0012, "\t", {0x0022, 0x0020}, "tab: the ADD's sum in place, then the AND's"},
         {0x0012, "\f", {0x0000}, "form feed"},
     };
     for (const Case& c : cases) {
@@ -272,6 +272,45 @@ TYPED_TEST(Mono, EachCodeWritesTheCursorAsItsStepsMoveIt) {
             ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned) << c.why;
         }
         EXPECT_EQ(cursor_writes::seen, c.writes) << c.why;
+    }
+}
+
+// Each code's steps work on the cursor word in memory: the compares, the
+// loads into BX or AX and the in-place ADD, SUB and AND each read it.
+TYPED_TEST(Mono, EachCodeReadsTheCursorAtEachOfItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t cursor;
+        const char* text;
+        int reads;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0000, "Z", 3, "a character: CMP, MOV BX, ADD"},
+        {0x0FA0, "Z", 3, "a character at 4000: CMP, then after the scroll MOV BX, ADD"},
+        {0x00A2, "\n", 2, "line feed: CMP, MOV AX"},
+        {0x0F50, "\n", 1, "line feed inside row 24: CMP"},
+        {0x0006, "\b", 2, "backspace: CMP, SUB"},
+        {0x0000, "\b", 1, "backspace at 0: CMP"},
+        {0x0012, "\t", 2, "tab: ADD, AND"},
+        {0x0012, "\f", 0, "form feed"},
+        {0x0006, "\r", 0, "a skipped code"},
+    };
+    const uint32_t at = RoutineMachine::lin(P::dgroup, P::ds::mono_cursor);
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
+        m.poke(P::dgroup, P::ds::mono_follow, {0});
+        m.set_ds_word(P::ds::mono_cursor, c.cursor);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned) << c.why;
+            seen = log.within(at, at + 2);
+        }
+        EXPECT_EQ(seen, std::vector<ReadSeen>(size_t(c.reads), ReadSeen{at, 2})) << c.why;
     }
 }
 
