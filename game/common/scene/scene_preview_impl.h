@@ -26,25 +26,26 @@ void scene_set_scale() {
     // PUSH BP; MOV BP,SP; the record's address (side times 102); the three
     // stores; the side's test and its jump.
     R.block(13);
-    const uint16_t side = R.arg(0), width = R.arg(2);
-    const uint16_t profile = uint16_t(P::ds::profiles + PROFILE * side);
+    const uint16_t profile = uint16_t(P::ds::profiles + PROFILE * R.arg(0));
     R.set_ds_word(uint16_t(profile + HEIGHT), R.arg(1));
-    R.set_ds_word(uint16_t(profile + WIDTH), width);
+    R.set_ds_word(uint16_t(profile + WIDTH), R.arg(2));
     R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));
-    const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+    // The stores went through AX: the side's test reads the side again.
+    const bool second = R.arg(0) != 0;
+    const uint16_t* to = second ? P::ds::opponent_dimensions : P::ds::player_dimensions;
     // A column of ten products is 180 bytes, past a short jump's reach: the
     // side's test jumps over a near JMP into the second column, which that
     // column's way takes, as the first column's way takes the JMP past it.
-    if (side != 0) R.block(1);
-    // Each column is its own run of ten products: f2 and the base pushed,
-    // the far call, ADD SP,4 and the store.
+    if (second) R.block(1);
+    // Each column is its own run of ten products: f2 pushed from the frame
+    // and the base, the far call, ADD SP,4 and the store.
     for (int i = 0; i < 10; i++) {
         R.block(4);
-        fixmul(R, DIMENSION_BASES[i], width);
+        fixmul(R, DIMENSION_BASES[i], R.arg(2));
         R.block(2);
         R.set_ds_word(to[i], cpu_regs.AX);
     }
-    if (side == 0) R.block(1);  // the first column's jump past the second
+    if (!second) R.block(1);  // the first column's jump past the second
     R.block(2);                 // POP BP; RETF
     R.leave_ret_far();
 }

@@ -72,6 +72,26 @@ TYPED_TEST(ScenePreview, TheScaleChargesEachProductsWay) {
     }
 }
 
+// The scale's arguments stay in the frame: the three stores go through AX,
+// so the side's test loads the side again, and each product pushes f2 from
+// the frame. S the side, A B C the three factors.
+TYPED_TEST(ScenePreview, TheScaleTestsTheSideAgainAndPushesF2AtEachProduct) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (uint16_t side : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_fixmul);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::scene_set_scale, {side, 0x1111, 0x4000, 0x3333}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{TOP - 8, 'S'}, {TOP - 6, 'A'}, {TOP - 4, 'B'}, {TOP - 2, 'C'}});
+        }
+        EXPECT_EQ(got, "SABCS" + std::string(10, 'B')) << side;
+    }
+}
+
 TYPED_TEST(ScenePreview, ParameterWordsFromTheTable) {
     using P = TypeParam;
     struct Case {
