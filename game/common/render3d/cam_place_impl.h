@@ -78,24 +78,30 @@ void cam_place_eye() {
     R.enter(0);
     const uint16_t e = R.arg(0);
     R.block(3);  // PUSH BP; MOV BP,SP; the pointer into BX
-    const uint16_t x = R.ds_word(e), y = R.ds_word(uint16_t(e + 2)), z = R.ds_word(uint16_t(e + 4));
     // Each word loaded, compared with the eye's and the jump on a
     // difference, up to the first that differs.
-    const uint16_t words[] = {x, y, z};
     uint32_t same = 0;
-    while (same < 3 && words[same] == R.ds_word(uint16_t(P::ds::camera_position + 2 * same))) same++;
+    while (same < 3) {
+        const uint16_t w = R.ds_word(uint16_t(e + 2 * same));
+        if (w != R.ds_word(uint16_t(P::ds::camera_position + 2 * same))) break;
+        same++;
+    }
     R.block(3 * (same < 3 ? same + 1 : 3));
     if (same == 3) {
         R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
     }
-    // The three words copied (MOV and MOV each), the eye's x loaded; each
-    // zone by its CMPs and jumps to the store taken; the two flags.
+    // The three words copied (MOV and MOV each, from the point again), the
+    // eye's x loaded (z is still in AX from its copy); each zone by its
+    // CMPs and jumps to the store taken; the two flags.
+    uint16_t z = 0;
+    for (uint16_t c = 0; c < 6; c += 2) {
+        z = R.ds_word(uint16_t(e + c));
+        R.set_ds_word(uint16_t(P::ds::camera_position + c), z);
+    }
+    const uint16_t x = R.ds_word(P::ds::camera_position);
     auto zone_steps = [](int16_t c) -> uint32_t { return c > 1000 ? 4 : c < -1000 ? 6 : 5; };
     R.block(6 + 1 + zone_steps(s16(x)) + zone_steps(s16(z)) + 2);
-    R.set_ds_word(P::ds::camera_position, x);
-    R.set_ds_word(uint16_t(P::ds::camera_position + 2), y);
-    R.set_ds_word(uint16_t(P::ds::camera_position + 4), z);
     R.set_ds_word(P::ds::cam_zone_x, zone(s16(x)));
     R.set_ds_word(P::ds::cam_zone_z, zone(s16(z)));
     R.set_ds_word(P::ds::cam_moved, 1);

@@ -748,6 +748,36 @@ TYPED_TEST(CameraPlacement, AMovedEyeMarksTheCameraMovedAndTheViewChanged) {
     EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);
 }
 
+// Placing the eye compares each word of the point with the eye's, the
+// point's first, up to the first that differs; a move copies the three
+// words from the point again (MOV and MOV each) and loads the eye's x for
+// its zone. X Y Z the point's words, x y z the eye's.
+TYPED_TEST(CameraPlacement, PlacingTheEyeComparesWordByWordThenCopiesFromThePoint) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t e = 0x9000;  // the test's own place
+    const struct {
+        int differs;  // the first word that differs, 3 for none
+        const char* want;
+    } cases[] = {{3, "XxYyZz"}, {0, "XxXYZx"}, {1, "XxYyXYZx"}, {2, "XxYyZzXYZx"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (int i = 0; i < 3; i++) {
+            m.set_ds_word(uint16_t(e + 2 * i), uint16_t(100 * i + (i == c.differs ? 1 : 0)));
+            m.set_ds_word(uint16_t(P::ds::camera_position + 2 * i), uint16_t(100 * i));
+        }
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::cam_place_eye, {e}).returned);
+            const int cam = P::ds::camera_position;
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{e, 'X'}, {e + 2, 'Y'}, {e + 4, 'Z'}, {cam, 'x'}, {cam + 2, 'y'}, {cam + 4, 'z'}});
+        }
+        EXPECT_EQ(got, c.want) << c.differs;
+    }
+}
+
 // The quarter step d is added as (d, camera position), after its words were
 // divided z first.
 TYPED_TEST(CameraPlacement, TheEyesStepIsAddedToThePositionAfterItsZWasQuartered) {
