@@ -199,7 +199,9 @@ void mem_free_paragraphs() {
     Here<P> R{P::Rid::mem_free_paragraphs};
     R.block(6);
     uint16_t last = R.ds_word(P::ds::mem_last_working);
-    uint16_t end = uint16_t(desc_word(last, D_SEG) + desc_word(last, D_SIZE));
+    // The block's end: its segment, then its size added to it.
+    uint16_t end = desc_word(last, D_SEG);
+    end = uint16_t(end + desc_word(last, D_SIZE));
     cpu_regs.AX = uint16_t(desc_word(R.ds_word(P::ds::mem_table_last), D_SEG) - end);
     R.ret_far();
 }

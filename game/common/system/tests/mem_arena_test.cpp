@@ -1029,4 +1029,30 @@ TYPED_TEST(MemArena, TheNamePartReportsWhereItsBytesPutIt) {
     EXPECT_EQ(polls, (std::vector<uint16_t>{0x0A, 0x0A, 0x0A, 0x0A}));
 }
 
+// The free paragraphs: the last working block's segment, then its size for
+// the ADD, then the top sentinel through its pointer, its segment last.
+TYPED_TEST(MemArena, FreeParagraphsReadTheEndsSegmentThenItsSize) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t LAST = 0x6012, TOP = 0x6024;
+    m.set_ds_word(P::ds::mem_last_working, LAST);
+    m.set_ds_word(P::ds::mem_table_last, TOP);
+    m.set_ds_word(uint16_t(LAST + 14), 0x4000);  // segment
+    m.set_ds_word(uint16_t(LAST + 12), 0x0123);  // size
+    m.set_ds_word(uint16_t(TOP + 14), 0x9000);
+    std::string seen;
+    uint16_t left = 0;
+    {
+        ReadLog log;
+        CallResult r = m.call(P::Rid::mem_free_paragraphs);
+        ASSERT_TRUE(r.returned);
+        left = r.regs.AX;
+        seen = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                            {{P::ds::mem_last_working, 'w'}, {LAST + 14, 's'}, {LAST + 12, 'n'},
+                             {P::ds::mem_table_last, 't'}, {TOP + 14, 'T'}});
+    }
+    EXPECT_EQ(left, 0x9000 - 0x4123);
+    EXPECT_EQ(seen, "wsntT");
+}
+
 }  // namespace
