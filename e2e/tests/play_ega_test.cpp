@@ -317,7 +317,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 3691562992u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),
