@@ -576,25 +576,30 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     }
 }
 
+// The clipped drawer run once on a bitmap whose first byte column lies left
+// of the window, on the screen or in a buffer: into `seen` the reads of its
+// frame words at BP + d, each as its letter.
+void trimmed_frame_reads(bool screen, std::initializer_list<std::pair<int, char>> names, std::string& seen) {
+    const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, screen));
+    Bitmap bm = clipped_bitmap();
+    bm.x = 8, bm.y = 20;  // the first byte column left of the window
+    put_bitmap(b.m, bm);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+    ReadLog log;
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    seen = read_letters(log.all(), bp, names);
+}
+
 // The look-ahead that guards a plane the surface lacks is the host's own:
 // it looks at the first cut [BP-22] through the peek, so a buffer plane
 // reads the word once, in the walk's MOV DX,[BP-22], as a screen pass does.
 TEST(EgaRleClipped, TheAbsentPlaneGuardLooksAtTheFirstCutThroughThePeek) {
     for (bool screen : {true, false}) {
         SCOPED_TRACE(screen ? "screen" : "surface");
-        const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
-        Bench b;
-        ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, screen));
-        Bitmap bm = clipped_bitmap();
-        bm.x = 8, bm.y = 20;  // the first byte column left of the window
-        put_bitmap(b.m, bm);
-        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
         std::string seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
-            seen = read_letters(log.all(), bp, {{-22, 't'}});
-        }
+        ASSERT_NO_FATAL_FAILURE(trimmed_frame_reads(screen, {{-22, 't'}}, seen));
         // Two passes; off the screen planes 0 and 1, then 2 and 3.
         EXPECT_EQ(seen, screen ? "tt" : "tttt");
     }
@@ -608,19 +613,9 @@ TEST(EgaRleClipped, TheAbsentPlaneGuardLooksAtTheFirstCutThroughThePeek) {
 TEST(EgaRleClipped, TheTrimmedWalkLoadsEachFrameWordAtItsStep) {
     for (bool screen : {true, false}) {
         SCOPED_TRACE(screen ? "screen" : "surface");
-        const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
-        Bench b;
-        ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, screen));
-        Bitmap bm = clipped_bitmap();
-        bm.x = 8, bm.y = 20;  // the first byte column left of the window
-        put_bitmap(b.m, bm);
-        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
         std::string seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
-            seen = read_letters(log.all(), bp, {{-14, 's'}, {-8, 'h'}, {-22, 't'}, {-6, 'w'}, {-12, 'k'}, {-20, 'c'}});
-        }
+        ASSERT_NO_FATAL_FAILURE(trimmed_frame_reads(
+            screen, {{-14, 's'}, {-8, 'h'}, {-22, 't'}, {-6, 'w'}, {-12, 'k'}, {-20, 'c'}}, seen));
         // Each pass or plane: its start, the first phase's end, then nine
         // row ends; before them the set-up's own load of the width.
         std::string pass = "shtw";
