@@ -332,6 +332,16 @@ TEST(TandyRle, EachClippedRowStepReadsItsWordsFromTheFrameAgain) {
     }
 }
 
+// The clipped drawer through one of its entries: 0 the plain one (the
+// position in the header), 1 the one argued the corner, 2 the one argued the
+// hot spot.
+CallResult call_clipped(M& m, int entry, Far bm, int16_t x, int16_t y) {
+    return entry == 0   ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+           : entry == 1 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, x, y})
+                        : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                 {bm, int16_t(x + ANCHOR_X), int16_t(y + ANCHOR_Y)});
+}
+
 // Each cut's SUB and signed jump take the difference's true sign, where
 // the wrapped difference has the other: rows ending above the window's top
 // (y = -32768, 1 row, top 2) and bytes ending left of its left edge (byte
@@ -367,11 +377,7 @@ TEST(TandyRle, EachCutTakesItsDifferencesTrueSign) {
             reference(want, Op::store, c.bytes, c.n, c.x, c.y, c.drawn);
             write_bitmap(m, c.n, c.h, c.x, c.y, encode(c.bytes));
             const Far bm{BITMAP, BITMAP_SEG};
-            const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
-                                 : entry == 1
-                                     ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
-                                     : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
-                                              {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+            const CallResult r = call_clipped(m, entry, bm, c.x, c.y);
             ASSERT_TRUE(r.returned);
             expect_picture(want, c.name);
         }
@@ -411,11 +417,7 @@ TEST(TandyRle, TheClipWindowIsReadWhereEachCutTakesIt) {
             std::string got;
             {
                 ReadLog log;
-                const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
-                                     : entry == 1
-                                         ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
-                                         : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
-                                                  {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+                const CallResult r = call_clipped(m, entry, bm, c.x, c.y);
                 ASSERT_TRUE(r.returned);
                 got = read_letters(log.all(), ctx,
                                    {{draw_ctx::clip_x_min, 'L'},
@@ -452,11 +454,7 @@ TEST(TandyRle, TheClippedSetUpHalvesXInTheFrameAndLoadsItAgainForTheColumns) {
             std::string got;
             {
                 ReadLog log;
-                const CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
-                                     : entry == 1
-                                         ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, c.x, c.y})
-                                         : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
-                                                  {bm, int16_t(c.x + ANCHOR_X), int16_t(c.y + ANCHOR_Y)});
+                const CallResult r = call_clipped(m, entry, bm, c.x, c.y);
                 ASSERT_TRUE(r.returned);
                 const uint32_t frame_x = cpu_linear(r.regs.SS, uint16_t(bp - 2));
                 for (const ReadSeen& s : log.all()) {
@@ -596,11 +594,7 @@ TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {
             select(m, SMALL, window);
             write_bitmap(m, n, h, pos.x, pos.y, encode(picture(n, h)));
             const Far bm{BITMAP, BITMAP_SEG};
-            CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
-                           : entry == 1
-                               ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, pos.x, pos.y})
-                               : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
-                                        {bm, int16_t(pos.x + ANCHOR_X), int16_t(pos.y + ANCHOR_Y)});
+            CallResult r = call_clipped(m, entry, bm, pos.x, pos.y);
             ASSERT_TRUE(r.returned);
             // BP below the arguments, the far return address and the saved BP.
             const uint16_t bp = uint16_t(M::STACK_TOP - (entry == 0 ? 4 : 8) - 6);
