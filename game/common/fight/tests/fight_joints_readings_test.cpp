@@ -14,11 +14,28 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(FightJointsReadings, Vga, Cga, Ega, Tandy);
 
+// The frames' segment, which a posture table may share.
+constexpr uint16_t FRAMES_SEG = 0x3000;
+
+// The boxer's animation entry names byte frames, its frame pointer is set,
+// every slot is free, and the blend is faked.
+template <class P>
+void byte_frames_every_slot_free(GameMachine<P>& m, uint16_t rec) {
+    constexpr uint16_t SEG = FRAMES_SEG, FRAME = 0x0100, ENTRY = 0x6000;
+    m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
+    m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});  // byte frames
+    m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
+    m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
+    for (uint16_t k = 0; k < fight::SLOTS; k++)
+        m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
+    m.fake(P::Rid::m3d_blend_q14);
+}
+
 // A posture table's rows are whole frames of 69 bytes taken three at a
 // time: joint j of row L lies at 3 x (69L + j), not at 69L + 3j.
 TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
     using P = TypeParam;
-    constexpr uint16_t SEG = 0x3000, TABLE = 0x0800, FRAME = 0x0100, ENTRY = 0x6000;
+    constexpr uint16_t SEG = FRAMES_SEG, TABLE = 0x0800;
     struct Case {
         uint16_t row, joint;
     };
@@ -31,13 +48,7 @@ TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
         m.set_ds_word(P::ds::base_frames, TABLE);
         m.set_ds_word(uint16_t(P::ds::base_frames + 2), SEG);
         m.set_ds_word(uint16_t(rec + fight::rec::phase_word), c.row);
-        m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
-        m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});  // byte frames
-        m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
-        m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
-        for (uint16_t k = 0; k < fight::SLOTS; k++)
-            m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
-        m.fake(P::Rid::m3d_blend_q14);
+        byte_frames_every_slot_free(m, rec);
         // The wanted bytes, and other bytes where the other reading looks.
         m.poke(SEG, uint16_t(TABLE + 3 * (69 * c.row + c.joint)), {3, 0xFF, 7});
         m.poke(SEG, uint16_t(TABLE + 69 * c.row + 3 * c.joint), {40, 50, 60});
@@ -55,7 +66,6 @@ TYPED_TEST(FightJointsReadings, APostureRowIsThreeFramesApart) {
 // the weight (read at its test and again for the push) before the scale.
 TYPED_TEST(FightJointsReadings, TheMotionAndDepthRowsTakeTheirWordBeforeTheScale) {
     using P = TypeParam;
-    constexpr uint16_t SEG = 0x3000, FRAME = 0x0100, ENTRY = 0x6000;
     GameMachine<P> m;
     const uint16_t rec = P::ds::player_boxer;
     for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) m.set_ds_word(w, 1);
@@ -64,13 +74,7 @@ TYPED_TEST(FightJointsReadings, TheMotionAndDepthRowsTakeTheirWordBeforeTheScale
     m.set_ds_word(P::ds::motion_scale, 8);
     m.set_ds_word(uint16_t(rec + fight::rec::motion_b), 0x1000);
     m.set_ds_word(P::ds::depth_scale, 8);
-    m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
-    m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});
-    m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
-    m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
-    for (uint16_t k = 0; k < fight::SLOTS; k++)
-        m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
-    m.fake(P::Rid::m3d_blend_q14);
+    byte_frames_every_slot_free(m, rec);
     std::string order;
     {
         ReadLog log;
@@ -179,18 +183,11 @@ TYPED_TEST(FightJointsReadings, LoadingAnEntryTakesItAndTheRecordFromTheFrameAtE
 TYPED_TEST(FightJointsReadings, TheSlotsWalkAndTheProportionsLoadTheRecordFromItsWord) {
     using P = TypeParam;
     constexpr uint16_t RECORD_ARG = GameMachine<P>::STACK_TOP - 4;  // [BP+6] of two arguments
-    constexpr uint16_t SEG = 0x3000, FRAME = 0x0100, ENTRY = 0x6000;
     GameMachine<P> m;
     const uint16_t rec = P::ds::player_boxer;
     for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::motion_layer_off})
         m.set_ds_word(w, 1);
-    m.set_ds_word(uint16_t(rec + fight::rec::anim_entry), ENTRY);
-    m.poke(P::dgroup, uint16_t(ENTRY + 4), {1, 0, 3, 0x01});  // byte frames
-    m.set_ds_word(uint16_t(rec + fight::rec::frame), FRAME);
-    m.set_ds_word(uint16_t(rec + fight::rec::frame + 2), SEG);
-    for (uint16_t k = 0; k < fight::SLOTS; k++)
-        m.poke(P::dgroup, uint16_t(rec + fight::rec::slots + fight::SLOT * k + fight::slot::free), {1});
-    m.fake(P::Rid::m3d_blend_q14);
+    byte_frames_every_slot_free(m, rec);
     std::string got;
     {
         ReadLog log;
