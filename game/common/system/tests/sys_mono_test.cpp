@@ -236,6 +236,17 @@ namespace cursor_writes {
 inline std::vector<uint16_t> seen;
 }
 
+// The rows filled, the scroll from the top, the cursor not followed, and
+// `text` waiting at `cursor`.
+template <class P>
+void put_text_at(GameMachine<P>& m, uint16_t cursor, const char* text) {
+    fill_rows(m);
+    m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
+    m.poke(P::dgroup, P::ds::mono_follow, {0});
+    m.set_ds_word(P::ds::mono_cursor, cursor);
+    m.poke_text(P::dgroup, P::ds::mono_buffer, text);
+}
+
 // The cursor word is written where a code's steps move it, and only there:
 // a character scrolled first is set to row 24 and then moved on; a skipped
 // code and a backspace at 0 leave the word unwritten.
@@ -260,11 +271,7 @@ TYPED_TEST(Mono, EachCodeWritesTheCursorAsItsStepsMoveIt) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        fill_rows(m);
-        m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
-        m.poke(P::dgroup, P::ds::mono_follow, {0});
-        m.set_ds_word(P::ds::mono_cursor, c.cursor);
-        m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
+        put_text_at(m, c.cursor, c.text);
         cursor_writes::seen.clear();
         {
             WriteWatch w(RoutineMachine::lin(P::dgroup, P::ds::mono_cursor),
@@ -299,11 +306,7 @@ TYPED_TEST(Mono, EachCodeReadsTheCursorAtEachOfItsSteps) {
     const uint32_t at = RoutineMachine::lin(P::dgroup, P::ds::mono_cursor);
     for (const Case& c : cases) {
         GameMachine<P> m;
-        fill_rows(m);
-        m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
-        m.poke(P::dgroup, P::ds::mono_follow, {0});
-        m.set_ds_word(P::ds::mono_cursor, c.cursor);
-        m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
+        put_text_at(m, c.cursor, c.text);
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
