@@ -121,6 +121,15 @@ TYPED_TEST(FightScoring, EachDrawAndQuotientIsChargedItsPushesAndAddSp) {
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
 }
 
+// The first round, the judges' draws alternating a and b (counted in `n`),
+// and every ratio `share`.
+template <class P>
+void first_round_draws(GameMachine<P>& m, int& n, uint16_t a, uint16_t b, uint16_t share) {
+    m.set_ds_word(P::ds::round_counter, 1);
+    m.fake(P::Rid::m3d_random_offset).action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
+    m.fake(P::Rid::m3d_div_q14).action = [share] { cpu_regs.AX = share; };
+}
+
 // Each judge's way to its points is charged by the path it takes: the
 // share's store, the zero tests (the second only when the first score is
 // 0), and a CMP and JLE for each band tried from the top, with the band's
@@ -148,11 +157,8 @@ TYPED_TEST(FightScoring, EachJudgesPointsAreChargedByTheBandsTested) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.set_ds_word(P::ds::round_counter, 1);
         int n = 0;
-        const uint16_t a = c.a, b = c.b, share = c.share;
-        m.fake(P::Rid::m3d_random_offset).action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
-        m.fake(P::Rid::m3d_div_q14).action = [share] { cpu_regs.AX = share; };
+        first_round_draws(m, n, c.a, c.b, c.share);
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned) << c.name;
         EXPECT_EQ(cpu_cycles - before, c.charged) << c.name;
@@ -203,11 +209,8 @@ TYPED_TEST(FightScoring, TheJudgeRatioAndScoresAreTakenFromTheFrameAtEachStep) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.set_ds_word(P::ds::round_counter, 1);
         int n = 0;
-        const uint16_t a = c.a, b = c.b, share = c.share;
-        m.fake(P::Rid::m3d_random_offset).action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
-        m.fake(P::Rid::m3d_div_q14).action = [share] { cpu_regs.AX = share; };
+        first_round_draws(m, n, c.a, c.b, c.share);
         std::string got;
         {
             ReadLog log;
