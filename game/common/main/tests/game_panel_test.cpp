@@ -301,6 +301,17 @@ TYPED_TEST(GamePanel, TheGaugesWaysOutChargeTheirInstructions) {
     }
 }
 
+// The gauge's distance and old places set, and its drawing faked.
+template <class P>
+void gauge_from(GameMachine<P>& m, uint16_t distance, uint16_t old_left, uint16_t old_right) {
+    m.set_ds_word(P::ds::boxer_distance, distance);
+    m.set_ds_word(P::ds::gauge_left, old_left);
+    m.set_ds_word(P::ds::gauge_right, old_right);
+    m.fake(P::Rid::surf_select_screen);
+    m.fake(P::Rid::gfx_fill_rect);
+    m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+}
+
 // The gauge charges by path: its entry (the frame, the distance's division,
 // the two targets, reset's test); the four step tests, with the old place
 // moved and stepped for each limited step; the two limits' tests, with a
@@ -320,12 +331,7 @@ TYPED_TEST(GamePanel, TheGaugeChargesEachStepItTakes) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        m.set_ds_word(P::ds::boxer_distance, c.distance);
-        m.set_ds_word(P::ds::gauge_left, c.old_left);
-        m.set_ds_word(P::ds::gauge_right, c.old_right);
-        m.fake(P::Rid::surf_select_screen);
-        m.fake(P::Rid::gfx_fill_rect);
-        m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        gauge_from(m, c.distance, c.old_left, c.old_right);
         EntryCharge charge;
         ASSERT_TRUE(m.call(P::Rid::game_draw_distance_gauge, {0}).returned);
         const std::vector<uint64_t> charges = charge.charges();
@@ -452,12 +458,7 @@ TYPED_TEST(GamePanel, TheGaugeReadsResetAndItsOldPlacesAtEachCompare) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         GameMachine<P> m;
-        m.set_ds_word(P::ds::boxer_distance, c.distance);
-        m.set_ds_word(P::ds::gauge_left, c.old_left);
-        m.set_ds_word(P::ds::gauge_right, c.old_right);
-        m.fake(P::Rid::surf_select_screen);
-        m.fake(P::Rid::gfx_fill_rect);
-        m.fake(P::Rid::gfx_draw_bitmap_fast_at);
+        gauge_from(m, c.distance, c.old_left, c.old_right);
         const uint32_t arg = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2));
         std::string letters;
         {
