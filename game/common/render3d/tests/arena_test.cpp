@@ -462,6 +462,18 @@ TYPED_TEST(ArenaBackground, TheSceneryReadsTheZonesThenEachSidesWord) {
     EXPECT_EQ(got, want);
 }
 
+// The four sides in the middle zone, every far side flagged, the transform
+// answering 1 and the midpoint answering the camera's place.
+template <class P>
+void scenery_from_the_middle(GameMachine<P>& m) {
+    using Rid = typename P::Rid;
+    four_sides(m);
+    m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
+    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+}
+
 // The scenery reads its row count at each row's test, its pass at each
 // side's zone test, each panel side's test and the way out, and the line
 // colour at each call that pushes it: one read for each line and fill.
@@ -469,11 +481,7 @@ TYPED_TEST(ArenaBackground, TheSceneryReadsItsCountPassAndColourAtEachUse) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    four_sides(m);
-    m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
-    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
-    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
-    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+    scenery_from_the_middle(m);
     Fake& line = m.fake(Rid::draw3d_model_part);
     Fake& fill = m.fake(Rid::poly_fill);
     const uint32_t ds = uint32_t(P::dgroup) * 16, args = ds + RoutineMachine::STACK_TOP - 4;
@@ -642,11 +650,7 @@ TYPED_TEST(ArenaBackground, TheSceneryReadsItsRunningWordsFromTheFrame) {
     using Rid = typename P::Rid;
     constexpr int BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, the far return, BP
     GameMachine<P> m;
-    four_sides(m);
-    m.set_ds_word(P::ds::cam_zone_x, 0), m.set_ds_word(P::ds::cam_zone_z, 0);
-    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 1);
-    m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
-    m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+    scenery_from_the_middle(m);
     m.fake(Rid::draw3d_model_part);
     m.fake(Rid::poly_fill);
     std::string got;
