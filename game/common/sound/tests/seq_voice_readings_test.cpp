@@ -62,6 +62,24 @@ TYPED_TEST(SeqVoiceReadings, AFrequencyNoteGetsKey60WithOneKindOfDriver) {
     }
 }
 
+// The driver's calls logged and three voices of slot 3 at phase 0, voice
+// `in_use` the one in use (-1: none), voice v's instrument at instr + step
+// x v in a block of zeros at data.
+template <class P>
+void three_voices(GameMachine<P>& m, DriverLog& drv, uint16_t data, uint16_t instr, int in_use, uint16_t step) {
+    drv.install_for<P>(m);
+    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+    for (uint16_t v = 0; v < 3; v++) {
+        const uint16_t V = snd::voice<P>(v);
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {uint8_t(int(v) == in_use)});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), uint16_t(instr + step * v));
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
+    }
+}
+
 // The voice pass keeps its state in its frame, under the saved DS: the
 // voice index (the count once the walk is over), the last voice's record
 // and the instrument of the last voice in use.
@@ -70,17 +88,7 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassKeepsIndexRecordAndInstrumentInItsFrame
     constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
     GameMachine<P> m;
     DriverLog drv;
-    drv.install_for<P>(m);
-    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
-    m.poke(P::dgroup, P::ds::snd_voice_count, {3});
-    for (uint16_t v = 0; v < 3; v++) {
-        const uint16_t V = snd::voice<P>(v);
-        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {uint8_t(v == 1)});  // only voice 1 in use
-        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
-        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
-        m.set_ds_word(uint16_t(V + snd::V_INSTR), uint16_t(INSTR + v));
-        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
-    }
+    three_voices(m, drv, DATA, INSTR, 1, 1);  // only voice 1 in use
     CallResult r = m.call(P::Rid::seq_update_voices);
     ASSERT_TRUE(r.returned);
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
@@ -106,17 +114,7 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassReadsItsIndexFromTheFrameAtEachUse) {
         SCOPED_TRACE(moved ? "the index moved by a slot" : "as left");
         GameMachine<P> m;
         DriverLog drv;
-        drv.install_for<P>(m);
-        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
-        m.poke(P::dgroup, P::ds::snd_voice_count, {3});
-        for (uint16_t v = 0; v < 3; v++) {
-            const uint16_t V = snd::voice<P>(v);
-            m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {uint8_t(v == 0 && moved)});  // voice 0 in use
-            m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
-            m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
-            m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
-            m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
-        }
+        three_voices(m, drv, DATA, INSTR, moved ? 0 : -1, 0);  // voice 0 in use
         if (moved)
             cpu_outside_call_hook = [](uint16_t seg, uint16_t off) {
                 DriverLog::on_call(seg, off);
