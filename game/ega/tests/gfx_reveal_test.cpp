@@ -410,6 +410,11 @@ TEST(EgaReveal, ThePhaseStepWritesItsLowByteAlone) {
 
 namespace JABWELL_TEST_ID {
 
+// A variant C entry on the bitmap at `bm` at step 0; the placed one at 0,0.
+CallResult call_variant_c(Bench& b, Rid id, Far bm) {
+    return id == Rid::gfx_draw_bitmap_variant_c_ega ? b.m.call(id, {bm, 0}) : b.m.call(id, {bm, 0, 0, 0});
+}
+
 // The shared set-up reads the height first, for the end of the rows (step
 // 1), then the width for the sizes (step 2), then the height's and the
 // width's low bytes again for the layer size's MUL, and the pad nibble.
@@ -423,9 +428,7 @@ TEST(EgaReveal, TheSetUpReadsTheHeightBeforeTheWidth) {
         std::vector<int> fields;
         {
             PlanarReads watch;
-            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
-                                     ? b.m.call(id, {Far{AT, WATCHED}, 0})
-                                     : b.m.call(id, {Far{AT, WATCHED}, 0, 0, 0});
+            const CallResult r = call_variant_c(b, id, Far{AT, WATCHED});
             ASSERT_TRUE(r.returned);
             for (uint16_t off : watch.offsets) {
                 const int f = off - AT;
@@ -458,9 +461,7 @@ TEST(EgaReveal, EachEntryChargesItsOwnCode) {
         std::vector<uint16_t> offsets;
         {
             EntryCharge charge;
-            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
-                                     ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
-                                     : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+            const CallResult r = call_variant_c(b, id, Far{BITMAP, BITMAP_SEG});
             ASSERT_TRUE(r.returned);
             charges = charge.charges(), offsets = charge.offsets();
         }
@@ -509,9 +510,7 @@ TEST(EgaReveal, TheSetUpChargesEachListByteAndPlane) {
             {
                 PollTrail ticks(b.m.traces);
                 EntryCharge charge;
-                const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
-                                         ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
-                                         : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+                const CallResult r = call_variant_c(b, id, Far{BITMAP, BITMAP_SEG});
                 ASSERT_TRUE(r.returned);
                 const std::vector<uint16_t> at = charge.offsets();
                 const std::vector<uint64_t> k = charge.charges();
@@ -542,9 +541,7 @@ TEST(EgaReveal, EachEntryReadsItsSelectWordBeforeItsRoutine) {
         std::vector<uint16_t> seen;
         {
             ReadLog log;
-            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
-                                     ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
-                                     : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+            const CallResult r = call_variant_c(b, id, Far{BITMAP, BITMAP_SEG});
             ASSERT_TRUE(r.returned);
             for (const ReadSeen& s : log.within(from, to)) seen.push_back(uint16_t(s.linear - cpu_linear(b.cs, 0)));
         }
