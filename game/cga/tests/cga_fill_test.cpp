@@ -124,6 +124,16 @@ TEST(CgaFill, TheFirstRowsEntryReadsYBeforeTheRowTable) {
         }
 }
 
+// The rectangle filled with pattern 1BE4h through `id` on the prepared
+// surface within `clip`; the reads it made into `seen`.
+CallResult fill_reading(M& m, Rid id, Rect r, Clip clip, std::vector<ReadSeen>& seen) {
+    prepare(m, SURFACE, clip);
+    ReadLog log;
+    const CallResult call = m.call(id, {r.x, r.y, r.w, r.h, 0x1BE4});
+    seen = log.all();
+    return call;
+}
+
 // The rows' set-ups read the frame in their instructions' order, each
 // testing the row's parity by TEST byte [BP+8],1 (b): whole bytes only,
 // the pattern (MOV AX,[BP+0Eh]), the row's test, the height (MOV SI), y
@@ -143,14 +153,8 @@ TEST(CgaFill, TheRowSetUpsReadThePatternFirstAndTheCountLast) {
         for (const auto& c : cases) {
             SCOPED_TRACE(describe(SURFACE, c.r, whole(SURFACE)) + " at " + std::to_string(M::far_to(id).off));
             M m;
-            prepare(m, SURFACE, whole(SURFACE));
             std::vector<ReadSeen> seen;
-            CallResult call;
-            {
-                ReadLog log;
-                call = m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x1BE4});
-                seen = log.all();
-            }
+            const CallResult call = fill_reading(m, id, c.r, whole(SURFACE), seen);
             ASSERT_TRUE(call.returned);
             const uint32_t args = cpu_linear(call.regs.SS, call.regs.SP), bp = args - 6;
             const uint32_t rows = cpu_linear(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::row_table));
@@ -338,14 +342,8 @@ TEST(CgaFill, TheClipReadsEachArgumentOnceForItsTest) {
         for (const auto& c : cases) {
             SCOPED_TRACE(describe(SURFACE, c.r, c.clip) + " at " + std::to_string(M::far_to(id).off));
             M m;
-            prepare(m, SURFACE, c.clip);
             std::vector<ReadSeen> seen;
-            CallResult call;
-            {
-                ReadLog log;
-                call = m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x1BE4});
-                seen = log.all();
-            }
+            const CallResult call = fill_reading(m, id, c.r, c.clip, seen);
             ASSERT_TRUE(call.returned);
             const uint32_t args = cpu_linear(call.regs.SS, call.regs.SP);
             const uint32_t ctx = cpu_linear(code_seg(), Cga::cs::ctx_current);
