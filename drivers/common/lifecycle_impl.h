@@ -39,6 +39,14 @@ void silence_fm(const DrvHere<D>& R) {
 
 enum class InitFrom { start, at_967, at_96e, at_975, at_97c };
 
+// AX = 0; RETF, after a jump not taken: the driver cannot be used.
+template <class D>
+void init_fail(const DrvHere<D>& R) {
+    R.block(2);
+    cpu_regs.AX = 0;
+    R.ret_far();
+}
+
 template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
@@ -66,12 +74,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
                 break;
             }
         }
-        if (!found) {
-            R.block(2);
-            cpu_regs.AX = 0;
-            R.ret_far();
-            return;
-        }
+        if (!found) return init_fail(R);
         R.block(1, Ip{0x0964});
         R.call_near(Ip{0x0967}, Rid::pit2_calibrate);
         [[fallthrough]];

@@ -35,14 +35,6 @@ void voice_slot(typename D::Rid id, FmChannel fm_channel) {
     });
 }
 
-// AX = 0; RETF, after a jump not taken: the driver cannot be used.
-template <class D>
-void init_fail(const DrvHere<D>& R) {
-    R.block(2);
-    cpu_regs.AX = 0;
-    R.ret_far();
-}
-
 enum class InitFrom { start, at_9bf, at_9e2, at_9e9, at_9f0, at_a01 };
 constexpr uint16_t FM_PORT_SET = 0x09CB, AFTER_OPL_DETECT = 0x09D5, FIRST_FM_WRITE = 0x09DB;
 
@@ -76,7 +68,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
                 break;
             }
         }
-        if (!found) return init_fail(R);
+        if (!found) return lifecycle_detail::init_fail(R);
         R.block(1, Ip{0x09BC});
         R.call_near(Ip{0x09BF}, Rid::pit2_calibrate);
         [[fallthrough]];
@@ -86,7 +78,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         R.call_near(Ip{0x09C2}, Rid::sb_irq_probe);
         R.block(2, Ip{0x09C2});
         kit_sub16(cpu_regs.AX, NO_LINE);
-        if (cpu_regs.AX == NO_LINE) return init_fail(R);
+        if (cpu_regs.AX == NO_LINE) return lifecycle_detail::init_fail(R);
         // The 32 bytes from 09C2h to 09E2h hold CMP AX,0FFFFh; JNZ; MOV
         // AX,0; RETF (3, 2, 3, 1); the FM port's MOV (7); CALL (3); JNC; MOV
         // AX,0; RETF (2, 3, 1) and the first write's three (7): the JNZ
@@ -96,7 +88,7 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         R.set_cs_word(D::cs::opl_base_port, OPL_PORT);
         R.call_near(Ip{AFTER_OPL_DETECT}, Rid::opl_detect);
         R.block(1, Ip{AFTER_OPL_DETECT});
-        if (cpu_regs.CF) return init_fail(R);
+        if (cpu_regs.CF) return lifecycle_detail::init_fail(R);
         write(FIRST_FM_WRITE, 0x01, 0x20, 0x09E2);  // waveform select on
         [[fallthrough]];
     case F::at_9e2: write(0x09E2, 0x08, 0x00, 0x09E9); [[fallthrough]];
