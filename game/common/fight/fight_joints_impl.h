@@ -6,8 +6,6 @@
 // with bit 3 or else times 2 with bit 2.
 #pragma once
 
-#include <initializer_list>
-
 #include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_joints.h"
 #include "game/common/geometry/geo_angles.h"
@@ -103,10 +101,10 @@ void fight_boxer_load_frame() {
     R.set_local(ENTRY, R.ds_word(uint16_t(R.arg(0) + rec::anim_entry)));
     const Far frames = R.ds_far(R.local(ENTRY));
     R.set_ds_far(uint16_t(R.arg(0) + rec::frame), frames);
-    for (const uint16_t at : {uint16_t(4), uint16_t(5)}) {
-        const uint16_t v = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(R.local(ENTRY) + at)))));
-        R.set_ds_word(uint16_t(R.arg(0) + (at == 4 ? rec::frame_count : rec::anim_kind)), v);
-    }
+    const uint16_t count = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(R.local(ENTRY) + 4)))));
+    R.set_ds_word(uint16_t(R.arg(0) + rec::frame_count), count);
+    const uint16_t kind = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(R.local(ENTRY) + 5)))));
+    R.set_ds_word(uint16_t(R.arg(0) + rec::anim_kind), kind);
     R.set_ds_word(uint16_t(R.arg(0) + rec::frame_index), 0);
     // Each flag bit is the entry's MOV BX,[BP-2] (the 116 bytes hold it
     // twice), a TEST of the flag byte and a JZ over a MOV AX and a JMP, the
