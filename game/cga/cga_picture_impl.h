@@ -162,8 +162,9 @@ void mod_picture_pack() {
     }
     R.block(10);
     R.set_local_far(SLOT, Far{uint16_t(dst.off + HEAD + 4 * n), dst.seg});
-    R.set_local_far(BASE, Far{uint16_t(dst.off + HEAD + 8 * n), dst.seg});
-    R.set_local_far(OUT, Far{uint16_t(dst.off + HEAD + 8 * n), dst.seg});
+    const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    R.set_local_far(BASE, base);
+    R.set_local_far(OUT, base);
     for (int16_t i = 0; i < int16_t(n); i++) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         // The index's compare with the count (both in registers) and its
