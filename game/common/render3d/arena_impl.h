@@ -14,6 +14,14 @@ namespace arena_detail {
 
 inline uint16_t mul(int a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
 
+// ADD on a running word in the frame, by a constant (ADD WORD [word],n)
+// or by a step from memory (MOV AX,[step]; ADD [word],AX, the step read
+// first): read, add, store back.
+template <class P>
+void add_local(Here<P>& R, int d, uint16_t v) {
+    R.set_local(d, uint16_t(R.local(d) + v));
+}
+
 template <class P>
 void set_vec(Here<P>& R, uint16_t at, uint16_t x, uint16_t y, uint16_t z, uint32_t steps = 3) {
     R.block(steps);
@@ -180,7 +188,6 @@ void arena_draw_scenery() {
     R.set_local(RAD, 1500);
     R.set_local(HALF, 1000);
     R.set_local(ROW, 0);
-    const auto add_to = [&R](int d, uint16_t v) { R.set_local(d, uint16_t(R.local(d) + v)); };
     // A row edge's point: each product MOV AX,CX; IMUL WORD [v]; (NEG AX;)
     // the store, then the height loaded and stored.
     const auto edge_point = [&](uint16_t at, int16_t fx, int vx, int16_t fz, int vz, uint32_t steps) {
@@ -205,7 +212,7 @@ void arena_draw_scenery() {
         R.block(3);  // DEC AX; CMP [j],AX; JNE
         if (R.local(ROW) == rows) {
             R.block(1);  // ADD WORD [h],1000
-            add_to(HGT, 1000);
+            add_local(R, HGT, 1000);
         }
         // The row's edges side by side: i cleared; then for each side MOV
         // BX,[i]; CMP WORD [BX+side_x],0; JE; the factor into CX; the edge
@@ -259,10 +266,10 @@ void arena_draw_scenery() {
         // ADD WORD [h],120; ADD WORD [r],500; ADD WORD [l],500; INC WORD
         // [j]; JMP to the test.
         R.block(5);
-        add_to(HGT, 120);
-        add_to(RAD, 500);
-        add_to(HALF, 500);
-        add_to(ROW, 1);
+        add_local(R, HGT, 120);
+        add_local(R, RAD, 500);
+        add_local(R, HALF, 500);
+        add_local(R, ROW, 1);
         R.poll();
     }
     // The back-wall panels, 500 wide and 600 high, 1000 apart. Their
@@ -323,7 +330,7 @@ void arena_draw_scenery() {
         }
         // ADD WORD [c],1000; the test: MOV AX,[l]; CMP [c],AX; JLE.
         R.block(4);
-        add_to(POS, 1000);
+        add_local(R, POS, 1000);
         more = position_in();
         if (more) R.poll();
     }
@@ -390,7 +397,7 @@ void arena_draw_scenery() {
         }
         // ADD WORD [c],500; the test: MOV AX,[l]; CMP [c],AX; JLE.
         R.block(4);
-        add_to(POS, 500);
+        add_local(R, POS, 500);
         more = position_in();
         if (more) R.poll();
     }
@@ -494,11 +501,6 @@ void arena_draw_crowd() {
             if (k + 1 < 4) R.poll();
             continue;
         }
-        // A running word's step from memory: MOV AX,[step]; ADD [word],AX.
-        const auto step = [&R](int word, int by) {
-            const uint16_t d = R.local(by);
-            R.set_local(word, uint16_t(R.local(word) + d));
-        };
         R.block(2 + 2);  // the side's index; the walk's CMP and JE
         if (R.ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s)) == 0) {
             R.block(8 + 1);  // eight MOV WORD [..],n; JMP
@@ -533,7 +535,7 @@ void arena_draw_crowd() {
             // MOV AX,[dm]; ADD [m],AX; then first + 6 formed and compared
             // with m, JG past the row.
             R.block(6);
-            step(ROW, DROW);
+            add_local(R, ROW, R.local(DROW));
             const uint16_t last = uint16_t(first() + 6);
             if (s16(R.local(ROW)) <= s16(last)) {
                 R.block(3);  // MOV AX,m; CMP AX,first; JL
@@ -574,7 +576,7 @@ void arena_draw_crowd() {
                 // CMP i,n (the count read again), JL back, polled there.
                 const auto next_seat = [&](int16_t i, uint32_t steps) {
                     R.block(steps);
-                    step(ALONG, DSEAT);
+                    add_local(R, ALONG, R.local(DSEAT));
                     seats = int16_t(i + 1) < s16(R.local(SEATS));
                     if (seats) R.poll();
                 };
@@ -699,9 +701,9 @@ void arena_draw_crowd() {
                 }
             }
             R.block(3 * 2 + 3);  // each step's MOV AX and ADD; INC j; CMP j,rows; JL
-            step(RAD, DRAD);
-            step(HGT, DHGT);
-            step(HALF, DHALF);
+            add_local(R, RAD, R.local(DRAD));
+            add_local(R, HGT, R.local(DHGT));
+            add_local(R, HALF, R.local(DHALF));
             more = s16(uint16_t(j + 1)) < s16(rows());
             if (more) R.poll();
         }
