@@ -246,14 +246,14 @@ void run_command(const Here<P>& R, uint16_t K, uint8_t code) {
             keep_slot<P>(R, RUN_SLOT, SLOT_CHANNEL_VOLUME);
             R.block(1 + 3 + 2 + 3);
             const uint16_t volume = R.ds_byte(uint16_t(K + CH_VOLUME));
-            call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), volume);
+            call_kept(R, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), volume);
             // The call, ADD SP; the instrument's two words, the record, the
             // 0 (MOV, PUSH) and the MIDI channel widened, pushed.
             R.block(2);
             keep_slot<P>(R, RUN_SLOT, SLOT_SET_INSTRUMENT);
             R.block(2 + 1 + 2 + 3);
             const Far instrument = pushed_ds_far(R, uint16_t(K + CH_INSTR));
-            call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), K,
+            call_kept(R, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), K,
                       instrument);
             R.block(2);  // the call, ADD SP
         }
@@ -369,7 +369,7 @@ void run_command(const Here<P>& R, uint16_t K, uint8_t code) {
         // payload's own count, a short event's 0 or FFFFh included.
         keep_slot<P>(R, RUN_SLOT, SLOT_SEND_BYTES);
         R.block(2 + 4);
-        call_kept(R, Ip{R.entry}, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
+        call_kept(R, RUN_SLOT, uint16_t(R.ds_byte(uint16_t(ev + E_LEN)) - 4), P::ds::seq_data_buffer);
         R.block(2 + 1);  // the call, ADD SP, the jump out
         return;
     case 0xE9:

@@ -76,9 +76,14 @@ constexpr bool frequency_key_with_midi = [] {
     else return false;
 }();
 
-// The note on's frame: the driver slots' address in its four bytes of
-// locals, under the saved DS.
-constexpr int NOTE_ON_SLOT = -6;
+// No voice for the note: MOV AX,-1, SP back to the saved DS, POP DS, POP
+// BP (the RETF in the leave).
+template <class P>
+void note_on_give_up(Here<P>& R) {
+    R.block(4);
+    cpu_regs.AX = 0xFFFF;
+    snd::seq_leave(R);
+}
 
 // The note from the test of its instrument on: a voice taken and set up,
 // the driver's slots called; AX = the voice, or -1. Ends with the routine's
@@ -86,19 +91,16 @@ constexpr int NOTE_ON_SLOT = -6;
 template <class P>
 void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
     using namespace snd;
-    constexpr int SLOT = NOTE_ON_SLOT;
-    auto give_up = [&] {
-        R.block(4);  // MOV AX,-1, SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
-        cpu_regs.AX = 0xFFFF;
-        snd::seq_leave(R);
-    };
+    // The frame: the driver slots' address in its four bytes of locals,
+    // under the saved DS.
+    constexpr int SLOT = -6;
     R.block(3);  // the pointer's test: MOV, OR, the jump
-    if (is_null(I)) return give_up();
+    if (is_null(I)) return note_on_give_up(R);
     R.block(5);  // the channel record and the instrument's two words pushed, PUSH CS, CALL
     R.call_far(P::Rid::seq_alloc_voice, I, K);
     uint16_t v = cpu_regs.AX;
     R.block(3);  // ADD SP, the CMP with -1 and the jump
-    if (v == 0xFFFF) return give_up();
+    if (v == 0xFFFF) return note_on_give_up(R);
     uint16_t V = voice<P>(v);
     // The driver flag is compared in memory at each of its tests.
     auto midi_driver = [&] { return R.ds_byte(P::ds::snd_midi_driver) != 0; };
@@ -117,7 +119,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
         if (!midi_driver()) {
             keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
             R.block(5);  // the instrument's two words, the channel, the record and the voice pushed
-            call_kept(R, Ip{R.entry}, SLOT, v, V, K, I);
+            call_kept(R, SLOT, v, V, K, I);
             R.block(2);  // the call, ADD SP
         }
     }
@@ -159,7 +161,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
         R.block(5);  // the event's word and the record pushed; the driver voice's MOV AL, XOR AH, PUSH
         const uint16_t value = R.ds_word(uint16_t(req + E_DELTA));
         const uint16_t dv = driver_voice();
-        call_kept(R, Ip{R.entry}, SLOT, dv, V, value);
+        call_kept(R, SLOT, dv, V, value);
         R.block(2 + 2);  // the call, ADD SP; the driver flag's CMP and jump
         if (midi_driver() == frequency_key_with_midi<P>) {
             R.block(1);
@@ -177,7 +179,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     const int8_t code = int8_t(R.ds_byte(uint16_t(req + E_CODE)));
     const int16_t key = int16_t(code + int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
     const uint16_t dv = driver_voice();
-    call_kept(R, Ip{R.entry}, SLOT, dv, V, K, key, velocity, I);
+    call_kept(R, SLOT, dv, V, K, key, velocity, I);
     // ADD SP and the key's store; the voice into AX, SP back to the saved
     // DS, POP DS, POP BP (the RETF in the leave).
     R.block(4 + 4);
@@ -202,11 +204,7 @@ void seq_note_on() {
     R.block(3 + 3 + 3);
     uint16_t req = R.arg(0), c = R.arg(1);
     uint16_t K = channel<P>(c);
-    if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
-        R.block(4);  // MOV AX,-1, SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
-        cpu_regs.AX = 0xFFFF;
-        return snd::seq_leave(R);
-    }
+    if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) return note_on_give_up(R);
     note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
 }
 
@@ -257,11 +255,11 @@ void seq_alloc_voice() {
         R.block(uint16_t((addressed ? 0 : 3) + 2 + push_dv));
         keep_slot<P>(R, SLOT, SLOT_NOTE_OFF);
         const uint16_t first = dv();
-        call_kept(R, Ip{R.entry}, SLOT, first, V);
+        call_kept(R, SLOT, first, V);
         R.block(uint16_t(2 + 1 + push_dv));
         keep_slot<P>(R, SLOT, SLOT_VOICE_STOP);
         const uint16_t second = dv();
-        call_kept(R, Ip{R.entry}, SLOT, second, V);
+        call_kept(R, SLOT, second, V);
         R.block(2);  // the call, ADD SP
     };
     // The voice into AX from the candidate's word.
@@ -413,7 +411,7 @@ void seq_voice_set_frequency() {
     // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
     const uint16_t frequency = R.arg(1);  // pushed first
-    call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, frequency);
+    call_kept(R, SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, frequency);
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -563,7 +561,7 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
             keep_slot<P>(R, UPDATE_VOICES_SLOT, SLOT_VOICE_STOP);
             R.block(4);  // the record pushed, the voice read and pushed
-            call_kept(R, Ip{R.entry}, UPDATE_VOICES_SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+            call_kept(R, UPDATE_VOICES_SLOT, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
             // The call, ADD SP; the record reloaded, its owner's byte
             // widened into BX and the key's 0 stored.
             R.block(2 + 4);
@@ -706,7 +704,7 @@ void seq_update_voices() {
             const Far instrument = pushed_ds_far(R, uint16_t(V + V_INSTR));
             const uint16_t channel_record = R.ds_word(uint16_t(V + V_CHANNEL));
             const uint16_t driver_voice = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
-            call_kept(R, Ip{R.entry}, SLOT, driver_voice, V, channel_record, instrument);
+            call_kept(R, SLOT, driver_voice, V, channel_record, instrument);
             R.block(2);  // the call, ADD SP
         }
         // The index's INC in the frame, the count's MOV, the CMP with the
@@ -719,7 +717,7 @@ void seq_update_voices() {
     }
     keep_slot<P>(R, SLOT, SLOT_VOICES_TICK);
     R.block(2);
-    call_kept(R, Ip{R.entry}, SLOT, P::ds::snd_voices);
+    call_kept(R, SLOT, P::ds::snd_voices);
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -836,7 +834,7 @@ void seq_set_channel_volume() {
         // MIDI channel's byte widened and pushed.
         keep_slot<P>(R, SLOT, SLOT_CHANNEL_VOLUME);
         R.block(2 + 2 + 3);
-        call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
+        call_kept(R, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         seq_voice_detail::voice_pass<P>(R, [&](uint16_t i) {
@@ -848,7 +846,7 @@ void seq_set_channel_volume() {
                 // record and the index pushed.
                 keep_slot<P>(R, SLOT, SLOT_CHANNEL_VOLUME);
                 R.block(3 + 1 + 1);
-                call_kept(R, Ip{R.entry}, SLOT, i, V, uint16_t(uint8_t(R.arg(1))));
+                call_kept(R, SLOT, i, V, uint16_t(uint8_t(R.arg(1))));
                 R.block(2);  // the call, ADD SP
             }
         });
@@ -890,7 +888,7 @@ void seq_control_change() {
         R.block(1 + 3 + 2 + 3);
         const uint16_t v = value();
         const uint16_t c = ctl();
-        call_kept(R, Ip{R.entry}, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
+        call_kept(R, SLOT, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), c, v);
         R.block(2);  // the call, ADD SP
     }
     R.block(2);  // the voice count's CMP with 0 and the jump past the pass; the index set to 0
@@ -908,7 +906,7 @@ void seq_control_change() {
             keep_slot<P>(R, SLOT, SLOT_CONTROL_CHANGE);
             R.block(1 + 3 + 1 + 1);
             const uint16_t v = value();
-            call_kept(R, Ip{R.entry}, SLOT, i, V, ctl(), v);
+            call_kept(R, SLOT, i, V, ctl(), v);
             R.block(2);  // the call, ADD SP
         }
         // The release's tests, each a compare and a jump, taken in turn:
@@ -962,7 +960,7 @@ void seq_pitch_bend() {
     R.set_ds_word(uint16_t(R.local(RECORD) + CH_BEND), value);
     keep_slot<P>(R, SLOT, SLOT_PITCH_BEND);
     R.block(5);  // the MIDI channel read and pushed, the value and the record pushed
-    call_kept(R, Ip{R.entry}, SLOT, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
+    call_kept(R, SLOT, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
     R.block(2 + 3);  // the call, ADD SP; SP back to the saved DS, POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);
 }
@@ -995,7 +993,7 @@ void seq_apply_instrument() {
         // PUSH); the MIDI channel still in AL widened and pushed.
         keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
         R.block(2 + 1 + 2 + 2);
-        call_kept(R, Ip{R.entry}, SLOT, uint16_t(out), uint16_t(0), K, I);
+        call_kept(R, SLOT, uint16_t(out), uint16_t(0), K, I);
         R.block(2 + 1);  // the call, ADD SP; the JMP past the voices' pass
     } else {
         // The voice's record lives in SI and its index in DI across the
@@ -1008,7 +1006,7 @@ void seq_apply_instrument() {
             if (owner == R.arg(0)) {  // CMP AX,[BP+6]
                 keep_slot<P>(R, SLOT, SLOT_SET_INSTRUMENT);
                 R.block(5);  // the instrument's two words, the channel, the record and the index pushed
-                call_kept(R, Ip{R.entry}, SLOT, i, V, K, I);
+                call_kept(R, SLOT, i, V, K, I);
                 R.block(2);  // the call, ADD SP
             }
             cpu_regs.DI = uint16_t(i + 1);  // the index's INC at the foot

@@ -73,8 +73,8 @@ Ip effect_return(const Here<P>& R, uint16_t SndEffectReturns::*call) {
     else return Ip{R.entry};
 }
 
-inline void done(const auto& R) {
-    R.block(2);
+inline void done(const auto& R, uint32_t steps = 2) {
+    R.block(steps);
     R.leave_ret_far();
 }
 
@@ -91,10 +91,7 @@ void snd_start_music() {
     constexpr int SLOT = -4;  // the frame's four bytes: the slot's address
     Here<P> R{P::Rid::snd_start_music};
     // Every way out: MOV SP,BP; POP BP; RETF.
-    const auto leave = [&] {
-        R.block(3);
-        R.leave_ret_far();
-    };
+    const auto leave = [&] { done(R, 3); };
     R.enter(4);
     R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,4; the busy word's store; PUSH CS and the call
     R.set_ds_word(P::ds::snd_busy, 1);

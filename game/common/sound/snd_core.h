@@ -115,10 +115,14 @@ template <class... A>
 void call_kept(const auto& R, Ip ret, int at, A... a) {
     R.call_ptr(ret, R.local_far(at), a...);
 }
+template <class... A>
+void call_kept(const auto& R, int at, A... a) {
+    call_kept(R, Ip{R.entry}, at, a...);
+}
 template <class P, class... A>
 void call_kept_slot(const auto& R, int at, uint16_t slot, A... a) {
     keep_slot<P>(R, at, slot);
-    call_kept(R, Ip{R.entry}, at, a...);
+    call_kept(R, at, a...);
 }
 
 // The voice records 0, 1, ... taken in turn while the index is below the

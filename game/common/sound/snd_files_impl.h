@@ -545,7 +545,7 @@ void snd_reset_voices() {
         uint16_t V = voice<P>(i);
         keep_slot<P>(R, SLOT, SLOT_CHANNEL_NOTES_OFF);
         R.block(2);  // the index pushed, the CALL
-        call_kept(R, Ip{R.entry}, SLOT, i);
+        call_kept(R, SLOT, i);
         // ADD SP; the record's address, 46 times the index (MOV AX,2Eh,
         // MUL, MOV BX,AX); its six stores.
         R.block(1 + 3 + 6);
@@ -561,10 +561,10 @@ void snd_reset_voices() {
     });
     keep_slot<P>(R, SLOT, SLOT_RESET_CONTROLLERS);
     R.block(1);  // the CALL
-    call_kept(R, Ip{R.entry}, SLOT);
+    call_kept(R, SLOT);
     keep_slot<P>(R, SLOT, SLOT_SILENCE);
     R.block(1);  // the CALL
-    call_kept(R, Ip{R.entry}, SLOT);
+    call_kept(R, SLOT);
     R.block(6);  // the gate's store, the frame's end (POP SI, POP DI, MOV SP,BP, POP BP, RETF)
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
