@@ -919,7 +919,7 @@ void clipped_body(Here<P>& R) {
             left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
             R.set_local_byte(PLANES_LEFT, left);
             cpu_regs.SI = R.local(STREAM);
-            if (absent_plane_stop(R, writes_past(cpu_peek_word(cpu_regs.SS, R.local_addr(TOP_CUT))))) return;
+            if (absent_plane_stop(R, writes_past(R.peek_word(cpu_regs.SS, R.local_addr(TOP_CUT))))) return;
             const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
             if (at_end) {
                 R.block(2);  // [BP-24] tested, the jump back to the next plane

@@ -463,8 +463,9 @@ void remapped_body(Here<P>& R) {
     // doubled into both nibble words.
     const uint16_t x = R.local(D_COL);
     R.set_local(D_COL, uint16_t(int16_t(x) >> 1));
-    R.set_local(D_FIRST, uint16_t((x & 1) * 2));
-    R.set_local(D_NIBBLE, uint16_t((x & 1) * 2));
+    const uint16_t first = uint16_t((x & 1) * 2);
+    R.set_local(D_FIRST, first);
+    R.set_local(D_NIBBLE, first);
     const bool odd_phase = R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1;
     if (odd_phase) R.block(1);  // the phase's set
     R.set_local(D_PHASE, odd_phase ? 4 : 0);
