@@ -121,9 +121,20 @@ void convert(Here<P>& R, bool bytes) {
     R.leave_ret_far();
 }
 
+// ADD [BP-4],low and ADC [BP-2],high: the sum's two frame words each read
+// and written back in turn, the carry from the low into the high.
+template <class P>
+void add_to_sum(Here<P>& R, uint32_t v) {
+    const uint32_t low = uint32_t(R.local(-4)) + uint16_t(v);
+    R.set_local(-4, uint16_t(low));
+    const uint16_t high = R.local(-2);
+    R.set_local(-2, uint16_t(high + (v >> 16) + (low >> 16)));
+}
+
 // The paragraphs of a rebuilt table: 16 + 8 a name and offset, each entry
 // with its header, the whole rounded by a sixteenth, through the long
-// divide in place.
+// divide in place. The sum lives in the two frame words from its set-up on
+// (every far call takes AX to DX): each add reads and writes them.
 template <class P>
 void paragraphs(Here<P>& R, bool bytes) {
     R.enter(4);
@@ -137,14 +148,13 @@ void paragraphs(Here<P>& R, bool bytes) {
     // widened (CWD or XOR DX,DX) and stored in the two words; i = 0.
     R.block(9);
     const uint16_t start = uint16_t(16 + 8 * count);
-    uint32_t sum = bytes ? uint32_t(start) : uint32_t(int32_t(int16_t(start)));
+    R.set_local_dword(-4, bytes ? uint32_t(start) : uint32_t(int32_t(int16_t(start))));
     // The loop's test at its head (CMP and JGE to the end), every time.
     for (int16_t i = 0;; i++) {
         R.block(2);
         if (!(i < count)) break;
         // i and the table pushed; the CALL.
         R.block(4);
-        R.set_local_dword(-4, sum);
         R.call_far(P::Rid::surf_shape_table_entry, pushed_local_far(R, 6), uint16_t(i));
         const Far e = dx_ax_far();
         const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
@@ -156,20 +166,21 @@ void paragraphs(Here<P>& R, bool bytes) {
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
             // Then INC SI and the JMP back to the test.
             R.block(6 + 2);
-            sum = uint32_t(R.local_dword(-4) + uint32_t(int32_t(dx_ax()) >> 1) + 16);
+            add_to_sum(R, uint32_t(int32_t(dx_ax()) >> 1));
         } else {
             // ADD SP; ES:BX from DX:AX; MOV and IMUL; CWD and the 32-bit
             // product by four (SHL, RCL twice); the 32-bit adds of the
             // product and of 16; INC SI and the JMP back.
             R.block(14 + 2);
-            sum = uint32_t(sum + uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))) + 16);
+            add_to_sum(R, uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))));
         }
+        add_to_sum(R, 16);
         R.poll();
     }
     // The 16 added (ADD, ADC); the divisor's two words pushed (XOR, PUSH;
     // MOV, PUSH); the sum's address pushed (LEA, PUSH); the CALL.
     R.block(9);
-    R.set_local_dword(-4, uint32_t(sum + 16));
+    add_to_sum(R, 16);
     R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(-4), int32_t(16));
     R.block(5);  // MOV AX,[BP-4]; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-4);

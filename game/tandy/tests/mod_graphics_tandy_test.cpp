@@ -17,6 +17,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -418,6 +419,43 @@ TEST(TandyGraphics, ThePlanarProductWrapsInSixteenBits) {
     CallResult r = m.call(Rid::mod_planar_shapes_paragraphs_tandy, {Far{0, LOADED}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, uint16_t((16 + 8 + 4 * -1792 + 16 + 16) / 16));
+}
+
+// The sum lives in the frame words [BP-4] (l) and [BP-2] (h) from its
+// set-up on: each pass adds the entry's bytes and then 16 to them in place,
+// and the end adds 16 more before the divide, each add reading both words
+// and writing them back. Then the divide's own read ("lh") and the
+// result's load from [BP-4].
+TEST(TandyGraphics, TheSizingAddsEachTermToTheSumInTheFrame) {
+    const struct {
+        bool bytes;
+        uint16_t count;
+        std::string reads;
+        std::vector<uint16_t> lows;  // the words [BP-4] holds before each write
+    } cases[] = {
+        {false, 0, "lh" "lh" "l", {0, 16, 32}},
+        {true, 0, "lh" "lh" "l", {0, 16, 32}},
+        {false, 2, "lhlh" "lhlh" "lh" "lh" "l", {0, 32, 832, 848, 1648, 1664, 1680}},
+        {true, 2, "lhlh" "lhlh" "lh" "lh" "l", {0, 32, 132, 148, 248, 264, 280}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bytes ? "bytes " : "planar ") << c.count);
+        M m;
+        one_entry_table(m);
+        const uint16_t count = c.count;
+        m.fake(Rid::surf_shape_table_count).action = [count] { cpu_regs.AX = count; };
+        const uint32_t bp = cpu_linear(Tandy::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2));
+        m.poke_word(Tandy::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2 - 4), 0);
+        std::vector<ReadSeen> seen;
+        const std::vector<uint16_t> lows = words_seen_at_writes(bp - 4, bp - 4, [&] {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.bytes ? Rid::mod_byte_shapes_paragraphs_tandy : Rid::mod_planar_shapes_paragraphs_tandy,
+                               {Far{0, LOADED}}).returned);
+            seen = log.all();
+        });
+        EXPECT_EQ(read_letters(seen, bp, {{-4, 'l'}, {-2, 'h'}}), c.reads);
+        EXPECT_EQ(lows, c.lows);
+    }
 }
 
 TEST(TandyGraphics, ConvertersRebuildInTheLoadedTablesPlace) {
