@@ -160,11 +160,15 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t y2 = uint16_t(2 * R.word_at(font, CURSOR_Y));
     const uint16_t first_entry = uint16_t(y2 + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(ROW_AT, first_entry);
+    // AX holds the row pointer by now and the CMP has taken the SHR's
+    // carry: the path tests x's bit 0 on the cursor word itself (TEST
+    // WORD [8],1).
+    const bool odd = (R.word_at(font, CURSOR_X) & 1) != 0;
     // The opaque drawer paints exactly the width unless both x and the
     // width are even; only its even x tests the width here. Each row then
     // takes its count: the glyph bytes where it draws whole bytes, else the
     // width.
-    const bool whole = !opaque || ((x & 1) == 0 && (R.word_at(font, WIDTH) & 1) == 0);
+    const bool whole = !opaque || (!odd && (R.word_at(font, WIDTH) & 1) == 0);
     cpu_regs.SI = at;
     // Before the first row's first write, from its count: the bytes of a
     // row the pixels touch, two pixels a byte from x >> 1 on, each a byte
@@ -194,7 +198,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         const uint16_t count = R.word_at(font, whole ? ROW_BYTES : WIDTH);
         // Pixels a row and glyph bytes a row.
         const uint16_t bytes = whole ? count : uint16_t((count + 7) >> 3);
-        const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(count) & 0x7F) : count);
+        const uint32_t pixels = whole ? 8u * bytes : (odd ? uint32_t(uint8_t(count) & 0x7F) : count);
         if (first_row && !fits(bytes, pixels)) return false;
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
@@ -203,9 +207,9 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         // group; else pixel by pixel, a nibble at a time.
         const uint32_t glyph_bytes = (pixels + 7) / 8;
         for (uint32_t j = 0; j < glyph_bytes; j++) {
-            R.block(byte_steps(opaque, whole, (x & 1) != 0, int32_t(pixels - 8 * j)));
+            R.block(byte_steps(opaque, whole, odd, int32_t(pixels - 8 * j)));
             const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + j));
-            if (whole && (x & 1) == 0) {
+            if (whole && !odd) {
                 const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
                 for (unsigned half = 0; half < 2; half++) {
                     const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
@@ -225,7 +229,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                     R.set_word_at(cpu_regs.ES, at, uint16_t(group << 8 | group >> 8));
                 }
             } else if (opaque) {
-                opaque_exact_byte<P>(R, uint16_t(row + column + 4 * j), x & 1, g, int32_t(pixels - 8 * j));
+                opaque_exact_byte<P>(R, uint16_t(row + column + 4 * j), odd, g, int32_t(pixels - 8 * j));
             } else {
                 // The transparent drawer from an odd x: the byte's doubled
                 // word, then each half's mask and ink, nibble by nibble.

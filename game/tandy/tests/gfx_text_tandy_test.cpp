@@ -494,7 +494,8 @@ TEST(TandyText, EachRowReadsItsEntryColumnAndPatternsFromTheFrame) {
 }
 
 // The text state words a glyph reads, in their order: the cursor x, the
-// proportional flag, the height, the cursor y; the width's bit 0 only where
+// proportional flag, the height, the cursor y, the cursor x again for the
+// path's test of its bit 0; the width's bit 0 only where
 // the opaque drawer's even x tests it; each row's count (the bytes a row
 // where it draws whole bytes, else the width); then the cursor's advance,
 // x before the width. x, p, h, y, n and w: the words at +8, +20, +14, +10,
@@ -507,12 +508,12 @@ TEST(TandyText, EachGlyphReadsItsStateWordsWhereItsStepsDo) {
         const char* want;
     };
     const Case cases[] = {
-        {false, false, 10, 16, 2, "xphynnxw"},
-        {false, false, 11, 16, 2, "xphynnxw"},
-        {true, false, 10, 16, 2, "xphywnnxw"},  // whole bytes
-        {true, false, 10, 11, 2, "xphywwwxw"},  // exact
-        {true, false, 11, 6, 1, "xphywwxw"},    // from an odd x: no test of the width
-        {true, true, 10, 11, 2, "xphywwwxw"},   // the width byte stored, then tested
+        {false, false, 10, 16, 2, "xphyxnnxw"},
+        {false, false, 11, 16, 2, "xphyxnnxw"},
+        {true, false, 10, 16, 2, "xphyxwnnxw"},  // whole bytes
+        {true, false, 10, 11, 2, "xphyxwwwxw"},  // exact
+        {true, false, 11, 6, 1, "xphyxwwxw"},    // from an odd x: no test of the width
+        {true, true, 10, 11, 2, "xphyxwwwxw"},   // the width byte stored, then tested
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opaque ? "opaque" : "transparent") + (c.proportional ? " proportional" : "") + " at x " +
