@@ -151,19 +151,20 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
 // and `past` (what `start_loads` adds), the height into CX and the colour
 // into AL; then height rows from DI down
 // by the stride, each byte read (the latches) and written with the colour.
-// The count runs as LOOP does.
+// No register holds the stride: each row adds the context's word
+// (ADD DI,CS:[ctx+20]), read after the row's write. The count runs as LOOP
+// does.
 template <class P>
 void column(Here<P>& R, uint8_t mask, uint16_t past, uint32_t mask_write, uint32_t start_loads) {
     R.block(mask_write + start_loads + 2);
     reg(R, GC, GC_BIT_MASK, mask);
     cpu_regs.DI = uint16_t(R.local(START) + past);
     const uint8_t colour = uint8_t(R.arg(COLOUR));
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     cpu_regs.CX = R.arg(HEIGHT);
     for (;;) {
         R.block(4);
         latch_write(cpu_regs.DI, colour);
-        cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll();

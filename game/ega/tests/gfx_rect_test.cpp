@@ -445,6 +445,27 @@ TEST(EgaCombineRect, EachScreenPassLoadsTheStartFromTheFrame) {
         }
 }
 
+// On the screen each column pass adds the context's stride at every row,
+// read from the context each time (the set-up's read for the step comes
+// first): one, two and three or more columns, three rows, every entry.
+TEST(EgaCombineRect, EachScreenColumnRowReadsTheStride) {
+    struct Shape {
+        int16_t x, w;
+        size_t reads;  // the set-up's one, then three a column pass
+    };
+    const Shape shapes[] = {{3, 2, 1 + 3}, {6, 4, 1 + 6}, {6, 20, 1 + 6}};
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega, Rid::gfx_and_colour_rect_ega,
+                   Rid::gfx_and_rect_clipped_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_or_rect_clipped_ega,
+                   Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega})
+        for (const Shape& sh : shapes) {
+            Bench b;
+            const uint32_t stride = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_stride));
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {sh.x, 5, sh.w, 3, 0x05}).returned);
+            EXPECT_EQ(log.within(stride, stride + 1).size(), sh.reads) << Ega::addr[size_t(id)].name << ", width " << sh.w;
+        }
+}
+
 // Off the screen the rows step by [BP-8], in one column as in more; the
 // context's stride is read once, by the set-up. The AND and OR rectangles
 // read the step at each row, whether the plane's bit writes or only walks
