@@ -616,7 +616,8 @@ void gfx_copy_screen_rect_ega() {
     cpu_regs.DS = SCREEN;
     // Each plane: MOV DX,3CEh; MOV AL,4; OUT DX,AL, then INC DX; MOV AL,p;
     // OUT DX,AL; the plane's segment word compared with 0 and the JE past
-    // it; a present plane's ES, SI, DI and row count; the loop's step, its
+    // it; a present plane's ES (the segment word loaded again: the compare
+    // kept it in no register), SI, DI and row count; the loop's step, its
     // compare and its jump back.
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(3);
@@ -624,10 +625,9 @@ void gfx_copy_screen_rect_ega() {
         R.block(3);
         out_dx_al(R, uint16_t(GC + 1), uint8_t(p));
         R.block(2);
-        const uint16_t seg = ctx(R, plane_segment(p));
-        if (seg != 0) {
+        if (ctx(R, plane_segment(p)) != 0) {
             R.block(4);
-            cpu_regs.ES = seg;
+            cpu_regs.ES = ctx(R, plane_segment(p));
             cpu_regs.SI = R.local(SOURCE);
             cpu_regs.DI = R.local(DEST);
             uint16_t rows = R.arg(5);

@@ -925,6 +925,25 @@ TEST(EgaPageCopy, ShownPageIntoASurface) {
     }
 }
 
+// Each plane's segment word is read by the plane's test and, for a present
+// plane, read again for ES: a surface without plane 2, so planes 0, 1 and 3
+// read theirs twice and plane 2 once.
+TEST(EgaPageCopy, TheScreenCopyLoadsAPresentPlanesSegmentAgainForES) {
+    const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};
+    Bench b;
+    b.paint_ground(0);
+    paint_surface(b, s192);
+    select_surface(b, s192);
+    const uint32_t planes = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::target_segment));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_copy_screen_rect_ega, {64, 85, 0, 0, 16, 2}).returned);
+        for (const ReadSeen& r : log.within(planes, planes + 8)) seen += char('0' + (r.linear - planes) / 2);
+    }
+    EXPECT_EQ(seen, "0011233");
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
