@@ -116,19 +116,25 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     R.block(4);
     const Far pic = R.arg_far(0);
     const uint16_t x = R.word_at(pic.seg, uint16_t(pic.off + H_X));
-    const uint16_t y = R.word_at(pic.seg, uint16_t(pic.off + H_Y));
+    (void)R.word_at(pic.seg, uint16_t(pic.off + H_Y));
     R.call_far(P::Rid::surf_get_page_index_ega);
     // The page worked out (NEG AX; SBB CX,CX; INC CX); the 0 (MOV, PUSH);
     // the bottom (LES, MOV, ADD, PUSH); the right edge (MOV, IMUL, ADD,
     // PUSH); y, x and the page pushed; the CALL.
     R.block(17);
     const uint16_t to_page = cpu_regs.AX == 0 ? 1 : 0;
-    // The bottom is pushed first, its LES loading the picture's pointer
-    // from the frame again; the right edge reads through the same ES:BX.
+    // SI, the one register the routine saves, keeps x across the call; y
+    // lives in no register after it, so the bottom's ADD and y's push read
+    // it again through ES:BX. (Keeping y and reading x again would fit the
+    // same count; x is the word kept.) The bottom is pushed first, its LES
+    // loading the picture's pointer from the frame again, the height
+    // loaded and y added; the right edge reads through the same ES:BX.
     const Far again = R.arg_far(0);
-    const uint16_t bottom = uint16_t(y + R.word_at(again.seg, uint16_t(again.off + H_HEIGHT)));
+    uint16_t bottom = R.word_at(again.seg, uint16_t(again.off + H_HEIGHT));
+    bottom = uint16_t(bottom + R.word_at(again.seg, uint16_t(again.off + H_Y)));
     const int16_t width = int16_t(R.word_at(again.seg, uint16_t(again.off + H_WIDTH)));
     const uint16_t right = uint16_t(x + width * int16_t(R.ds_word(P::ds::pixel_scale_x)));
+    const uint16_t y = R.word_at(again.seg, uint16_t(again.off + H_Y));
     R.call_far(P::Rid::gfx_copy_page_rect_ega, to_page, x, y, right, bottom, uint16_t(0));
     R.block(5);  // ADD SP,12; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);

@@ -133,6 +133,45 @@ TEST(EgaPicture, TheCopysEdgesLoadThePictureAgainBottomFirst) {
     EXPECT_EQ(copy_reads, (V{"off", "seg", "height", "width", "scale"}));
 }
 
+// x and y are read before the page's call; only x is kept across it, so
+// after it y is read again for the bottom (after the height) and for its
+// push (after the scale), x never again. The header's x and y differ from
+// each other and from the height, so a copy made from the wrong word shows.
+TEST(EgaPicture, TheCopyReadsYAgainAfterThePagesCall) {
+    M m;
+    constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
+    const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
+    for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
+    m.set_ds_word(ds::pixel_scale_x, 8);
+    ReadLog reads;
+    const uint32_t pic = uint32_t(SEG) * 16 + OFF;
+    auto named = [&] {
+        const std::map<uint32_t, char> names = {{pic + 0, 'w'}, {pic + 2, 'h'}, {pic + 8, 'x'}, {pic + 10, 'y'},
+                                                {uint32_t(Ega::dgroup) * 16 + ds::pixel_scale_x, 's'}};
+        std::string v;
+        for (const ReadSeen& r : reads.all())
+            if (auto it = names.find(r.linear); it != names.end()) v += it->second;
+        reads.clear();
+        return v;
+    };
+    std::string before, after;
+    m.fake(Rid::surf_select_back_buffer);
+    m.fake(Rid::gfx_draw_rle_bitmap_ega);
+    m.fake(Rid::surf_select_screen).action = [&] { named(); };
+    m.fake(Rid::surf_get_page_index_ega).action = [&] {
+        before = named();
+        cpu_regs.AX = 1;
+    };
+    Fake& copy = m.fake(Rid::gfx_copy_page_rect_ega);
+    copy.action = [&] { after = named(); };
+    ASSERT_TRUE(m.call(Rid::ui_draw_picture_ega, {Far{OFF, SEG}}).returned);
+    EXPECT_EQ(before, "xy");
+    EXPECT_EQ(after, "hywsy");
+    ASSERT_EQ(copy.count(), 1u);
+    EXPECT_EQ(std::vector<uint16_t>(copy.calls[0].args.begin(), copy.calls[0].args.begin() + 6),
+              (std::vector<uint16_t>{0, 16, 21, 96, 51, 0}));
+}
+
 TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
     for (bool present : {true, false}) {
         M m;
