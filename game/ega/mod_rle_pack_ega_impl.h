@@ -110,8 +110,8 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
             remaining = int16_t(remaining - MAX_PACKET);
             R.poll();
         }
-        // The flush loop's test that ends it (CMP [lit],7Fh; JLE) and lit's
-        // test against 0 and its JE.
+        // The flush loop's test that ends it (lit's register compared with
+        // 7Fh; JLE) and lit's test against 0 and its JE.
         R.block(4);
         if (lit != 0) {
             R.block(4);
@@ -119,8 +119,8 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
             remaining = int16_t(remaining - lit);
             copy(R, lit_start, out, uint16_t(lit));
         }
-        // MOV AX,[r]; CMP AX,[rem]; JLE; the clamp's two MOVs where it is
-        // taken.
+        // r's register copied into AX and compared with rem's register; JLE;
+        // the clamp's two MOVs where it is taken.
         R.block(3);
         if (r > remaining) {
             R.block(2);
@@ -153,7 +153,7 @@ void pack_plane(Here<P>& R, Far& in, Far& out, Far& lit_start, int16_t& lit, int
         lit = 1;
         R.poll();
     }
-    R.block(2);  // the head's test that ends the plane: CMP [rem],0; JLE
+    R.block(2);  // the head's test that ends the plane: rem's register against 0; JLE
 }
 
 }  // namespace mod_rle_pack_ega_detail
@@ -270,9 +270,9 @@ void gfx_rle_pack_archive_ega() {
         int16_t lit = 0;
         const bool raw = R.local_byte(NAME) == RAW_MARK;
         // An absent plane goes on to the next one through the loop's back
-        // edge too: every pass polls. A pass: the head's CMP [p],4 and JGE;
-        // the plane byte (LES, ADD p, the load, AND 0Fh, JZ); INC p and the
-        // JMP back. A present plane: its size (MOV, IMUL, the store after
+        // edge too: every pass polls. A pass: the head's compare of p's
+        // register with 4 and JGE; the plane byte (LES, ADD p, the load, AND
+        // 0Fh, JZ); INC p and the JMP back. A present plane: its size (MOV, IMUL, the store after
         // header's LES again) and the name's CMP with "!" and its jump; a
         // raw one the size's test against 0 and its jump.
         for (uint16_t p = 0; p < PLANES; p++) {
