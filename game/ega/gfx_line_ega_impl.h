@@ -71,12 +71,13 @@ void sub_slope(Here<P>& R, int frac, int whole, uint16_t slope) {
 }
 
 // The pixel of x = [BP-4] in the byte DI: AL its bit, AH the complement,
-// DH 8 and BX 6 for the plane step.
+// DH 8 and BX 6 for the plane step. The column and the bit's index each
+// load [BP-4] (MOV AX,[BP-4] for the column, MOV BX,[BP-4] for the index).
 template <class P>
 void pixel_at(Here<P>& R, uint16_t row_offset) {
-    const uint16_t x = R.local(X_INT);
-    cpu_regs.DI = uint16_t(row_offset + (x >> 3));
-    const uint8_t bit = R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (x & 7)));
+    cpu_regs.DI = uint16_t(row_offset + (R.local(X_INT) >> 3));
+    const uint16_t index = uint16_t(R.local(X_INT) & 7);
+    const uint8_t bit = R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + index));
     cpu_regs.AX = uint16_t(uint8_t(~bit) << 8 | bit);
     set_hi(cpu_regs.DX, 8);
     cpu_regs.BX = 6;

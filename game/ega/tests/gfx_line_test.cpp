@@ -706,6 +706,42 @@ TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
     }
 }
 
+// Off the screen each pixel's step 1 loads x from [BP-4] twice, once for
+// the column and once for the bit's index, just before the bit table's
+// byte; the other frame words between (the row pointer, y, the column's
+// step) keep one pixel's loads apart. Two pixels of every off-screen code
+// (code 2 takes its bit once, before its rows).
+TEST(EgaLine, OffScreenStepOneLoadsXForTheColumnAndAgainForTheBit) {
+    for (uint16_t code = 2; code <= 8; code++) {
+        SCOPED_TRACE(code);
+        Bench b;
+        select_surface(b, FOUR);
+        put_record(b.m, Line{0x4000, 40, 0x0000, 2, 0x3000, 2, 0x01, code});
+        const uint16_t bp = uint16_t(M::STACK_TOP - 2 - 6);
+        const uint32_t bits = cpu_linear(Ega::dgroup, Ega::ds::gfx_line_pixel_bits);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, bp);
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const ReadSeen& r : reads.all()) {
+                if (r.linear >= bits && r.linear < bits + 8) seen += 'b';
+                for (auto [d, letter] : {std::pair{-2, 'f'}, {-4, 'x'}, {-8, 'y'}, {-10, 'r'}})
+                    if (r.linear == uint32_t(frame + d)) seen += letter;
+            }
+        }
+        const size_t pixels = code == 2 ? 1 : 2;
+        size_t bit_reads = 0, after_two = 0;
+        for (size_t i = 0; i < seen.size(); i++) {
+            if (seen[i] != 'b') continue;
+            bit_reads++;
+            if (i >= 2 && seen.compare(i - 2, 2, "xx") == 0 && (i == 2 || seen[i - 3] != 'x')) after_two++;
+        }
+        EXPECT_EQ(bit_reads, pixels) << seen;
+        EXPECT_EQ(after_two, pixels) << seen;
+    }
+}
+
 // The entry's frame, record pointer, both accumulators and the screen test;
 // then off the screen the case's jump and code 2's set-up (the row, step 1
 // of the other codes), or on the screen ES and the two register writes,
