@@ -223,12 +223,15 @@ void body(Here<P>& R) {
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
                 } else {
                     // Tested at its foot: the jump back, a poll, only
-                    // while the rest is still 0 or below.
+                    // while the rest is still 0 or below. Each row's four
+                    // (ADD [BP-0Ch],2; XOR [BP-12h],10h; ADD AX,[BP-8];
+                    // JLE) leave no register for the width: each row adds
+                    // it from the frame.
                     for (;;) {
                         R.block(4);
                         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
                         R.set_local(PHASE, uint16_t(R.local(PHASE) ^ PHASE_BIT));
-                        left = int16_t(left + width);
+                        left = int16_t(left + R.local(WIDTH));
                         if (left > 0) break;
                         R.poll();
                     }
@@ -236,12 +239,16 @@ void body(Here<P>& R) {
                     // (MOV BX, MOV DI, ADD); q from the width, the rest and
                     // the first position (MOV, SUB, MOV, SHR, ADD), its low
                     // three bits doubled and stored (MOV, AND, SHL, MOV), DI
-                    // by q >> 3 (MOV CL,3; SHR; ADD) and the JMP (17).
+                    // by q >> 3 (MOV CL,3; SHR; ADD) and the JMP (17). The
+                    // width's MOV takes AX, so the SUB reads the rest back
+                    // from the frame.
                     R.block(17);
                     R.set_local(REST, uint16_t(left));
                     cpu_regs.DI = R.word_at(R.cs, R.local(ROW_AT));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
-                    const int q = R.local(FIRST_POS) / 2 + (width - left);
+                    uint16_t past = R.local(WIDTH);
+                    past = uint16_t(past - R.local(REST));
+                    const uint16_t q = uint16_t(R.local(FIRST_POS) / 2 + past);
                     R.set_local(POS, uint16_t(2 * (q & 7)));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
                 }

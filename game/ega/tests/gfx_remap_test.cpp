@@ -568,6 +568,34 @@ TEST(EgaRemap, RunPartsChargeTheirTestsAndJumps) {
               uint64_t(3 + 1 + 3 + (8 + 3 + 6 * 9 + 2) + (9 + 2 + 1) + (8 + 3 + 4 * 9 + 2) + 1));
 }
 
+// A passed-over run reads the rest for its SUB; across row ends each row
+// adds the width from the frame, and the position after the last one takes
+// the width and the rest back from it. Letters: w the width [BP-8], l the
+// rest [BP-10]; the bitmap 4 wide.
+TEST(EgaRemap, ASkipAcrossRowsAddsTheWidthFromTheFrameEachRow) {
+    struct Case {
+        uint8_t n;
+        const char* reads;
+    };
+    for (const Case& c : {Case{3, "l"}, Case{4, "lwwl"}, Case{10, "lwwwl"}, Case{13, "lwwwwl"}}) {
+        SCOPED_TRACE(int(c.n));
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{4, 0, 0, 0, 0, {c.n, 0xFF, 0x00}});
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 10}).returned);
+            for (const ReadSeen& e : log.all()) {
+                if (e.linear == bp - 8) seen += 'w';
+                if (e.linear == bp - 10) seen += 'l';
+            }
+        }
+        EXPECT_EQ(seen, c.reads);
+    }
+}
+
 // A passed-over run across row ends: its row loop tests at its foot and
 // polls where it jumps back, not after the pass that ends it; then the
 // jump back to the decoding loop's head.
