@@ -15,7 +15,9 @@ namespace mod_text_detail {
 // calls; the ADD SP after it comes with the next step. A side bar whose
 // row is y1 + 1 pushes it by MOV, INC and PUSH (`side_bar`). The entry (the
 // frame, w and h worked out and kept in the two locals, w's CMP and JLE)
-// is the caller's.
+// is the caller's. The opaque outline removes the last side bar's words
+// with its ADD SP; the XOR outline leaves them to MOV SP,BP
+// (`last_add_sp`), which is how its longer sides fit in its 140 bytes.
 constexpr uint32_t BAR = 7;
 constexpr int W = -2, H = -4;  // the locals w and h
 constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, COLOUR = 4;
@@ -32,7 +34,7 @@ void bar(Here<P>& R, typename P::Rid fill, int column, int row, bool row_below, 
         R.call_far(fill, x, y, int16_t(1), length, colour);
 }
 template <class P>
-void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_bar) {
+void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_bar, bool last_add_sp) {
     if (int16_t(R.local(W)) > 0) {
         R.block(BAR);
         bar(R, fill, X1, Y1, false, true);
@@ -46,7 +48,7 @@ void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_ba
         bar(R, fill, X1, Y1, side_below, false);
         R.block(1 + side_bar);
         bar(R, fill, X2, Y1, side_below, false);
-        R.block(1);
+        if (last_add_sp) R.block(1);
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
 }
@@ -99,7 +101,7 @@ void mod_draw_frame() {
         const uint16_t y2 = R.arg(Y2);
         R.set_local(H, uint16_t(y2 - R.arg(Y1)));
     }
-    outline(R, P::Rid::gfx_fill_rect_clipped, false, BAR);
+    outline(R, P::Rid::gfx_fill_rect_clipped, false, BAR, true);
     R.leave_ret_far();
 }
 
@@ -118,7 +120,7 @@ void mod_draw_frame2() {
         const uint16_t y2 = R.arg(Y2);
         R.set_local(H, uint16_t(y2 - R.arg(Y1) - 1));
     }
-    outline(R, P::Rid::gfx_xor_rect_clipped, true, BAR + 2);
+    outline(R, P::Rid::gfx_xor_rect_clipped, true, BAR + 2, false);
     R.leave_ret_far();
 }
 

@@ -97,7 +97,8 @@ TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
 // XOR outline pushes its row y1 + 1 by MOV, INC and PUSH. Before the first
 // bar: the frame with its two locals (PUSH BP, MOV BP,SP, SUB SP,4), w's
 // MOV, SUB, INC and MOV, h's MOV, SUB (DEC) and MOV, w's CMP and JLE; h's
-// CMP and JLE before the sides; MOV SP,BP, POP BP and RETF after the last.
+// CMP and JLE before the sides; MOV SP,BP, POP BP and RETF after the last,
+// the XOR outline's right side leaving its words to MOV SP,BP (no ADD SP).
 // An outline with no edge charges its entry, h's test and its way out. The
 // centred text charges its 46 bytes between the width and the drawing, its
 // frame and the text's push before the width and its way out after.
@@ -111,7 +112,7 @@ TYPED_TEST(ModText, TheFramesBarsAndTheCentredTextChargeTheirPushes) {
     };
     const Case cases[] = {
         {Rid::mod_draw_frame, {3 + 4 + 3 + 2 + 7, 1 + 7, 1 + 2 + 7, 1 + 7, 1 + 3}, {3 + 4 + 3 + 2 + 2 + 3}},
-        {Rid::mod_draw_frame2, {3 + 4 + 4 + 2 + 7, 1 + 7, 1 + 2 + 9, 1 + 9, 1 + 3}, {3 + 4 + 4 + 2 + 2 + 3}},
+        {Rid::mod_draw_frame2, {3 + 4 + 4 + 2 + 7, 1 + 7, 1 + 2 + 9, 1 + 9, 3}, {3 + 4 + 4 + 2 + 2 + 3}},
     };
     for (const Case& c : cases) {
         for (bool empty : {false, true}) {
