@@ -157,9 +157,12 @@ void game_load_song() {
     R.call_far(P::Rid::game_stop_music);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS) {
+        // The disk word pushed first, then the name from its table (MOV
+        // BX,[BP+6]; SHL BX,1; PUSH [table+BX]).
         R.block(3);
+        const uint16_t disk = disk_of(R, P::ds::disk_table_a);
         const uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * R.arg(0)));
-        R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
+        R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
         // ADD SP,4; the name read again from its table (MOV BX,[BP+6]; SHL
         // BX,1; PUSH [table+BX]: the callee may have changed BX); CALL.
         R.block(5);
@@ -174,9 +177,10 @@ void game_load_song() {
         R.call_far(P::Rid::mem_free, block);
         R.block(1);  // the JMP past the raw song's load (its ADD SP is the join's)
     } else {
-        R.block(3);
+        R.block(3);  // as above, from the raw songs' table
+        const uint16_t disk = disk_of(R, P::ds::disk_table_a);
         const uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * R.arg(0)));
-        R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
+        R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
         // ADD SP,4; the buffer's two words pushed, the name read again from
         // its table and pushed (three); CALL.
         R.block(7);

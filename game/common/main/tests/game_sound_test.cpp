@@ -234,14 +234,16 @@ TYPED_TEST(GameSound, LoadSongReadsARawSongWithSetting0) {
 // A song's load takes the song's number from the frame again wherever its
 // steps index the name table or store it (no register keeps it over a
 // call), reads only the buffer's segment word for the copy, and pushes
-// each far pointer segment word first.
+// each far pointer segment word first. The prompt's disk word is pushed
+// before the name, so its index and its table word are read first.
 TYPED_TEST(GameSound, ASongsLoadReadsEachWordWhereItsStepsDo) {
     using P = TypeParam;
     constexpr uint16_t SONG = 2;
     const auto at = [](uint16_t off) { return uint32_t(P::dgroup) * 16 + off; };
     const uint32_t buffer = at(P::ds::song_buffer), instruments = at(P::ds::song_instruments),
                    entry = at(P::ds::song_entry), packed = at(uint16_t(P::ds::packed_song_names + 2 * SONG)),
-                   raw = at(uint16_t(P::ds::raw_song_names + 2 * SONG));
+                   raw = at(uint16_t(P::ds::raw_song_names + 2 * SONG)), disk_index = at(P::ds::disk_set_index),
+                   disk = at(P::ds::disk_table_a);
     constexpr uint32_t ARG = 1;  // stands for the frame's song word until BP is known
     for (uint16_t setting : {uint16_t(1), uint16_t(0)}) {
         SCOPED_TRACE(setting);
@@ -260,12 +262,14 @@ TYPED_TEST(GameSound, ASongsLoadReadsEachWordWhereItsStepsDo) {
                 if (r.linear == arg) seen.push_back(ARG);
                 for (uint32_t w : {buffer, instruments, entry})
                     if (r.linear == w || r.linear == w + 2) seen.push_back(r.linear);
-                if (r.linear == packed || r.linear == raw) seen.push_back(r.linear);
+                if (r.linear == packed || r.linear == raw || r.linear == disk_index || r.linear == disk)
+                    seen.push_back(r.linear);
             }
         }
         const std::vector<uint32_t> find_and_start = {instruments + 2, instruments, buffer + 2, buffer, entry + 2, entry, ARG};
-        std::vector<uint32_t> want = setting ? std::vector<uint32_t>{ARG, ARG, packed, ARG, packed, buffer + 2}
-                                             : std::vector<uint32_t>{ARG, ARG, raw, buffer + 2, buffer, ARG, raw};
+        std::vector<uint32_t> want =
+            setting ? std::vector<uint32_t>{ARG, disk_index, disk, ARG, packed, ARG, packed, buffer + 2}
+                    : std::vector<uint32_t>{ARG, disk_index, disk, ARG, raw, buffer + 2, buffer, ARG, raw};
         want.insert(want.end(), find_and_start.begin(), find_and_start.end());
         EXPECT_EQ(seen, want);
         EXPECT_EQ(m.ds_word(P::ds::current_song), SONG);
