@@ -70,7 +70,9 @@ void mod_draw_text_centred() {
     R.block(14);
     // The width stays in AX: d is formed there from the high bound, then
     // the low bound (NEG, ADD, SUB), and the low bound is added again from
-    // memory after the halving.
+    // memory after the halving. The host reads the context's words through
+    // the segment word's value and leaves ES as it was: each program's text
+    // drawer loads its own ES from the context before it uses one.
     int16_t w = int16_t(cpu_regs.AX);
     uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
     const int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
