@@ -58,11 +58,13 @@ inline void leave_fill_after_call(const auto& R, uint16_t n) {
 
 inline int16_t sword(const auto& R, uint16_t off) { return int16_t(R.ds_word(off)); }
 
-// The start shared by both bodies: the line clip range, the table address.
+// The start shared by both bodies: the count into CX (read once: the search
+// steps CX down from it), the line clip range, the table address.
 template <class P>
 void start_body(const auto& R, uint16_t step) {
     R.set_local(FIRST, cpu_regs.SI);
-    R.set_local(LAST, uint16_t(cpu_regs.SI + step * uint16_t(R.arg(COUNT) - 1)));
+    cpu_regs.CX = R.arg(COUNT);
+    R.set_local(LAST, uint16_t(cpu_regs.SI + step * uint16_t(cpu_regs.CX - 1)));
     cpu_regs.ES = cpu_regs.SS;
     cpu_regs.DF = 0;
     R.set_local(TABLE1_AT, R.local_addr(TABLE1));
@@ -220,7 +222,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     R.set_local(TOP_Y, uint16_t(y)), R.set_local(BOTTOM_Y, uint16_t(y));
     R.set_local(TOP_AT, cpu_regs.SI), R.set_local(BOTTOM_AT, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
-    cpu_regs.CX = uint16_t(R.arg(COUNT) - 1);
+    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
     if (cpu_regs.CX == 0) {  // one vertex: the line hook draws it
         R.block(8);
         const uint16_t colour = R.arg(COLOUR);
@@ -355,7 +357,7 @@ void record_body(Here<P>& R) {
     R.set_local(TOP_AT, cpu_regs.SI), R.set_local(BOTTOM_AT, cpu_regs.SI);
     R.set_local(TIE_FLAGS, 3);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
-    cpu_regs.CX = uint16_t(R.arg(COUNT) - 1);
+    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
     if (cpu_regs.CX == 0) {  // one record: drawn as a line in the fill's colour
         R.block(8);
         R.set_ds_word(uint16_t(rec + colour), R.arg(COLOUR));

@@ -946,4 +946,42 @@ TYPED_TEST(PolyFillHooks, TheClipFlagTestsReadTheirWordsAgainUpToTheFirstCrossin
     }
 }
 
+// Both bodies load the count once, before the first vertex or entry, and
+// step that register down for the search: the count word is read once
+// whatever the outline, one vertex or entry among them. Letters: n the
+// count word [BP+8], v a read of a vertex or of a record.
+TYPED_TEST(PolyFillHooks, TheBodiesReadTheCountOnceBeforeTheFirstVertex) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> TRIANGLE = {{10, 10}, {50, 20}, {30, 40}}, POINT = {{40, 60}};
+    for (const auto* vs : {&TRIANGLE, &POINT})
+        for (bool records : {false, true}) {
+            SCOPED_TRACE(testing::Message() << vs->size() << (records ? " records" : " vertices"));
+            Hooked<P> h;
+            GameMachine<P>& m = h.m;
+            std::vector<uint16_t> list = triangle(m, TRIANGLE, records);
+            put(m, *vs);
+            uint16_t bp = 0;  // the fill's: a stand-in builds no frame
+            for (Rid id : {Rid::gfx_fill_spans, Rid::poly_draw_line, Rid::gfx_draw_line, Rid::poly_span_edge_forward,
+                           Rid::poly_span_edge_forward_mode1, Rid::poly_span_edge_backward})
+                m.fake(id).action = [&] { bp = cpu_regs.BP; };
+            const int16_t n = int16_t(vs->size());
+            ReadLog log;
+            const CallResult r = !records ? m.call(Rid::poly_fill, {0x0107, n, VERTICES})
+                                 : n == 1 ? m.call(Rid::poly_fill_line_records, {0x0107, n, list[0]})
+                                          : m.call(Rid::poly_fill_line_records, {0x0107, n, list[0], list[1], list[2]});
+            ASSERT_TRUE(r.returned);
+            ASSERT_NE(bp, 0);
+            const uint32_t count = cpu_linear(cpu_regs.SS, uint16_t(bp + 8));
+            const uint32_t v = cpu_linear(P::dgroup, VERTICES), rec = cpu_linear(P::dgroup, RECORDS);
+            std::string letters;
+            for (const ReadSeen& s : log.all()) {
+                if (s.linear == count) letters += 'n';
+                else if ((s.linear >= v && s.linear < v + 12) || (s.linear >= rec && s.linear < rec + 96)) letters += 'v';
+            }
+            EXPECT_EQ(letters.find('n'), 0u) << letters;
+            EXPECT_EQ(std::count(letters.begin(), letters.end(), 'n'), 1) << letters;
+        }
+}
+
 }  // namespace JABWELL_TEST_ID
