@@ -35,17 +35,16 @@ void set_up(Here<P>& R) {
     R.set_ds_word(P::ds::half_height, hh);
     R.set_ds_word(P::ds::centre_y, uint16_t(hh + R.ds_word(P::ds::origin_y)));
 
-    // Each call: the angle's word pushed, PUSH CS and the CALL; after the
-    // cosine ADD SP,2, the MUL and the product kept in SI and DI; after the
-    // sine ADD SP,2, MOV BX,AX and the product back in AX and DX before
-    // the DIV.
-    const uint16_t h = R.ds_word(P::ds::angle_x);
+    // Each call: the angle's word pushed (PUSH [angle], read at each push),
+    // PUSH CS and the CALL; after the cosine ADD SP,2, the MUL by the half
+    // size's word and the product kept in SI and DI; after the sine ADD
+    // SP,2, MOV BX,AX and the product back in AX and DX before the DIV.
     R.block(3);
-    cosine(R, h);
+    cosine(R, R.ds_word(P::ds::angle_x));
     R.block(4 + 3);
-    R.mul16(hw);
+    R.mul16(R.ds_word(P::ds::half_width));
     uint32_t n = dx_ax();
-    sine(R, h);
+    sine(R, R.ds_word(P::ds::angle_x));
     R.block(5);
     uint16_t d = cpu_regs.AX;
     set_dx_ax(n);
@@ -54,14 +53,13 @@ void set_up(Here<P>& R) {
 
     // The scale's store, the vertical angle's compare with 0 and its JE.
     R.block(3);
-    const uint16_t v = R.ds_word(P::ds::angle_y);
-    if (v != 0) {
+    if (R.ds_word(P::ds::angle_y) != 0) {
         R.block(3);
-        cosine(R, v);
+        cosine(R, R.ds_word(P::ds::angle_y));
         R.block(4 + 3);
-        R.mul16(hh);
+        R.mul16(R.ds_word(P::ds::half_height));
         n = dx_ax();
-        sine(R, v);
+        sine(R, R.ds_word(P::ds::angle_y));
         R.block(5);
         d = cpu_regs.AX;
         set_dx_ax(n);
@@ -69,13 +67,14 @@ void set_up(Here<P>& R) {
         R.block(1 + 4);  // the scale's store; POP DI, POP SI, POP BP, RETF
         R.set_ds_word(P::ds::scale_y, cpu_regs.AX);
     } else {
-        // The eight of the 13/16, then the half height and the scale
-        // pushed, PUSH CS and the CALL.
+        // The eight of the 13/16, then the half height pushed from its word
+        // (no register holds it here) and the scale, PUSH CS and the CALL.
         R.block(8 + 4);
         uint16_t s = R.ds_word(P::ds::scale_x);
         uint16_t sy = uint16_t(s - (s >> 3) - (s >> 4));
         R.set_ds_word(P::ds::scale_y, sy);
-        arctangent(R, sy, hh);
+        const uint16_t half = R.ds_word(P::ds::half_height);
+        arctangent(R, sy, half);
         R.block(2 + 4);  // ADD SP,4, the angle's store; the four of the way out
         R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
     }

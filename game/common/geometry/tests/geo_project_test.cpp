@@ -139,6 +139,33 @@ TYPED_TEST(GeoSetProjection, TheOriginTakesXWithItsHalfWidthBeforeY) {
     EXPECT_EQ(letters, "xWyH");
 }
 
+// The tail pushes each angle from its word for the cosine and again for the
+// sine, and multiplies the cosine by the half size's word; a vertical angle
+// of 0 pushes the half height from its word for the arctangent. Letters: a
+// b the two angles, W H the half width and height, read after the stores.
+TYPED_TEST(GeoSetProjection, TheTailPushesEachAngleFromItsWordForBothCalls) {
+    using P = TypeParam;
+    const struct {
+        uint16_t v;
+        const char* letters;
+    } cases[] = {{64, "aWabbHb"}, {0, "aWabH"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        const std::pair<uint32_t, char> names[] = {
+            {cpu_linear(P::dgroup, P::ds::angle_x), 'a'}, {cpu_linear(P::dgroup, P::ds::angle_y), 'b'},
+            {cpu_linear(P::dgroup, P::ds::half_width), 'W'}, {cpu_linear(P::dgroup, P::ds::half_height), 'H'}};
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::geo_set_projection, {128, c.v, 320, 200}).returned);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (const auto& [at, k] : names)
+                if (r.linear == at) letters += k;
+        EXPECT_EQ(letters, c.letters);
+    }
+}
+
 TYPED_TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
     using P = TypeParam;
     struct Case {
