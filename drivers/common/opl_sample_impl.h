@@ -30,6 +30,16 @@ void write_reg(const DrvHere<D>& R, Ip at, const RegWrite& w) {
     opl_write_call_ax(R, at, w.reg, w.value, D::code(w.ret));
 }
 
+// CLI; MOV AX,reg:value; CALL opl_write: the same write with interrupts off
+// once more first, a run of three from `at`.
+template <class D>
+void write_reg_interrupts_off(const DrvHere<D>& R, Ip at, const RegWrite& w) {
+    R.block(3, at);
+    R.cli();
+    cpu_regs.AX = uint16_t(w.reg << 8 | w.value);
+    R.call_near(Ip{D::code(w.ret)}, D::Rid::opl_write);
+}
+
 // Where a run after write `w` starts: its return point.
 template <class D>
 Ip after(const RegWrite& w) {
@@ -120,8 +130,9 @@ void start_from(const DrvHere<D>& R, int from) {
         R.set_far_at(0, VECTOR_8, Far{isr, R.cs});
     }
     for (int k = from <= 1 ? 0 : from - 1; k < 9 && from <= 9; k++) {
-        if (k == 7) R.cli();  // once more before the tone's F-number
-        write_reg(R, k == 0 ? Ip{R.entry} : after<D>(SETUP[k - 1]), SETUP[k]);
+        const Ip at = k == 0 ? Ip{R.entry} : after<D>(SETUP[k - 1]);
+        if (k == 7) write_reg_interrupts_off(R, at, SETUP[k]);  // the tone's F-number
+        else write_reg(R, at, SETUP[k]);
     }
     if (from <= 10) {
         R.block(6, after<D>(SETUP[8]));

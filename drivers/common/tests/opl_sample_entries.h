@@ -581,4 +581,56 @@ void expect_delta_tick_runs_by_phase() {
     }
 }
 
+// The set-up's writes after the first, each a run from the return of the
+// one before: MOV AX and CALL opl_write, two; the tone's F-number (A0h =
+// 8Fh) also the CLI before them, three, interrupts still on as its run
+// starts and off at its call; then the PIT's reload, six. opl_write stands
+// in as STI and RET, and the ports cost nothing.
+struct WriteSeen {
+    uint16_t ax;
+    uint8_t if_flag;
+    bool operator==(const WriteSeen&) const = default;
+};
+inline void PrintTo(const WriteSeen& w, std::ostream* os) { *os << std::hex << w.ax << " IF " << int(w.if_flag); }
+inline std::vector<WriteSeen> g_writes_seen;
+inline void note_write() {
+    g_writes_seen.push_back({cpu_regs.AX, cpu_regs.IF});
+    cpu_regs.IF = 1;
+    Routine::ret_near();
+}
+inline uint16_t g_tone_run;
+inline int g_if_at_tone_run;
+inline void note_tone_run(uint16_t ip) {
+    if (ip == g_tone_run) g_if_at_tone_run = cpu_regs.IF;
+}
+
+template <class D, class M>
+void expect_start_set_up_writes_charge_their_runs() {
+    driver_test::StandIn<D> write(D::Rid::opl_write, note_write);
+    M m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    prepare_start<D>(m, D::code(AFTER_WRITE[0]));
+    g_writes_seen.clear();
+    g_tone_run = D::code(AFTER_WRITE[6]), g_if_at_tone_run = -1;
+    void (*kept)(uint16_t) = cpu_insn_hook;
+    cpu_insn_hook = note_tone_run;
+    CallResult r;
+    std::vector<Run> runs;
+    {
+        BlockStamps blocks;
+        r = run_start<D>(m);
+        runs = driver_test::runs_of(blocks, 0, 8);
+    }
+    cpu_insn_hook = kept;
+    ASSERT_TRUE(r.returned);
+    std::vector<Run> want;
+    for (size_t k = 0; k < 8; k++) want.push_back({D::code(AFTER_WRITE[k]), k == 6 ? 3u : 2u});
+    want.push_back({D::code(AFTER_WRITE[8]), 6});
+    EXPECT_EQ(runs, want);
+    EXPECT_EQ(g_if_at_tone_run, 1);
+    ASSERT_GE(g_writes_seen.size(), 8u);
+    EXPECT_EQ((std::vector<WriteSeen>(g_writes_seen.begin() + 5, g_writes_seen.begin() + 8)),
+              (std::vector<WriteSeen>{{0x433F, 1}, {0xA08F, 0}, {0xB02E, 1}}));
+}
+
 }  // namespace opl_sample_test

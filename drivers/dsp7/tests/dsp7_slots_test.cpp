@@ -826,6 +826,10 @@ TEST(Dsp7OplSample, StartChargesItsSetUpByFormatAndLength) {
     opl_sample_test::expect_start_first_runs_by_format<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, StartsSetUpWritesChargeTheirRuns) {
+    opl_sample_test::expect_start_set_up_writes_charge_their_runs<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7OplSample, StartsTimerWaitChargesEachPass) {
     opl_sample_test::expect_start_wait_passes_charge_eight<Dsp7, Dsp7Machine>();
 }

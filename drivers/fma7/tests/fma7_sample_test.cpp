@@ -109,6 +109,10 @@ TEST(Fma7OplSample, StartChargesItsSetUpByFormatAndLength) {
     opl_sample_test::expect_start_first_runs_by_format<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7OplSample, StartsSetUpWritesChargeTheirRuns) {
+    opl_sample_test::expect_start_set_up_writes_charge_their_runs<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7OplSample, StartsTimerWaitChargesEachPass) {
     opl_sample_test::expect_start_wait_passes_charge_eight<Fma7, Fma7Machine>();
 }
