@@ -78,6 +78,9 @@ template <class D>
 void start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
     if (from == 0) {
+        // PUSH BP; MOV BP,SP; CMP word [BP+6],0; JZ over the way out (POP
+        // BP; RETF): with the stop's run after it, the 17 bytes up to the
+        // stop's return, so the JZ lands 11 bytes in.
         R.block(4);
         R.enter(0);
         if (R.arg(0) != 0) {
@@ -85,7 +88,7 @@ void start_from(const DrvHere<D>& R, int from) {
             R.leave();
             return R.ret_far();
         }
-        start_stop_first(R, Ip{R.entry});
+        start_stop_first(R, Ip{uint16_t(R.entry + 0x0B)});
     }
     if (from <= 1) {
         // CLI; MOV play_idle,0; MOV AL,[BP+0Eh]; MOV plays_left,AL; LES

@@ -134,6 +134,31 @@ TEST(Fma7OplSample, TheStartSavesDsBeforeTheStop) {
     opl_sample_test::expect_start_saves_ds_before_the_stop<Fma7, Fma7Machine>(0, 1 + 4);
 }
 
+// The start's 17 bytes up to the stop's return at 0B5Ch: PUSH BP; MOV
+// BP,SP; CMP word [BP+6],0; JZ (9), the way out POP BP; RETF (2), then the
+// JZ's landing at 0B56h: PUSH DS; PUSH CS; POP DS; CALL (6). A first word
+// of 0 runs from there; any other leaves on the run after the JZ.
+TEST(Fma7OplSample, TheStartsTestJumpsOverItsWayOutToTheStop) {
+    const struct {
+        uint16_t first;
+        std::vector<driver_test::Run> runs;
+    } cases[] = {{0, {{0x0B4B, 4}, {0x0B56, 4}, {0x0B5C, 9}}}, {3, {{0x0B4B, 4}, {0x0B4B, 2}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        driver_test::StandIn<Fma7> stop(Fma7::Rid::opl_sample_stop);
+        SampleMachine m;
+        m.set_sample(0, {});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.start(8000, 1, c.first).returned);
+        const size_t at = blocks.find(0x0B4B);
+        ASSERT_LT(at, blocks.stamps.size());
+        EXPECT_EQ(driver_test::runs_of(blocks, at, at + c.runs.size() - 1), c.runs);
+        if (c.first != 0) {
+            EXPECT_EQ(blocks.stamps.size(), at + c.runs.size()) << "nothing after the way out";
+        }
+    }
+}
+
 TEST(Fma7Sample, RatesAreClampedAndAStartNotForThisVoiceDoesNothing) {
     const std::pair<uint16_t, uint16_t> rates[] = {{50, 11931}, {100, 11931}, {20000, 59}, {0x9000, 59}};
     for (auto [rate, d] : rates) {
