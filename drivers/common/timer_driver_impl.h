@@ -85,7 +85,9 @@ void timer_init_then(void (*rest)(const DrvHere<D>&)) {
 
 // The play routine: nothing for a voice other than 0; else DS saved and set
 // to the driver's segment, the playing sound ended, then the driver's own
-// steps (its entry at play_return).
+// steps (its entry at play_return). PUSH BP; MOV BP,SP; CMP word [BP+6],0;
+// JZ over the way out; with the reset's call, the 17 bytes up to
+// play_return, so the JZ lands 11 bytes in.
 template <class D>
 void timer_play_then(void (*rest)(const DrvHere<D>&)) {
     DrvHere<D> R{D::Rid::drv_slot_play_sample};
@@ -96,7 +98,7 @@ void timer_play_then(void (*rest)(const DrvHere<D>&)) {
         R.leave();
         return R.ret_far();
     }
-    R.block(4);  // PUSH DS; PUSH CS; POP DS; CALL
+    R.block(4, Ip{uint16_t(R.entry + 0x0B)});  // PUSH DS; PUSH CS; POP DS; CALL
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::timer_driver::play_return}, D::Rid::playback_reset);

@@ -47,4 +47,32 @@ void expect_play_runs_from_either_entry(uint16_t record) {
     }
 }
 
+// The play routine's 17 bytes up to the return point: PUSH BP; MOV BP,SP;
+// CMP word [BP+6],0; JZ (9), the way out POP BP; RETF (2), then the JZ's
+// landing, 11 bytes in: PUSH DS; PUSH CS; POP DS; CALL playback_reset (6).
+// A first word of 0 runs from that landing; any other leaves on the run
+// after the JZ, at the start. playback_reset stands in as a bare RET.
+template <class D, class M>
+void expect_play_test_jumps_over_its_way_out(uint16_t record) {
+    const uint16_t start = D::addr[size_t(D::Rid::drv_slot_play_sample)].off;
+    const struct {
+        uint16_t first;
+        std::vector<Run> runs;
+    } cases[] = {{0, {{start, 4}, {uint16_t(start + 0x0B), 4}, {D::timer_driver::play_return, 12}}},
+                 {3, {{start, 4}, {start, 2}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        StandIn<D> reset(D::Rid::playback_reset);
+        M m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x33, {c.first, Far{record, DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+        const size_t at = blocks.find(start);
+        ASSERT_LT(at, blocks.stamps.size());
+        EXPECT_EQ(runs_of(blocks, at, at + c.runs.size() - 1), c.runs);
+        if (c.first != 0) {
+            EXPECT_EQ(blocks.stamps.size(), at + c.runs.size()) << "nothing after the way out";
+        }
+    }
+}
+
 }  // namespace driver_test

@@ -79,6 +79,10 @@ TEST(Spk7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
     expect_play_runs_from_either_entry<Spk7, Spk7Machine>(0x0400);
 }
 
+TEST(Spk7Sample, ThePlaysTestJumpsOverItsWayOutToTheReset) {
+    expect_play_test_jumps_over_its_way_out<Spk7, Spk7Machine>(0x0400);
+}
+
 TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
     Spk7Machine m;
     for (int n : {4, 7, 9, 11, 19}) m.expect_empty_slot(n);

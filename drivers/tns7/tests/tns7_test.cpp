@@ -140,6 +140,10 @@ TEST(Tns7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
     expect_play_runs_from_either_entry<Tns7, Tns7Machine>(0x0400);
 }
 
+TEST(Tns7Sample, ThePlaysTestJumpsOverItsWayOutToTheReset) {
+    expect_play_test_jumps_over_its_way_out<Tns7, Tns7Machine>(0x0400);
+}
+
 // The silence routine's runs, by the offsets they start at: the CALL of
 // playback_reset at 0647h, the gate and voice 1 from its return point 064Ah,
 // voices 2 to 4 from the return points after each attenuator call, and the
