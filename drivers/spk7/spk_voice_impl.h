@@ -171,7 +171,7 @@ void spk_set_frequency() {
         R.leave();
         return R.ret_far();
     }
-    R.block(4);
+    R.block(4, Ip{uint16_t(R.entry + 0x0B)});  // the JNZ's landing, past voice 0's way out
     uint16_t f = R.arg(2);
     uint16_t count = 0;
     cpu_regs.AX = 0;
@@ -183,8 +183,9 @@ void spk_set_frequency() {
         R.div16(f);
         count = cpu_regs.AX;
     }
-    // MOV BX,[BP+8]; MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF.
-    R.block(5);
+    // MOV BX,[BP+8]; MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF: the JBE's
+    // landing, the last 11 bytes.
+    R.block(5, Ip{uint16_t(R.entry + 0x1F)});
     uint16_t rec = R.arg(1);
     R.set_ds_word(uint16_t(rec + v::base), count);
     R.set_ds_word(uint16_t(rec + v::current), count);

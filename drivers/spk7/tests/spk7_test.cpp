@@ -761,8 +761,8 @@ TEST(Spk7Voices, TheWaysOutAtOnceChargeTheirPopAndRetf) {
     }
 }
 
-// The note on's and set frequency's runs, all at their entries, on each way
-// through them.
+// The note on's and set frequency's runs at their entries, on each way
+// through them (set frequency's landings below).
 TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
     struct Case {
         const char* why;
@@ -782,12 +782,11 @@ TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
         // BX loaded again for the record and for the instrument (19).
         {"note on, voice 0, once", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 1, {4, 3, 3, 19}},
         {"note on, voice 0, endless", 3, 0x0365, {0, VOICE, DATA_SEG, 5, 100, Far{INST, DATA_SEG}}, 6, {4, 3, 3, 1, 19}},
-        // The voice's test (4); voice 0's POP BP, RETF (2); MOV AX,0, the
-        // frequency loaded, compared and the jump (4); the division (3);
-        // the stores, POP BP, RETF (5).
+        // The voice's test (4); voice 0's POP BP, RETF (2); the division
+        // (3), after the JBE not taken.
         {"set frequency, voice 0", 12, 0x0435, {0, VOICE, 7040}, 0, {4, 2}},
-        {"set frequency, 304", 12, 0x0435, {2, VOICE, 304}, 0, {4, 4, 5}},
-        {"set frequency, 305", 12, 0x0435, {2, VOICE, 305}, 0, {4, 4, 3, 5}},
+        {"set frequency, 304", 12, 0x0435, {2, VOICE, 304}, 0, {4}},
+        {"set frequency, 305", 12, 0x0435, {2, VOICE, 305}, 0, {4, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -801,6 +800,30 @@ TEST(Spk7Voices, NoteOnAndSetFrequencyChargeEachWay) {
         ASSERT_TRUE(m.slot(c.slot, c.args).returned);
         const std::vector<uint64_t> got = blocks.charges_at(c.start);
         EXPECT_EQ(got, c.want);
+    }
+}
+
+// Set frequency's 42 bytes up to the voice update at 045Fh: PUSH BP; MOV
+// BP,SP; CMP word [BP+6],0; JNZ (9); voice 0's POP BP; RETF (2); at the
+// JNZ's landing 0440h MOV AX,0; MOV CX,[BP+10]; CMP CX,130h; JBE (12); MOV
+// DX,123h; MOV AX,4DC0h; DIV CX (8); at the JBE's landing 0454h MOV
+// BX,[BP+8]; MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF (11). The runs after
+// jumps not taken stand at the start.
+TEST(Spk7Voices, SetFrequencysJumpsLandWhereItsBytesPutThem) {
+    const struct {
+        uint16_t voice, f;
+        std::vector<driver_test::Run> runs;
+    } cases[] = {
+        {0, 7040, {{0x0435, 4}, {0x0435, 2}}},
+        {2, 304, {{0x0435, 4}, {0x0440, 4}, {0x0454, 5}}},
+        {2, 305, {{0x0435, 4}, {0x0440, 4}, {0x0435, 3}, {0x0454, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.f);
+        Spk7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(12, {c.voice, VOICE, c.f}).returned);
+        EXPECT_EQ(runs_of(blocks, blocks.find(0x0435), blocks.stamps.size() - 1), c.runs);
     }
 }
 
