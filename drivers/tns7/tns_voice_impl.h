@@ -208,8 +208,8 @@ void tns_channel_volume() {
     DrvHere<D> R{D::Rid::drv_slot_channel_volume};
     // PUSH BP; MOV BP,SP; PUSH SI; MOV SI,[BP+6]; MOV AL,[BP+10]; SHR AL,1
     // three times; the store through CS:; OR AL,AL and its jump: with the
-    // compare, the switch-off and the exit, the 39 bytes to 076Bh. CX is
-    // not touched; AL keeps the shifted volume.
+    // compare (CMP SI,5; JNZ), the switch-off and the exit, the 39 bytes to
+    // 076Bh. CX is not touched; AL keeps the shifted volume.
     R.block(11);
     R.enter(0);
     R.push_regs(Reg::SI);
@@ -229,7 +229,8 @@ void tns_channel_volume() {
         set_lo(cpu_regs.AX, uint8_t(kit_and8(R.in8(0x61), 0xFC)));
         R.out8(0x61, uint8_t(cpu_regs.AX));
     }
-    R.block(3);
+    // POP SI; POP BP; RETF: the last three bytes, where both jumps land.
+    R.block(3, Ip{uint16_t(R.entry + 0x24)});
     R.pop_regs(Reg::SI);
     cpu_regs.BP = R.pop();
     R.ret_far();

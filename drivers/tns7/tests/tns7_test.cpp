@@ -314,8 +314,31 @@ TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
         ASSERT_TRUE(m.slot(6, {c.voice, 0, c.volume}).returned);
         uint64_t sum = 0;
         for (size_t i = 0; i < charge.offsets().size(); i++)
-            if (charge.offsets()[i] == 0x0744) sum += charge.charges()[i];
+            if (charge.offsets()[i] == 0x0744 || charge.offsets()[i] == 0x0768) sum += charge.charges()[i];
         EXPECT_EQ(sum, c.own) << c.voice << ' ' << c.volume;
+    }
+}
+
+// The channel volume's 39 bytes up to 076Bh: PUSH BP; MOV BP,SP; PUSH SI;
+// MOV SI,[BP+6]; MOV AL,[BP+10]; three SHR AL,1; MOV CS:[SI+table],AL; OR
+// AL,AL; JNZ (25); CMP SI,5; JNZ (5); IN AL,61h; AND AL,FCh; OUT 61h,AL
+// (6); POP SI; POP BP; RETF (3): both JNZs land on the way out at 0768h,
+// which the switch-off runs into. The runs after jumps not taken stand at
+// the entry.
+TEST(Tns7Voices, TheChannelVolumesJumpsLandOnItsWayOut) {
+    const struct {
+        uint16_t voice, volume;
+        std::vector<driver_test::Run> runs;
+    } cases[] = {{3, 90, {{0x0744, 11}, {0x0768, 3}}},
+                 {3, 7, {{0x0744, 11}, {0x0744, 2}, {0x0768, 3}}},
+                 {5, 7, {{0x0744, 11}, {0x0744, 2}, {0x0744, 3}, {0x0768, 3}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.voice << ' ' << c.volume);
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(6, {c.voice, 0, c.volume}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(0x0744), blocks.stamps.size() - 1), c.runs);
     }
 }
 
