@@ -142,9 +142,11 @@ void ctl_read_joystick() {
         if (int16_t(i) >= 2) break;
         R.poll();
         // The side loaded again for the flag's index (the loop's CMP took
-        // it from the frame, not into a register).
-        R.block(3);
-        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * R.local(SIDE))) != 0) {
+        // it from the frame, not into a register): MOV BX, SHL BX,1, the
+        // flag's CMP and JNZ. BX keeps the index for the selector.
+        R.block(4);
+        const uint16_t at = uint16_t(2 * R.local(SIDE));
+        if (R.ds_word(uint16_t(P::ds::computer_flags + at)) != 0) {
             R.block(1);  // the JNZ's target: the side's INC in place
             R.set_local(SIDE, uint16_t(R.local(SIDE) + 1));
             continue;
@@ -152,7 +154,7 @@ void ctl_read_joystick() {
         uint8_t c = 0;  // a selector outside 1..4 records 0
         // The selector is compared with 1, 2, 3 and 4 in turn (CMP, JZ each);
         // one that is none of them takes the JMP past the arms.
-        switch (R.ds_word(uint16_t(P::ds::control_selectors + 2 * i))) {
+        switch (R.ds_word(uint16_t(P::ds::control_selectors + at))) {
         case 1:
             R.block(2 + 2);  // one compare, then the stick's byte and the JMP
             c = R.local_byte(STICKS);

@@ -616,7 +616,8 @@ TYPED_TEST(FightCommands, EachWayToTheNextCommandChargesItsSteps) {
 // Each way through the sample charges its steps: the frame with its two
 // words, the port's test (with its CALL and the result's MOV), the side's 0
 // and JMP to the test at the bottom, each test's CMP and JL (three: into
-// boxer 0, into boxer 1, out), each boxer's flag test, a computer boxer's
+// boxer 0, into boxer 1, out), each boxer's flag test with the side loaded
+// again for its index (MOV BX, SHL BX,1, CMP, JNZ), a computer boxer's
 // jump to the side's INC, a human boxer's arm, the record's pushes and
 // CALL, ADD SP and INC; MOV SP,BP, POP BP and RETF. The callees charge
 // nothing.
@@ -627,11 +628,11 @@ TYPED_TEST(FightCommands, EachWayThroughTheSampleChargesItsSteps) {
         uint16_t joystick, sel0, computer0, computer1;
         uint64_t charged;
     };
-    constexpr uint64_t AROUND = 3 + 3 + 2 + 3 * 2 + 3, COMPUTER = 3 + 1;
+    constexpr uint64_t AROUND = 3 + 3 + 2 + 3 * 2 + 3, COMPUTER = 4 + 1;
     const Case cases[] = {
         {"both computer-driven", 0, 1, 1, 1, AROUND + 2 * COMPUTER},
-        {"both on the first stick", 1, 1, 0, 0, AROUND + 2 + 2 * (3 + 4 + 4 + 2)},
-        {"the keypad and a computer boxer", 0, 4, 0, 1, AROUND + (3 + 9 + 4 + 2) + COMPUTER},
+        {"both on the first stick", 1, 1, 0, 0, AROUND + 2 + 2 * (4 + 4 + 4 + 2)},
+        {"the keypad and a computer boxer", 0, 4, 0, 1, AROUND + (4 + 9 + 4 + 2) + COMPUTER},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
