@@ -152,9 +152,13 @@ void ctl_read_joystick() {
             continue;
         }
         uint8_t c = 0;  // a selector outside 1..4 records 0
-        // The selector is compared with 1, 2, 3 and 4 in turn (CMP, JZ each);
+        // The selector's word is compared in memory with 1, 2, 3 and 4 in
+        // turn (CMP [BX+selectors],k, JZ each), read again at each compare;
         // one that is none of them takes the JMP past the arms.
-        switch (R.ds_word(uint16_t(P::ds::control_selectors + at))) {
+        const uint16_t selector_at = uint16_t(P::ds::control_selectors + at);
+        int k = 1;
+        while (k <= 4 && R.ds_word(selector_at) != k) ++k;
+        switch (k) {
         case 1:
             R.block(2 + 2);  // one compare, then the stick's byte and the JMP
             c = R.local_byte(STICKS);

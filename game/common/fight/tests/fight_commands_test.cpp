@@ -739,6 +739,34 @@ TYPED_TEST(FightCommands, EachSelectorRunsItsComparesAndItsArm) {
     EXPECT_EQ(cost(3, 1), cost(3, 0) + 2);
 }
 
+// The selector's word is read at each of its compares: once for the first
+// stick, four times for the keypad and for a selector that is none of the
+// four; a computer boxer's is not read at all.
+TYPED_TEST(FightCommands, TheSelectorIsReadAtEachCompare) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sel0, computer0;
+        const char* order;  // boxer 0's selector 'a', boxer 1's 'b' (on the second stick)
+    } cases[] = {
+        {1, 0, "abb"}, {2, 0, "aabb"}, {3, 0, "aaabb"}, {4, 0, "aaaabb"}, {0, 0, "aaaabb"}, {7, 0, "aaaabb"}, {4, 1, "bb"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::input_keys_left_cluster, P::Rid::input_keys_keypad, P::Rid::ctl_record_command})
+            m.fake(id);
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, 2);
+        m.set_ds_word(P::ds::computer_flags, c.computer0);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::control_selectors, 'a'}, {P::ds::control_selector_1, 'b'}});
+        }
+        EXPECT_EQ(got, c.order) << "selector " << c.sel0 << ", computer " << c.computer0;
+    }
+}
+
 TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
     using P = TypeParam;
     GameMachine<P> m;
