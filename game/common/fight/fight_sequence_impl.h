@@ -356,8 +356,9 @@ void fight_boxer_guard_step() {
     // index, its load, the CMP with the count and the jump.
     R.block(8);
     const uint16_t rec = R.arg(0);
-    const uint16_t index = uint16_t(R.ds_word(uint16_t(rec + r::frame_index)) + 1);
-    R.set_ds_word(uint16_t(rec + r::frame_index), index);
+    const uint16_t index_at = uint16_t(rec + r::frame_index);
+    R.set_ds_word(index_at, uint16_t(R.ds_word(index_at) + 1));  // the INC in place
+    const uint16_t index = R.ds_word(index_at);                   // then its load for the CMP
     if (int16_t(index) < int16_t(R.ds_word(uint16_t(rec + r::frame_count)))) {
         R.block(8);
         const uint16_t frame = R.ds_word(uint16_t(rec + r::frame));

@@ -437,6 +437,25 @@ TYPED_TEST(FightBoxerGuardStep, TheFramesArgumentsAreReadInTheirPushOrder) {
     EXPECT_EQ(f.log.lines, std::vector<std::string>{"fight_punch_pose(" + hx(PLAYER) + ",0148,7000,0002,FF83)"});
 }
 
+// The frame index is stepped in memory and then loaded for its compare with
+// the count: read twice before the count, on both ways out of the test.
+TYPED_TEST(FightBoxerGuardStep, TheIndexIsReadByItsIncAndAgainForTheCompare) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    for (const uint16_t count : {uint16_t(4), uint16_t(1)}) {  // the cycle goes on, the cycle is over
+        Frames<P> f;
+        f.m.set_ds_word(PLAYER + 0x52, count);
+        std::string order;
+        {
+            ReadLog log;
+            f.step();
+            order = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{PLAYER + 0x56, 'i'}, {PLAYER + 0x52, 'n'}});
+        }
+        EXPECT_EQ(order, "iin") << "count " << count;
+        EXPECT_EQ(f.m.ds_word(PLAYER + 0x56), 1) << "count " << count;
+    }
+}
+
 TYPED_TEST(FightBoxerGuardStep, Phase8DrawsItsAnimationAtTheCyclesEnd) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
