@@ -85,13 +85,14 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
             test();
             return s16(R.ds_word(P::ds::count)) > 8 ? 0x30 : 0;
         }
+        // Each "i into BX" loads the argument word: no register keeps i.
         R.block(1 + 2);  // i into BX, the hold byte's CMP and JZ
-        if (R.ds_byte(uint16_t(P::ds::ai_punch_hold + i)) != 0) {
+        if (R.ds_byte(uint16_t(P::ds::ai_punch_hold + R.arg(0))) != 0) {
             const uint16_t r = draw(R);
             test();
             if (r >= 1024) {
                 R.block(2);  // i into BX, the last command's MOV AL
-                return R.ds_byte(uint16_t(P::ds::ai_last_command + i));
+                return R.ds_byte(uint16_t(P::ds::ai_last_command + R.arg(0)));
             }
         } else {
             test();

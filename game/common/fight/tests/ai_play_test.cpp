@@ -289,18 +289,21 @@ TYPED_TEST(AiPlay, TheStagingWordAndTheDistanceAreReadAtEachTest) {
 
 // The side (i, the argument word) is loaded at each step that takes it: the
 // counter's place at the entry, then the repeat's byte, or the record's
-// place for the decision and the finish's bytes.
+// place for the decision and the finish's bytes; inside the decision the
+// hold byte's index and the repeated command's.
 TYPED_TEST(AiPlay, TheSideIsLoadedFromItsArgumentWordAtEachStep) {
     using P = TypeParam;
     using B = Boxers<P>;
     constexpr uint16_t SIDE = GameMachine<P>::STACK_TOP - 2;  // [BP+6]
     struct Case {
-        uint16_t counter;
+        uint16_t counter, moving, hold;
         const char* want;
-    } cases[] = {{0, "ii"}, {1, "iii"}};
+    } cases[] = {{0, 1, 0, "ii"}, {1, 1, 0, "iii"}, {1, 0, 1, "iiiii"}};
     for (const Case& c : cases) {
         Ai<P> a;
-        set(a.m, B::opponent, 0x5C, 1);  // in a move: the decision's first test ends it
+        set(a.m, B::opponent, 0x5C, c.moving);  // in a move: the decision's first test ends it
+        a.m.poke(P::dgroup, uint16_t(P::ds::ai_punch_hold + 1), {uint8_t(c.hold)});
+        a.draws.next = {1024};  // a held punch is repeated
         a.m.set_ds_word(P::ds::ai_decision_counter + 2, c.counter);
         std::string got;
         {
