@@ -264,8 +264,8 @@ void ai_choose_command() {
     R.block(8);
     uint16_t i = R.arg(0);
     uint16_t counter_at = uint16_t(P::ds::ai_decision_counter + 2 * i);
-    uint16_t t = R.ds_word(counter_at);
-    R.set_ds_word(counter_at, uint16_t(t + 1));
+    const uint16_t t = R.ds_word(counter_at);                         // MOV AX
+    R.set_ds_word(counter_at, uint16_t(R.ds_word(counter_at) + 1));  // the INC reads it again
     // Each "i into BX" and the record's MOV AX,[BP+6] load the argument word.
     if (int16_t(t) < 1) {
         R.block(5);  // i into BX again, MOV AL,[BX+last], MOV AH,0, POP BP, RETF

@@ -315,6 +315,27 @@ TYPED_TEST(AiPlay, TheSideIsLoadedFromItsArgumentWordAtEachStep) {
     }
 }
 
+// The counter is loaded for its compare and then incremented in memory:
+// read twice, on the repeat's way and on the decision's.
+TYPED_TEST(AiPlay, TheCounterIsLoadedAndThenIncrementedInMemory) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t COUNTER = P::ds::ai_decision_counter + 2;
+    for (const uint16_t counter : {uint16_t(0), uint16_t(1)}) {
+        Ai<P> a;
+        set(a.m, B::opponent, 0x5C, 1);
+        a.m.set_ds_word(COUNTER, counter);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(a.m.call(P::Rid::ai_choose_command, {1}).returned);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{COUNTER, 'c'}});
+        }
+        EXPECT_EQ(got, "cc") << counter;
+        EXPECT_EQ(a.m.ds_word(COUNTER), counter == 0 ? 1 : 0);
+    }
+}
+
 TYPED_TEST(AiPlay, PunchCommands) {
     using P = TypeParam;
     struct Case {
