@@ -374,15 +374,16 @@ void fight_start_round() {
     R.call_far(phased, P::Rid::fight_set_phase, uint16_t(2));
     R.block(2, phased);  // POP CX, the index's MOV 0
     R.set_local(-2, 0);
-    for (uint16_t i = 0; i < 2; i++) {
+    for (;;) {
         // The record (MOV AX,[BP-2], MOV DX,116, IMUL DX, MOV BX,AX), the
-        // five stores, INC, CMP, JL.
+        // five stores, INC, CMP, JL: the index read by each of its three.
         R.block(12, head);
-        const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * i);
+        const uint16_t s = uint16_t(P::ds::player_stats + fight::STATS * R.local(-2));
         for (uint16_t f : {st::thrown_round, st::landed_round, st::knockdowns_round, st::result_a, st::warnings_round})
             R.set_ds_word(uint16_t(s + f), 0);
-        R.set_local(-2, uint16_t(i + 1));
-        if (i == 0) R.poll(head);  // the JL back after the first record only
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        if (int16_t(R.local(-2)) >= 2) break;
+        R.poll(head);  // the JL back
     }
     R.block(3, out);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();

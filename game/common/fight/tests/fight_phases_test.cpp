@@ -546,6 +546,22 @@ TYPED_TEST(FightStartRound, ItsCallAndLoopStandWhereItsBytesPutThem) {
     EXPECT_EQ(polls, std::vector<uint16_t>{0x18});
 }
 
+// Each pass takes the index from its frame word for the record's place, its
+// INC in place and the loop's CMP: three reads a pass.
+TYPED_TEST(FightStartRound, EachPassReadsTheIndexAtEachStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::fight_set_phase);
+    constexpr uint16_t INDEX = RoutineMachine::STACK_TOP - 4 - 4;  // [BP-2] below the return and BP
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_start_round).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0), {{INDEX, 'i'}});
+    }
+    EXPECT_EQ(got, "iiiiii");
+}
+
 TYPED_TEST(FightStartRound, CountsTheRoundAndClearsOnlyTheRoundsStatistics) {
     using P = TypeParam;
     GameMachine<P> m;
