@@ -472,26 +472,30 @@ void fight_ring_bounds() {
         return cpu_regs.AX;
     };
     R.block(4);  // PUSH BP, MOV BP,SP, SUB SP,4, MOV [BP-2],400
-    uint16_t level = 400;
-    R.set_local(-2, level);
+    R.set_local(-2, 400);
     // MOV AX, CMP, JLE; the opponent's copy loaded when it is the smaller.
     R.block(3);
-    const uint16_t h0 = R.ds_word(P::ds::player_health), h1 = R.ds_word(uint16_t(P::ds::player_health + 2));
-    if (int16_t(h0) > int16_t(h1)) R.block(1);
-    const uint16_t h = int16_t(h0) <= int16_t(h1) ? h0 : h1;
+    const uint16_t h0 = R.ds_word(P::ds::player_health);
+    const uint16_t h1 = R.ds_word(uint16_t(P::ds::player_health + 2));
+    uint16_t h = h0;
+    if (int16_t(h0) > int16_t(h1)) {
+        R.block(1);
+        h = R.ds_word(uint16_t(P::ds::player_health + 2));
+    }
     // 700h as MOV and PUSH, 4000h - h (MOV, SUB) pushed, CALL; then the
-    // level's ADD. The window's and the time's alike.
-    level = uint16_t(level + product(6, uint16_t(0x4000 - h), 0x700));
+    // level's ADD in place, which reads [BP-2]. The window's and the time's
+    // alike; the last product pushes the level from its word.
+    uint16_t v = product(6, uint16_t(0x4000 - h), 0x700);
     R.block(1);
-    R.set_local(-2, level);
-    level = uint16_t(level + product(4, R.ds_word(P::ds::blow_window_sum), 0x0B00));
+    R.set_local(-2, uint16_t(R.local(-2) + v));
+    v = product(4, R.ds_word(P::ds::blow_window_sum), 0x0B00);
     R.block(1);
-    R.set_local(-2, level);
+    R.set_local(-2, uint16_t(R.local(-2) + v));
     const uint16_t now = R.ds_word(P::ds::fight_clock);  // MOV AX,[clock], then SUB AX,[last]
-    level = uint16_t(level - product(6, uint16_t(now - R.ds_word(P::ds::last_blow_time)), 0x600));
+    v = product(6, uint16_t(now - R.ds_word(P::ds::last_blow_time)), 0x600);
     R.block(1);
-    R.set_local(-2, level);
-    const uint16_t excitement = product(4, level, 0x40);
+    R.set_local(-2, uint16_t(R.local(-2) - v));
+    const uint16_t excitement = product(4, R.local(-2), 0x40);
     R.block(3);  // MOV the level's word, PUSH AX, CALL
     R.set_ds_word(P::ds::excitement_level, excitement);
     R.call_far(P::Rid::game_load_and_play_effect, excitement);

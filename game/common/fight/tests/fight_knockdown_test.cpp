@@ -754,6 +754,32 @@ TYPED_TEST(FightBlowWindow, TheWeakerBoxerIsTheSmallerHealthAsASignedWord) {
     }
 }
 
+// The level is summed in its frame word [BP-2]: each ADD or SUB of a
+// product reads it in place and the last product pushes it from there; the
+// opponent's health is loaded again when it is the smaller.
+TYPED_TEST(FightBlowWindow, TheLevelIsSummedInItsFrameWord) {
+    using P = TypeParam;
+    constexpr uint16_t LEVEL = RoutineMachine::STACK_TOP - 4 - 2 - 2;  // [BP-2] below the return and BP
+    struct Case {
+        uint16_t health0, health1;
+        const char* order;
+    };
+    for (const Case& c : {Case{0x3000, 0x3000, "poLsLctLL"}, Case{0x3000, 0x2000, "pooLsLctLL"}}) {
+        Window<P> w;
+        w.m.set_ds_word(P::ds::player_health, c.health0);
+        w.m.set_ds_word(P::ds::opponent_health, c.health1);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(w.m.call(P::Rid::fight_ring_bounds).returned);
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{LEVEL, 'L'}, {P::ds::player_health, 'p'}, {P::ds::opponent_health, 'o'},
+                                {P::ds::blow_window_sum, 's'}, {P::ds::fight_clock, 'c'}, {P::ds::last_blow_time, 't'}});
+        }
+        EXPECT_EQ(got, c.order) << std::hex << c.health0 << " " << c.health1;
+    }
+}
+
 // The three window routines fill their bytes with straight code (score 50
 // bytes, round clock 72, ring bounds 124): every instruction of the way
 // taken is charged, each product's pushes, CALL, ADD SP and stores among
