@@ -306,21 +306,23 @@ void fight_countdown_step() {
         R.block(4);
         return uint16_t(stats_of<P>(k) + field);
     };
+    // The count and the downed boxer are compared in memory at each of
+    // their tests; the count's words are read again after the cue's call.
+    auto count = [&R] { return R.ds_word(P::ds::count); };
+    auto downed = [&R] { return R.ds_word(P::ds::downed_boxer); };
     R.block(5);  // PUSH BP, MOV BP,SP, PUSH SI, the count's CMP with 1 and JNZ
-    const uint16_t n = R.ds_word(P::ds::count);
-    const uint16_t d = R.ds_word(P::ds::downed_boxer);
-    if (n == COUNT_CUE) {
+    if (count() == COUNT_CUE) {
         R.block(3);  // MOV AX,99, PUSH AX, CALL
         R.call_far(P::Rid::game_load_and_play_effect, EFFECT_COUNT);
         R.block(1);  // POP CX
     }
     R.block(2);  // the count's CMP with 10 and JNZ
-    if (n == COUNT_OUT) {
-        R.set_ds_word(stats_word(d, fight::stats::result_c), 1);
+    if (count() == COUNT_OUT) {
+        R.set_ds_word(stats_word(downed(), fight::stats::result_c), 1);  // IMUL by the downed boxer's word
         R.block(1);  // JMP to the advance
     } else {
         R.block(2);  // CMP with 11, JNZ
-        if (n == COUNT_OVER) {
+        if (count() == COUNT_OVER) {
             R.block(2);  // PUSH CS, CALL
             R.call_far(P::Rid::fight_halt_action);
             return done();
@@ -330,15 +332,16 @@ void fight_countdown_step() {
         // boxer's control word (the other index into SI: CMP, jump, MOV,
         // and a JMP over the 0; then MOV BX,SI, SHL, CMP, JNZ), the distance.
         R.block(2);
-        bool hold = int16_t(n) > 2;
+        bool hold = int16_t(count()) > 2;
         uint16_t o = 0;
         if (hold) {
             R.block(2);
             hold = R.ds_word(P::ds::count_hold_off) == 0;
         }
         if (hold) {
-            o = d == 0 ? 1 : 0;
-            R.block((d == 0 ? 4 : 3) + 4);
+            const bool first = downed() == 0;
+            o = first ? 1 : 0;
+            R.block((first ? 4 : 3) + 4);
             hold = R.ds_word(uint16_t(P::ds::computer_flags + 2 * o)) == 0;
         }
         if (hold) {
@@ -348,28 +351,28 @@ void fight_countdown_step() {
         if (hold) {
             R.block(1);  // the timer's ADD
             R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + HOLD));
-            const uint16_t stage = R.ds_word(P::ds::warning_stage);
-            const bool quiet = R.ds_word(P::ds::replay_searching) != 0;
             // The stage's CMP with 2 and JNZ, for any other its CMP with 1
-            // and JNZ.
-            R.block(stage == 2 ? 2 : 4);
-            // Unless quiet: the message's MOV AX, PUSH AX, PUSH SI, CALL,
-            // then ADD SP.
+            // and JNZ: the word read at each.
+            const bool second = R.ds_word(P::ds::warning_stage) == 2;
+            const bool first = !second && R.ds_word(P::ds::warning_stage) == 1;
+            R.block(second ? 2 : 4);
+            // The search flag's CMP and JNZ; unless it is set, the message's
+            // MOV AX, PUSH AX, PUSH SI, CALL, then ADD SP.
             auto message = [&](uint16_t which) {
-                R.block(2);  // the search flag's CMP and JNZ
-                if (quiet) return;
+                R.block(2);
+                if (R.ds_word(P::ds::replay_searching) != 0) return;
                 R.block(4);
                 R.call_far(P::Rid::show_post_message_line, o, which);
                 R.block(1);
             };
-            if (stage == 2) {
+            if (second) {
                 R.block(1);
                 R.set_ds_word(P::ds::warning_stage, 3);
                 message(2);
                 R.set_ds_word(stats_word(o, fight::stats::result_a), 1);
                 R.block(2);  // PUSH CS, CALL
                 R.call_far(P::Rid::fight_halt_action);
-            } else if (stage == 1) {
+            } else if (first) {
                 R.block(1);
                 R.set_ds_word(P::ds::warning_stage, 2);
                 message(1);
@@ -388,7 +391,7 @@ void fight_countdown_step() {
     }
     // The count's MOV, INC and store, the stage's 0 and the timer's ADD.
     R.block(5);
-    R.set_ds_word(P::ds::count, uint16_t(n + 1));
+    R.set_ds_word(P::ds::count, uint16_t(count() + 1));
     R.set_ds_word(P::ds::warning_stage, 0);
     R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + STEP));
     done(3);

@@ -193,6 +193,40 @@ TYPED_TEST(FightCountdownStep, ChargesEachWayThroughItsSteps) {
     }
 }
 
+// The count is compared in memory at each of its tests (after the cue's
+// call too) and loaded again for its advance; the downed boxer's word is
+// read where the knockout's product or the standing boxer's index takes it;
+// the stage at each of its two compares, the search flag at the message.
+TYPED_TEST(FightCountdownStep, EachTestReadsItsWordWhereItStands) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t n, stage;
+        const char* order;
+    } cases[] = {
+        {"the cue", 1, 0, "ccccc"},
+        {"the end", 11, 0, "ccc"},
+        {"the knockout", 10, 0, "ccdc"},
+        {"a first hold", 3, 0, "ccccdwws"},
+        {"the third hold", 9, 2, "ccccdws"},
+    };
+    for (const Case& k : cases) {
+        Count<P> c;
+        c.m.set_ds_word(P::ds::count, k.n);
+        c.m.set_ds_word(P::ds::warning_stage, k.stage);
+        c.m.set_ds_word(P::ds::boxer_distance, 100);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::count, 'c'}, {P::ds::downed_boxer, 'd'}, {P::ds::warning_stage, 'w'},
+                                {P::ds::replay_searching, 's'}});
+        }
+        EXPECT_EQ(got, k.order) << k.name;
+    }
+}
+
 template <class P>
 struct Fall {
     GameMachine<P> m;
