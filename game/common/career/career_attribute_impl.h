@@ -125,9 +125,10 @@ void career_attribute_screen() {
             }
             // The focus loaded, compared with the last and the jump; where
             // it differs, its compare with 4 and the jump.
-            uint16_t focus = R.ds_word(P::ds::ui_last_focus);
-            R.block(focus != R.local(LAST_FOCUS) ? 5 : 3);
-            if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
+            const uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+            const bool moved = focus != R.local(LAST_FOCUS);  // CMP AX,[BP-4]: one read
+            R.block(moved ? 5 : 3);
+            if (moved && int16_t(focus) < 4) {
                 R.block(4);  // the focus loaded again, less 1, pushed (3); CALL
                 const uint16_t pushed = R.ds_word(P::ds::ui_last_focus);
                 R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(pushed - 1));
@@ -148,9 +149,14 @@ void career_attribute_screen() {
             R.call_far(P::Rid::ui_get_widget_value, action);
             // POP CX; the value doubled and stored by the action (4); the 1
             // (2), the action less 1 (3) and the 0 (2) pushed; PUSH CS, CALL.
+            // The call leaves AX its value and no register keeps the action:
+            // the store and the push each load it from its frame word.
             R.block(14);
-            R.set_ds_byte(uint16_t(P::ds::attribute_amounts + action - 1), uint8_t(cpu_regs.AX << 1));
-            R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(action - 1), uint16_t(1));
+            const uint16_t value = cpu_regs.AX;
+            const uint16_t store_at = R.local(ACTION);
+            R.set_ds_byte(uint16_t(P::ds::attribute_amounts + store_at - 1), uint8_t(value << 1));
+            const uint16_t pushed = R.local(ACTION);
+            R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(pushed - 1), uint16_t(1));
             R.block(2);  // ADD SP, JMP
         } else if (R.block(2), action == CONFIRM) {  // CMP AX,4 and the jump
             // The three gains added to their attributes and summed (15), the

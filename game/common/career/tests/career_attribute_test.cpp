@@ -168,6 +168,38 @@ TYPED_TEST(CareerAttribute, AMovedFocusIsLoadedAgainForThePushAndTheKeep) {
     EXPECT_EQ(passes[2] - passes[1], 1u) << "a pass where it stayed";
 }
 
+// No register outlives the toolkit's calls here, so the frame words are
+// read where the steps use them: the last focus once for each pass's
+// compare (moved or not), and after a slider's value the action twice,
+// for the store's index and for the preview's pushed slider.
+TYPED_TEST(CareerAttribute, TheFrameWordsAreReadAtTheirUses) {
+    using P = TypeParam;
+    Attributes<P> a({0, 0, 2, 5}, false);
+    a.values[2] = 100;
+    ReadLog log;
+    uint32_t frame_at = 0;  // linear address of BP
+    size_t mark = 0;
+    std::vector<size_t> focus_reads, action_reads;
+    auto reads_of = [&](int d) {
+        return size_t(std::count(log.all().begin() + long(mark), log.all().end(), ReadSeen{uint32_t(frame_at + d), 2}));
+    };
+    for (int f = 0; f < 4; f++)
+        a.at_frame[f] = [&, f] {
+            if (f == 0) frame_at = RoutineMachine::lin(cpu_regs.SS, cpu_regs.BP);
+            if (f > 0) focus_reads.push_back(reads_of(-4));
+            if (f == 1) cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2);
+            mark = log.all().size();
+        };
+    a.m.fake(P::Rid::career_compute_preview_table).action = [&] {
+        action_reads.push_back(reads_of(-6));
+        EXPECT_EQ(a.m.byte(P::dgroup, uint16_t(P::ds::attribute_amounts + 1)), 200);
+        EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)), 1u) << "the slider pushed";
+    };
+    ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+    EXPECT_EQ(focus_reads, (std::vector<size_t>{1, 1, 1})) << "a pass, the pass where it moved, a pass";
+    EXPECT_EQ(action_reads, std::vector<size_t>{2});
+}
+
 TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {
     using P = TypeParam;
     Attributes<P> a({0, 0, 0, 0, 0});
