@@ -96,8 +96,11 @@ void step_camera(Here<P>& R, bool forward) {
         if (word() == int16_t(OVERVIEW_CAMERA) || word() == 0) {
             R.set_ds_word(chosen, uint16_t(LAST_NUMBERED_CAMERA));
         } else {
-            R.set_ds_word(chosen, uint16_t(word() - 1));
-            if (word() < FIRST_CAMERA) {
+            // DEC [w] reads the word once; JG tests the DEC's own flags,
+            // taken while the word stood above 1.
+            const int16_t old = word();
+            R.set_ds_word(chosen, uint16_t(old - 1));
+            if (old <= FIRST_CAMERA) {
                 R.block(1);
                 R.set_ds_word(chosen, OVERVIEW_CAMERA);
             }

@@ -231,6 +231,50 @@ TYPED_TEST(CameraOptionsPanel, CameraStepChargesItsPath) {
     }
 }
 
+// The step reads the chosen camera at each CMP, INC and DEC of its form and
+// never for a jump (JG takes the DEC's flags), then the render reads it at
+// its CMP with 10 and its PUSH: 1 or 2 reads for the CMPs, 1 for the
+// step, 1 for the forward cap's CMP. Back from 8000h the DEC overflows and
+// JG is not taken: the word becomes 10.
+TYPED_TEST(CameraOptionsPanel, TheCameraStepReadsTheWordAtEachCompareAndStep) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t choice, from;
+        size_t reads;
+        uint16_t shown;
+    };
+    const Case cases[] = {
+        {1, 3, 3 + 2, 4}, {1, 8, 3 + 2, 10}, {1, 10, 1 + 2, 1}, {2, 5, 3 + 2, 4},
+        {2, 1, 3 + 2, 10}, {2, 10, 1 + 2, 8}, {2, 0, 2 + 2, 8}, {2, 0x8000, 3 + 2, 10},
+    };
+    for (const Case& c : cases) {
+        for (Rid panel : {Rid::bout_camera_options_panel, Rid::bout_camera_editor}) {
+            if (c.from == 0 && panel == Rid::bout_camera_editor) continue;  // its refresh makes 0 into 10
+            SCOPED_TRACE(testing::Message() << c.choice << " from " << c.from << " " << P::addr[size_t(panel)].name);
+            Panels<P> w;
+            w.m.set_ds_word(P::ds::current_camera, 16);  // the refresh leaves the chosen camera alone
+            w.m.set_ds_word(P::ds::bout_selected_camera, c.from);
+            w.m.set_ds_word(P::ds::bout_grid_mode, 1);  // camera 10 without its picture
+            w.choices({c.choice, 8});
+            const ReadSeen word{RoutineMachine::lin(P::dgroup, P::ds::bout_selected_camera), 2};
+            ReadLog log;
+            size_t off = 0;
+            std::vector<size_t> at_render;
+            watch(w.m, w.log, Rid::bout_toggle_cell_highlight, "", [&] {
+                if (off == 0) off = log.all().size();
+            });
+            watch(w.m, w.log, Rid::cam_render_view, "n", [&] {
+                if (at_render.empty())
+                    at_render.push_back(size_t(std::count(log.all().begin() + long(off), log.all().end(), word)));
+            });
+            w.run(panel);
+            EXPECT_EQ(at_render, std::vector<size_t>{c.reads});
+            EXPECT_EQ(w.log.count("cam_render_view(" + std::to_string(c.shown) + ")"), 1u);
+        }
+    }
+}
+
 TYPED_TEST(CameraOptionsPanel, ModeBackgroundGridAndFollowSwitches) {
     using P = TypeParam;
     using Rid = typename P::Rid;
