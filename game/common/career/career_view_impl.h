@@ -66,13 +66,13 @@ void roster_weights(Here<P>& R, int at) {
         }
         // The record's address (MOV, IMUL, LES BX, ADD), the weight less
         // 60 stored (MOV, SUB, MOV), INC, the compare with fifty, the jump
-        // back.
+        // back: the IMUL, the INC and the CMP each take k from its word.
         R.block(10);
         const uint16_t k = get(K);
         const Far roster = R.ds_far(P::ds::roster_buffer);
         R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(get(WEIGHT) - 60));
-        set(K, uint16_t(k + 1));
-        if (k + 1 >= ROSTER) break;
+        set(K, uint16_t(get(K) + 1));
+        if (int16_t(get(K)) >= int16_t(ROSTER)) break;
         R.poll();
     }
 }

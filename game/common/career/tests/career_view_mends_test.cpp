@@ -158,6 +158,34 @@ TYPED_TEST(CareerViewMends, TheRosterBoxerReadsEachWordAtItsUse) {
 }
 
 
+// Each weighing pass reads its frame words where its steps do: after the
+// draw the weight (w) for the add and the class (c) for the compare with
+// 4, then k for the record's product, the roster's pointer (O, S), the
+// weight for the store, k again for the INC and for the compare with
+// fifty, and the class for the next pass's test.
+TYPED_TEST(CareerViewMends, EachWeighingPassReadsKAtItsProductIncAndCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 8;  // the side's word at BP+6
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), ROSTER);
+    m.set_ds_word(uint16_t(P::ds::career_selection + 2), 17);
+    m.fake(Rid::career_scan_table).action = [] { cpu_regs.AX = 2; };
+    ReadLog log;
+    std::vector<size_t> draws;  // the log's length at each draw
+    m.fake(Rid::ui_random_below).action = [&] { draws.push_back(log.all().size()); };
+    m.fake(Rid::career_set_preview_pose);
+    m.fake(Rid::career_draw_boxer_panel);
+    ASSERT_TRUE(m.call(Rid::career_show_roster_boxer, {uint16_t(1)}).returned);
+    ASSERT_EQ(draws.size(), 50u);
+    const std::vector<ReadSeen> pass(log.all().begin() + long(draws[1]), log.all().begin() + long(draws[2]));
+    EXPECT_EQ(read_letters(pass, cpu_linear(P::dgroup, 0),
+                           {{BP - 2, 'c'}, {BP - 4, 'k'}, {BP - 6, 'w'}, {P::ds::roster_buffer, 'O'},
+                            {P::ds::roster_buffer + 2, 'S'}}),
+              "wckOSwkkc");
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 50u) << "k left at fifty";
+}
+
 // The career boxer keeps the side (d) and the skip word (k) in the frame
 // and the selection's address in SI: each test and push reads the side or
 // the skip word there, each compare and product the selection (s); the
