@@ -337,9 +337,10 @@ void bout_clear_view_area() {
 template <class P>
 void bout_camera_keys() {
     Here<P> R{P::Rid::bout_camera_keys};
-    R.enter(4);  // two local words: the key's answer and the new view
+    R.enter(4);  // two local words: the key's answer (BP-2) and the new view (BP-4)
+    constexpr int NEW_VIEW = -4;
     R.block(5);  // PUSH BP / MOV BP,SP / SUB SP,4, the camera's MOV / MOV
-    uint16_t candidate = R.ds_word(P::ds::bout_selected_camera);
+    R.set_local(NEW_VIEW, R.ds_word(P::ds::bout_selected_camera));
     // Each key: MOV AX,scan / PUSH AX, CALL; ADD SP,2, OR AX,AX / JZ and the
     // camera's store when it is down.
     for (const auto& k : bout_frame_detail::CAMERA_KEYS) {  // ten tests in a row, not a loop
@@ -348,7 +349,7 @@ void bout_camera_keys() {
         R.block(3);
         if (cpu_regs.AX != 0) {
             R.block(1);
-            candidate = k[1];
+            R.set_local(NEW_VIEW, k[1]);
         }
     }
     R.block(1);
@@ -368,9 +369,11 @@ void bout_camera_keys() {
             R.block(1);
         }
     }
-    // The selected camera is read again for the test.
+    // The new view loaded and compared with the selected camera, read
+    // again for the test.
     R.block(3);
-    if (candidate == R.ds_word(P::ds::bout_selected_camera)) {
+    const uint16_t shown = R.local(NEW_VIEW);
+    if (shown == R.ds_word(P::ds::bout_selected_camera)) {
         R.block(5);  // XOR AX,AX, the JMP to the exit, MOV SP,BP / POP BP / RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
@@ -380,10 +383,11 @@ void bout_camera_keys() {
     R.block(3);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(4);  // the camera's MOV / MOV, PUSH AX, CALL
-    R.set_ds_word(P::ds::bout_selected_camera, candidate);
-    R.call_far(P::Rid::cam_render_view, candidate);
+    const uint16_t chosen = R.local(NEW_VIEW);
+    R.set_ds_word(P::ds::bout_selected_camera, chosen);
+    R.call_far(P::Rid::cam_render_view, chosen);
     R.block(5);  // ADD SP,2, two CMP / JNZ
-    if (candidate == 10 && R.ds_word(P::ds::bout_grid_mode) == 0) {
+    if (R.local(NEW_VIEW) == 10 && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(3);
         R.call_far(P::Rid::cam_render_view, uint16_t(10));
         R.block(2);

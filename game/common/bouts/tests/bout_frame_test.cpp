@@ -429,6 +429,58 @@ TYPED_TEST(BoutFrame, CameraKeysTestTheSelectedCameraAfterTheKeyCalls) {
                                                      "cam_render_view(5)", "bout_toggle_cell_highlight()"}));
 }
 
+// The new view lives in the frame's second word (BP-4): stored from the
+// selected camera (s) at the entry and by each key down, loaded for the
+// compare with the selected camera, for the store and push of the switch
+// and for the compare with 10. A call that changes the word there changes
+// the view chosen.
+TYPED_TEST(BoutFrame, TheNewViewLivesInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t W_AT = RoutineMachine::STACK_TOP - 4 - 2 - 4;  // return address, BP, k
+    struct Case {
+        const char* why;
+        std::vector<uint8_t> held;
+        uint16_t selected;
+        int16_t put;  // stored into the word by the waiting key's call; -1: none
+        std::vector<uint16_t> stored;
+        std::string reads;
+        uint16_t now;
+    };
+    const Case cases[] = {
+        {"no key", {}, 5, -1, {5}, "sws", 5},
+        {"F3", {0x3D}, 1, -1, {1, 2}, "swsww", 2},
+        {"F1 and F2: the later test wins", {0x3C, 0x3B}, 4, -1, {4, 10, 1}, "swsww", 1},
+        {"the word changed under the key's call", {}, 5, 7, {5}, "swsww", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        Keys<P> k(m);
+        k.held = c.held;
+        m.set_ds_word(P::ds::bout_selected_camera, c.selected);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        if (c.put >= 0)
+            m.fake(P::Rid::input_bios_key_waiting).action = [&] {
+                cpu_write_word(cpu_regs.SS, W_AT, uint16_t(c.put));
+                cpu_regs.AX = 0;
+            };
+        write_watch_detail::seen.clear();
+        std::string reads;
+        {
+            ReadLog log;
+            WriteWatch w(cpu_linear(cpu_regs.SS, W_AT), [](uint32_t, uint16_t v) { write_watch_detail::seen.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
+            reads = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                 {{P::ds::bout_selected_camera, 's'}, {W_AT, 'w'}});
+        }
+        std::vector<uint16_t> stored = write_watch_detail::seen;
+        if (c.put >= 0) stored.pop_back();  // the test's own write
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(m.ds_word(P::ds::bout_selected_camera), c.now);
+    }
+}
+
 TYPED_TEST(BoutFrame, ViewDistanceKeysStepWhetherOrNotACameraChanges) {
     using P = TypeParam;
     struct Case {
