@@ -343,22 +343,26 @@ void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
     R.block(4);
     R.set_arg(BLOCK_SEG, 0);
     set_dw(cpu_regs.SI, D_KIND, FREE);
-    uint16_t last = R.ds_word(P::ds::mem_last_working);
-    uint16_t lowest_kept = R.ds_word(P::ds::mem_cache_first);
     bool keep = true;
-    if (cpu_regs.SI != last) {
+    if (cpu_regs.SI != R.ds_word(P::ds::mem_last_working)) {
         // The lowest kept copy's segment (MOV BX, MOV AX), less the last
-        // block's segment and size (two SUBs), against the size: CMP, JB.
+        // block's segment and size (MOV BX, two SUBs), against the size:
+        // CMP, JB.
         R.block(7);
-        uint16_t room = uint16_t(dw(lowest_kept, D_SEG) - end_of(last));
+        const uint16_t lowest_kept = R.ds_word(P::ds::mem_cache_first);
+        const uint16_t below = dw(lowest_kept, D_SEG);
+        const uint16_t last = R.ds_word(P::ds::mem_last_working);
+        const uint16_t room = uint16_t(below - end_of(last));
         // Without a spare descriptor the copy's slot would be the last
         // allocated block's own: the block is freed without a copy.
         keep = room >= dw(cpu_regs.SI, D_SIZE) && uint16_t(last + DESC) != lowest_kept;
     }
     if (keep) {
+        // BX the size, DI the lowest kept copy, AX its segment less BX.
         R.block(14);
-        uint16_t size = dw(cpu_regs.SI, D_SIZE);
-        uint16_t from = dw(cpu_regs.SI, D_SEG);
+        const uint16_t size = dw(cpu_regs.SI, D_SIZE);
+        const uint16_t from = dw(cpu_regs.SI, D_SEG);
+        const uint16_t lowest_kept = R.ds_word(P::ds::mem_cache_first);
         cpu_regs.AX = uint16_t(dw(lowest_kept, D_SEG) - size);
         R.set_arg(BLOCK_SEG, cpu_regs.AX);
         cpu_regs.DI = uint16_t(lowest_kept - DESC);
@@ -396,24 +400,24 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
     R.block(4);
     R.set_arg(BLOCK_SEG, 0);
     set_dw(cpu_regs.SI, D_KIND, FREE);
-    uint16_t size = dw(cpu_regs.SI, D_SIZE);
-    uint16_t last = R.ds_word(P::ds::mem_last_working);
-    uint16_t top = R.ds_word(P::ds::mem_table_last);
     bool keep = true;
-    if (cpu_regs.SI != last) {
+    if (cpu_regs.SI != R.ds_word(P::ds::mem_last_working)) {
         // The arena end (MOV BX, MOV AX), less the last block's segment and
-        // size (two SUBs), against the size: CMP, JBE.
+        // size (MOV BX, two SUBs), against the size: CMP, JBE.
         R.block(7);
-        uint16_t room = uint16_t(dw(top, D_SEG) - end_of(last));
+        const uint16_t top = R.ds_word(P::ds::mem_table_last);
+        const uint16_t arena_end = dw(top, D_SEG);
+        const uint16_t last = R.ds_word(P::ds::mem_last_working);
+        const uint16_t room = uint16_t(arena_end - end_of(last));
         // With no spare descriptor and nothing kept, the top slot would be
         // the last allocated block's own: freed without a copy.
-        keep = room > size && uint16_t(last + DESC) != top;
+        keep = room > dw(cpu_regs.SI, D_SIZE) && uint16_t(last + DESC) != top;
     }
     if (keep) {
         // The low end (MOV BX, MOV AX, ADD) and its store, the flag 0, DI the
         // lowest kept copy, the bound's CMP and its jump.
         R.block(8);
-        R.set_local(LOW, end_of(last));
+        R.set_local(LOW, end_of(R.ds_word(P::ds::mem_last_working)));
         R.set_local(SHIFTED, 0);
         // The older copies move down by the block's size, each one slot down,
         // while they stay above the allocated area. A copy left where it is
@@ -426,7 +430,8 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         // own (`next_left`) and steps DI.
         for (bool more = cpu_regs.DI < R.ds_word(P::ds::mem_table_last); more; cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
             R.block(4);  // its new segment (MOV, SUB) against the low end: CMP, JB
-            uint16_t to = uint16_t(dw(cpu_regs.DI, D_SEG) - size);
+            uint16_t to = dw(cpu_regs.DI, D_SEG);
+            to = uint16_t(to - dw(cpu_regs.SI, D_SIZE));
             cpu_regs.BX = uint16_t(cpu_regs.DI - DESC);
             if (to < R.local(LOW)) {
                 R.block(3);
@@ -467,10 +472,13 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         cpu_regs.DI = uint16_t(R.ds_word(P::ds::mem_table_last) - DESC);
         cpu_regs.AX = dw(R.ds_word(P::ds::mem_table_last), D_SEG);
         if (R.local(SHIFTED) == 0) R.set_ds_word(P::ds::mem_cache_first, cpu_regs.DI);
+        // The size from SI's descriptor for DI's, and again for the segment
+        // below the arena end.
         R.block(8);
-        uint16_t from = dw(cpu_regs.SI, D_SEG);
-        uint16_t to = uint16_t(cpu_regs.AX - size);
-        set_dw(cpu_regs.DI, D_SIZE, size);
+        const uint16_t from = dw(cpu_regs.SI, D_SEG);
+        set_dw(cpu_regs.DI, D_SIZE, dw(cpu_regs.SI, D_SIZE));
+        const uint16_t size = dw(cpu_regs.SI, D_SIZE);
+        const uint16_t to = uint16_t(cpu_regs.AX - size);
         set_dw(cpu_regs.DI, D_SEG, to);
         set_dw(cpu_regs.DI, D_KIND, KEPT);
         copy_name(R, cpu_regs.SI, cpu_regs.DI);

@@ -665,6 +665,88 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestReadsTheBoundOnceAPassAndTheFlagAtItsComp
     EXPECT_EQ(seen, "ll" "l" "fl" "llf");
 }
 
+// The two releases that keep a copy read the pointers and the sizes where
+// their steps load them: the last block's pointer at the test for it, then
+// the room (the kept copy's or the arena end's segment through its pointer,
+// less the last block's segment and size through another load of its
+// pointer) before the released block's size, and again for the copy: the
+// keep's size with the lowest kept copy's pointer, the newest's low end, its
+// size at each older copy's new segment and twice for its own slot. Letters:
+// a the last block's pointer, c the lowest kept copy's, t the table's top,
+// s the released block's size, L and Z the last block's segment and size
+// (the released block's old segment is L where it is the last block), K the
+// lowest kept copy's segment, T the arena end's.
+TYPED_TEST(MemBlocks, TheKeepingReleasesReadThePointersAndTheSizeWhereTheirStepsLoadThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* what;
+        bool newest;
+        uint16_t (*build)(M&);  // the block to release
+        const char* letters;
+    };
+    const Case cases[] = {
+        {"an inner block into the kept copies' bottom", false,
+         [](M& m) {
+             fake_fatal(m);
+             setup(m, 8);
+             alloc(m, "A", 0x10);
+             const uint16_t b = alloc(m, "B", 0x10);
+             alloc(m, "C", 0x10);
+             return b;
+         },
+         "aL" "a" "cKaLZs" "scK" "a"},
+        {"the last block into the kept copies' bottom", false,
+         [](M& m) {
+             fake_fatal(m);
+             setup(m, 8);
+             alloc(m, "A", 0x10);
+             return alloc(m, "B", 0x10);
+         },
+         "aL" "a" "sLcK" "a"},
+        {"an inner block as the newest copy, one older copy moving", true,
+         [](M& m) { return keep_x_and_y_before_n(m); },
+         "aL" "a" "tTaLZs" "aLZ" "ct" "st" "sat" "ttT" "ss" "a"},
+        {"the last block as the newest copy, nothing kept", true,
+         [](M& m) {
+             fake_fatal(m);
+             setup(m, 8);
+             alloc(m, "A", 0x10);
+             return alloc(m, "B", 0x10);
+         },
+         "aL" "a" "aLs" "ct" "ttT" "Lss" "a"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        const uint16_t block = c.build(m);
+        const uint16_t si = [&m, block] {
+            for (uint16_t d = m.ds_word(P::ds::mem_last_working);; d = uint16_t(d - 18))
+                if (m.ds_word(uint16_t(d + 14)) == block) return d;
+        }();
+        const uint16_t last = m.ds_word(P::ds::mem_last_working), kept = m.ds_word(P::ds::mem_cache_first),
+                       top = m.ds_word(P::ds::mem_table_last);
+        // One letter an address: the released block's size before the last
+        // block's where they are one word.
+        std::vector<std::pair<uint16_t, char>> names = {
+            {P::ds::mem_last_working, 'a'}, {P::ds::mem_cache_first, 'c'}, {P::ds::mem_table_last, 't'},
+            {uint16_t(si + 12), 's'},       {uint16_t(last + 14), 'L'},     {uint16_t(last + 12), 'Z'},
+            {uint16_t((c.newest ? top : kept) + 14), c.newest ? 'T' : 'K'}};
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(on_block(m, c.newest ? P::Rid::mem_release_keep_newest : P::Rid::mem_release_keep, block).returned)
+                << c.what;
+            for (const ReadSeen& r : log.all())
+                for (const auto& [off, letter] : names)
+                    if (r.width == 2 && r.linear == M::lin(P::dgroup, off)) {
+                        seen += letter;
+                        break;
+                    }
+        }
+        EXPECT_EQ(seen, c.letters) << c.what;
+    }
+}
+
 // The stretches around the block routines' calls, by path: each one ending
 // at a call holds its pushes, PUSH CS and the near CALL, each one after a
 // call its ADD SP; the name part's call is reached by mem_alloc after the
