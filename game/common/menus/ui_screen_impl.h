@@ -361,10 +361,11 @@ void ui_hit_test() {
     Here<P> R{P::Rid::ui_hit_test};
     R.enter_saving(0, Reg::SI, Reg::DI);
     // The 24 bytes before the loop's head: PUSH BP; MOV BP,SP; PUSH SI;
-    // PUSH DI; the screen's table word taken once, before the first test;
-    // N = 1 in SI. Each pass's head then takes the screen, steps the record
-    // pointer in DI and tests N against the count.
-    R.block(5);
+    // PUSH DI; the screen's table word taken once, before the first test,
+    // through the screen pointer (MOV BX; MOV DI,[BX]); N = 1 in SI. Each
+    // pass's head then takes the screen, steps the record pointer in DI and
+    // tests N against the count.
+    R.block(7);
     uint16_t result = 0xFFFF;
     uint16_t rec = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen) + SCR_TABLE));
     for (uint16_t n = 1;; n++) {

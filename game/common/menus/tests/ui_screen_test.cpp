@@ -1050,15 +1050,16 @@ TYPED_TEST(UiScreen, TheHitTestChargesEachEdgeTestedAndItsExit) {
         int16_t count = 2;
     };
     // The rectangle 10..50 x 10..20, as the rectangle routine leaves it. The
-    // frame and N = 1 (5) come before the first head; the exit is the result
-    // to AX, POP DI, POP SI, POP BP and RETF.
+    // frame, the table word through the screen pointer (two loads) and N = 1
+    // (7) come before the first head; the exit is the result to AX, POP DI,
+    // POP SI, POP BP and RETF.
     const Case cases[] = {
-        {5, 15, {5 + 10, 1 + 3 + 5 + 5}},    // left of it
-        {60, 15, {5 + 10, 1 + 6 + 5 + 5}},   // right of it
-        {30, 5, {5 + 10, 1 + 9 + 5 + 5}},    // above it
-        {30, 25, {5 + 10, 1 + 12 + 5 + 5}},  // below it
-        {30, 15, {5 + 10, 1 + 12 + 5}},      // inside: record 1
-        {30, 15, {5 + 5 + 5}, 1},            // the frame alone: no record is tested
+        {5, 15, {7 + 10, 1 + 3 + 5 + 5}},    // left of it
+        {60, 15, {7 + 10, 1 + 6 + 5 + 5}},   // right of it
+        {30, 5, {7 + 10, 1 + 9 + 5 + 5}},    // above it
+        {30, 25, {7 + 10, 1 + 12 + 5 + 5}},  // below it
+        {30, 15, {7 + 10, 1 + 12 + 5}},      // inside: record 1
+        {30, 15, {7 + 5 + 5}, 1},            // the frame alone: no record is tested
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " count " << c.count);
