@@ -107,11 +107,11 @@ void front_load_picture() {
         const Far loaded = dx_ax_far();
         R.set_ds_far(at, loaded);
         // The first list takes the pointer just stored, from the registers;
-        // a second one reads both words back from the slot.
+        // a second one pushes both words from the slot, the segment first.
         bool first = true;
         for (const auto& list : slot.lists) {
             if (list.names == 0) break;
-            fill_table(R, first ? loaded : R.ds_far(at), list);
+            fill_table(R, first ? loaded : pushed_ds_far(R, at), list);
             first = false;
         }
     } else {
@@ -127,7 +127,7 @@ void front_load_picture() {
                 R.call_far(P::Rid::gfx_enter_picture_module, P::ds::slot13_picture_name);
                 R.block(3);
                 R.set_ds_far(at, dx_ax_far());
-                fill_table(R, R.ds_far(at), P::ds::slot13_picture_list);
+                fill_table(R, pushed_ds_far(R, at), P::ds::slot13_picture_list);
                 R.block(1);  // the JMP past the raw file's load
             }
         } else {
@@ -140,9 +140,11 @@ void front_load_picture() {
             }
         }
         R.block(4);
+        // The slot's offset word ORed with its segment word; each list then
+        // pushes both from the slot, the segment first.
         Far p = R.ds_far(at);
         if (p.off != 0 || p.seg != 0) {
-            for (const auto& list : P::ds::slot13_lists) fill_table(R, R.ds_far(at), list);
+            for (const auto& list : P::ds::slot13_lists) fill_table(R, pushed_ds_far(R, at), list);
         }
     }
     R.block(3);  // POP SI, POP BP, RETF

@@ -236,6 +236,37 @@ TYPED_TEST(FrontFiles, LoadPictureReadsTheSlotBackOnlyForASecondList) {
     }
 }
 
+// A list filled from the slot pushes the slot's two words from memory, the
+// segment word first; picture 13's null test ORs the offset word with the
+// segment word. Letters: o the slot's offset word, s its segment word.
+TYPED_TEST(FrontFiles, ListsFilledFromTheSlotPushItsSegmentWordFirst) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, source, free;
+        const char* letters;
+    };
+    const Case cases[] = {
+        {4, 0, 0, "so"},                      // the second list
+        {15, 0, 0, "so"},                     // the second list
+        {13, 0, 421, "so" "os" "so" "so"},    // the picture list, the null test, the two lists
+        {13, 1, 3688, "os" "so" "so"},        // the raw file: the null test, the two lists
+        {13, 0, 420, "os"},                   // nothing loaded: the null test alone
+    };
+    for (const Case& c : cases) {
+        Slots<P> s;
+        s.m.set_ds_word(P::ds::sprite_remap_flag, c.source);
+        s.log.answers["mem_free_paragraphs"] = {c.free};
+        const auto at = uint32_t(GameMachine<P>::lin(P::dgroup, uint16_t(P::ds::picture_slots + 4 * c.n)));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {c.n}).returned);
+            seen = read_letters(log.all(), at, {{0, 'o'}, {2, 's'}});
+        }
+        EXPECT_EQ(seen, c.letters) << c.n << " " << c.source;
+    }
+}
+
 // Past slot 23 the disk gate still runs, with the words that follow the two
 // tables (16-bit offsets, so 8000h reads entry 0 again); nothing is loaded.
 TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotOnlyPassesTheDiskGate) {
