@@ -451,14 +451,20 @@ void ui_activate_focus() {
     const uint16_t mode = R.arg(0);
     const uint16_t rec = focused_record<P>(R);
     const uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
-    const uint8_t seen = R.ds_byte(uint16_t(rec + REC_KIND));
     R.set_ds_byte(uint16_t(rec + REC_PRESSED), lo(mode));
     if (mode == 0)
         R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 0);
     else
         R.set_ds_word(P::ds::ui_choice, focus<P>(R));
+    // The kind's compare with 5 and its jump; for a text field the mode's
+    // compare with 0 and its jump as well.
     R.block(2);
-    if (!(seen == KIND_TEXT_FIELD && mode == 0)) {
+    bool turned_away = false;
+    if (R.ds_byte(uint16_t(rec + REC_KIND)) == KIND_TEXT_FIELD) {
+        R.block(2);
+        turned_away = R.arg(0) == 0;
+    }
+    if (!turned_away) {
         R.block(3);  // the record pushed, PUSH CS, CALL
         R.call_far(P::Rid::ui_widget_rect, rec);
         const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));

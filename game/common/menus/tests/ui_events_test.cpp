@@ -763,7 +763,7 @@ TYPED_TEST(UiEvents, EachStretchChargesItsCallsPushesAndAddSp) {
 // (k): the mode for the pressed byte, the kind for the text field's test,
 // the kind again for the jump after the rectangle's call, then the mode again
 // where a way pushes or compares it. A text field activated with mode 0
-// stops at its test.
+// reads the mode again for its test's second compare and stops there.
 TYPED_TEST(UiEvents, TheActivationReadsItsModeAndKindAgainAfterTheRectanglesCall) {
     using P = TypeParam;
     constexpr uint16_t MODE = RoutineMachine::STACK_TOP - 2;
@@ -772,7 +772,7 @@ TYPED_TEST(UiEvents, TheActivationReadsItsModeAndKindAgainAfterTheRectanglesCall
         const char* want;
     };
     for (const Case c : {Case{BUTTON_N, 1, "mkkm"}, Case{BUTTON_N, 0, "mkkm"}, Case{CHECK_N, 1, "mkkm"},
-                         Case{CHECK_N, 0, "mkkm"}, Case{SELECT4_N, 1, "mkkm"}, Case{FIELD_N, 0, "mk"}}) {
+                         Case{CHECK_N, 0, "mkkm"}, Case{SELECT4_N, 1, "mkkm"}, Case{FIELD_N, 0, "mkm"}}) {
         Ui<P> ui;
         log_every_callee(ui);
         ui.focus(c.n);
@@ -780,6 +780,49 @@ TYPED_TEST(UiEvents, TheActivationReadsItsModeAndKindAgainAfterTheRectanglesCall
         ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {c.mode}).returned);
         EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{MODE, 'm'}, {TABLE + 14 * c.n, 'k'}}), c.want)
             << c.n << " " << c.mode;
+    }
+}
+
+// The kind is tested after the pressed byte's store and the choice's (the
+// screen loaded, and the focus for a press): a text field then compares the
+// mode too, read again from the frame, two instructions more, and a release
+// of one stops there. Letters: m the mode word, k the kind byte, s the
+// screen pointer, f the focus word.
+TYPED_TEST(UiEvents, TheActivationTestsTheKindAfterItsStoresAndATextFieldsModeAgain) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    constexpr uint16_t MODE = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t n, mode;
+        const char* letters;
+        uint64_t first;  // the charge up to the first call, or to the return
+    };
+    const Case cases[] = {
+        {BUTTON_N, 0, "mssf" "s" "k", 22},
+        {BUTTON_N, 1, "mssf" "sf" "k", 22},
+        {FIELD_N, 0, "mssf" "s" "km", 17 + 4 + 5},
+        {FIELD_N, 1, "mssf" "sf" "km", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " " << c.mode);
+        const auto before = call_clock::CallClock<P>::table();
+        Ui<P> ui;
+        log_every_callee(ui);
+        ui.focus(c.n);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(ui.m.call(R::ui_activate_focus, {c.mode}).returned);
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{MODE, 'm'}, {TABLE + 14 * c.n, 'k'}, {P::ds::ui_screen, 's'}, {SCREEN + 4, 'f'}});
+        }
+        const std::string head = seen.substr(0, std::string(c.letters).size());
+        EXPECT_EQ(head, c.letters);
+        const std::vector<uint64_t> runs = call_clock::stretches(start);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs[0], c.first);
     }
 }
 
@@ -861,7 +904,7 @@ TYPED_TEST(UiEvents, TheCallsIntoTheToolkitsSegmentChargePushCs) {
     }
     EXPECT_EQ(loop, (std::vector<uint64_t>{6, 21, 24, 21, 6, 32, 4, 21, 32, 4, 28, 29}));
     EXPECT_EQ(focus, (std::vector<uint64_t>{8, 9, 5, 8, 5, 9, 5}));
-    EXPECT_EQ(activate, (std::vector<uint64_t>{22, 13, 22, 13, 22, 8, 6, 22, 8, 6, 22, 14, 4}));
+    EXPECT_EQ(activate, (std::vector<uint64_t>{22, 13, 22, 13, 22, 8, 6, 22, 8, 6, 24, 14, 4}));
 }
 
 // A slider stepped by the controls: after the rectangle, ADD SP, the blink's
