@@ -15,22 +15,21 @@ constexpr uint16_t COUNT_LIMIT = 12000, ODD_COUNT = 1024;
 // The calibration's frame: the first status read, then the count.
 constexpr int FIRST_STATUS = -2, COUNT = -4;
 
-// Calls ui_random_below(100) while the count, tested before its decrement,
-// is nonzero; the count ends at FFFFh, in the frame as in the result.
+// Calls ui_random_below(100) while the count in the frame, tested before
+// its decrement, is nonzero; the count ends at FFFFh. Each pass loads the
+// word for the test and decrements it in the frame (a read and a write).
 template <class P>
-uint16_t stir(Here<P>& R, uint16_t count) {
+void stir(Here<P>& R) {
     for (;;) {
         R.block(3);
-        uint16_t was = count;
-        count = uint16_t(count - 1);
-        R.set_local(COUNT, count);
+        const uint16_t was = R.local(COUNT);
+        R.set_local(COUNT, uint16_t(R.local(COUNT) - 1));
         if (was == 0) break;
         R.block(4);  // 100 pushed (MOV and PUSH), the call
         R.call_far(P::Rid::ui_random_below, uint16_t(100));
         R.block(2);  // ADD SP, the jump back
         R.poll();
     }
-    return count;
 }
 
 }  // namespace ui_input_detail
@@ -42,33 +41,32 @@ void calibrate_timing() {
     R.enter(4);
     R.block(4);  // PUSH BP, MOV BP,SP, SUB SP,4 and the CALL
     R.call_far(P::Rid::sys_read_input_status);
-    uint16_t s0 = cpu_regs.AX, count = 0;
-    R.set_local(FIRST_STATUS, s0);
-    R.set_local(COUNT, count);
+    R.set_local(FIRST_STATUS, cpu_regs.AX);
+    R.set_local(COUNT, 0);
     R.block(2);  // both words stored
+    // The two words are the frame's: each compare reads its word there and
+    // the INC steps the count in place.
     for (;;) {
         R.block(1);  // the CALL
         R.call_far(P::Rid::sys_read_input_status);
         R.block(2);  // CMP AX,first and the JNZ out
-        if (cpu_regs.AX != s0) break;
+        if (cpu_regs.AX != R.local(FIRST_STATUS)) break;
         R.block(2);  // CMP count,12000 and the JGE out
-        if (count >= COUNT_LIMIT) break;
+        if (int16_t(R.local(COUNT)) >= int16_t(COUNT_LIMIT)) break;
         R.block(2);  // INC count and the jump back
-        count++;
-        R.set_local(COUNT, count);
+        R.set_local(COUNT, uint16_t(R.local(COUNT) + 1));
         R.poll();
     }
-    R.block(2);
-    if (count == ODD_COUNT) {
+    R.block(2);  // CMP count,1024 and its jump
+    if (R.local(COUNT) == ODD_COUNT) {
         R.block(3);  // MOV AL,[046C], CBW, the store
-        count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
-        R.set_local(COUNT, count);
+        R.set_local(COUNT, uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count)))));
     }
-    count = stir(R, count);
+    stir(R);
+    // The high byte cleared: the count is FFFFh, so 00FFh is stored.
     R.block(1);
-    count = uint16_t(count & 0x00FF);
-    R.set_local(COUNT, count);
-    stir(R, count);
+    R.set_local(COUNT, 0x00FF);
+    stir(R);
     R.block(4);  // AX cleared, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();

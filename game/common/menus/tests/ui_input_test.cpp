@@ -121,6 +121,44 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
     }
 }
 
+// The first status and the count live in the frame and are read there:
+// the status at each pass's compare (f), the count at the limit's compare
+// and the INC, at the 1024 test, and at each stir pass's load and DEC (c).
+TYPED_TEST(UiInput, CalibrationReadsItsTwoFrameWordsAtEachStep) {
+    using P = TypeParam;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    struct Case {
+        uint32_t same;
+        uint8_t odd_byte;
+        uint32_t passes, stirred;  // passes the count's loop goes on; the first stir's calls
+        bool limit;                // the limit ends the loop
+    };
+    const Case cases[] = {
+        {1, 0x33, 1, 1, false},
+        {1024, 0x02, 1024, 2, false},
+        {20000, 0x33, 12000, 12000, true},
+    };
+    for (const Case& c : cases) {
+        Stir<P> s;
+        s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {c.odd_byte});
+        s.equal_reads(c.same);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(s.m.call(P::Rid::calibrate_timing).returned);
+            seen = read_letters(log.all(), cpu_linear(cpu_regs.SS, bp), {{-2, 'f'}, {-4, 'c'}});
+        }
+        std::string want;
+        for (uint32_t i = 0; i < c.passes; i++) want += "fcc";
+        want += c.limit ? "fc" : "f";
+        want += "c";
+        for (uint32_t i = 0; i <= c.stirred; i++) want += "cc";
+        for (uint32_t i = 0; i <= 255; i++) want += "cc";
+        EXPECT_EQ(seen.size(), want.size()) << c.same;
+        EXPECT_TRUE(seen == want) << c.same << ": " << seen.substr(0, 64);
+    }
+}
+
 // The frame and the draw's CALL (PUSH BP, MOV BP,SP, CALL FAR: the 24
 // bytes hold nothing else before it); around the product: the draw's shift, both PUSHes and the CALL before it;
 // the ADD SP, POP BP and RETF after.
