@@ -351,8 +351,11 @@ void front_options_screen() {
     R.block(5);
     R.call_far(P::Rid::ui_press_widget, W_FIGHT, R.ds_word(P::ds::option_fight));
     derive_round_values(R);
-    R.block(3);  // the jump to the loop's test, the compare and its jump
-    while (R.local(L_LOOP) == 1) {
+    // The loop's test stands at its foot: the jump to it, the compare and
+    // its jump; each pass ends in that test and jumps back, polling, only
+    // while the flag is 1.
+    R.block(3);
+    for (bool more = R.local(L_LOOP) == 1; more;) {
         draw_round_values(R);
         IdleProbe probe;  // the passes that find nothing to do
         for (;;) {
@@ -378,7 +381,8 @@ void front_options_screen() {
         R.call_far(P::Rid::ui_event_loop);
         press_selectors(R);
         R.block(2);  // the loop flag's compare and the jump back
-        R.poll();
+        more = R.local(L_LOOP) == 1;
+        if (more) R.poll();
     }
     R.block(2);
     R.call_far(P::Rid::front_any_control_1_or_2);

@@ -18,6 +18,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -290,6 +291,44 @@ TYPED_TEST(FrontOptions, EscLeavesLikeTheLastWidget) {
     EXPECT_EQ(s.log.count("ui_take_choice()"), 2u);
     EXPECT_EQ(s.log.count("front_save_options_file()"), 1u);
     EXPECT_EQ(s.m.ds_word(P::ds::career_selection), 49);
+}
+
+// The loop's test stands at its foot, after each pass's selector presses:
+// the jump back, and its poll, only while the loop flag is 1. The pass that
+// leaves (the leave widget or Esc) runs the compare and goes on without one.
+TYPED_TEST(FrontOptions, TheLoopPollsOnItsJumpBackOnlyWhileTheFlagIsOne) {
+    using P = TypeParam;
+    struct Case {
+        std::deque<uint16_t> choices;
+        bool esc;
+        size_t back_polls;
+    };
+    const Case cases[] = {
+        {{16}, false, 0},
+        {{}, true, 0},
+        {{11, 16}, false, 1},
+        {{11, 13, 16}, false, 2},
+    };
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::front_options_screen).seg;
+    for (const Case& c : cases) {
+        Screen<P> s(c.choices);
+        if (c.esc) s.log.answers["input_bios_key_waiting"] = {27};
+        std::vector<long> at;  // the log's length at each of the routine's polls
+        {
+            PollTrail trail(s.m.traces, [&s] { return long(s.log.lines.size()); });
+            ASSERT_TRUE(s.run().returned);
+            for (const PollTrail::Poll& p : trail.polls)
+                if (p.regs.CS == cs) at.push_back(p.seen);
+        }
+        // A pass's selector presses end in the press of the second
+        // selector's widget.
+        const std::string last_press = "ui_press_widget(" + std::to_string(s.m.ds_word(P::ds::control_selector_1)) + ",";
+        size_t back = 0;
+        for (long n : at)
+            if (n > 0 && s.log.lines[size_t(n - 1)].rfind(last_press, 0) == 0) back++;
+        EXPECT_EQ(back, c.back_polls) << c.choices.size() << " " << c.esc;
+        EXPECT_EQ(s.log.count("front_save_options_file()"), 1u);
+    }
 }
 
 TYPED_TEST(FrontOptions, StepsAndValues) {
