@@ -109,12 +109,17 @@ void copy_page_rect(Here<P>& R, int a) {
         return;
     }
     // Plane by plane, each destination byte from two source bytes: the
-    // jump through the table (SHL and JMP), the two byte counts (MOV, MOV,
-    // INC, MOV) and BX = 0803h.
+    // jump through the table (SHL and JMP), the two byte counts (MOV
+    // AX,[BP-4]; MOV [BP-6],AX; INC AX; MOV [BP-4],AX) and BX = 0803h.
+    // Every register is taken in the plane loop (AX the OUTs and the
+    // bytes, BX the plane, CX the count, DX the ports, SI and DI), so each
+    // plane takes d from [BP-6] for its count and its step back.
     R.block(7);
-    R.set_local(DEST_BYTES, R.local(BYTES));
-    R.set_local(BYTES, uint16_t(R.local(DEST_BYTES) + 1));
-    const uint16_t d = R.local(DEST_BYTES);
+    {
+        const uint16_t d = R.local(BYTES);
+        R.set_local(DEST_BYTES, d);
+        R.set_local(BYTES, uint16_t(d + 1));
+    }
     for (;;) {
         // Each row's planes from BX = 0803h: BH the map mask, BL the read
         // map, stepped after each plane until BL passes 0 (00FFh at the end).
@@ -127,7 +132,7 @@ void copy_page_rect(Here<P>& R, int a) {
             R.block(4);
             reg_dx_ax(R, GC, GC_READ_MAP, lo(cpu_regs.BX));
             R.block(3);
-            cpu_regs.CX = d;
+            cpu_regs.CX = R.local(DEST_BYTES);
             uint8_t carry = uint8_t(cpu_read_byte(SCREEN, cpu_regs.SI) << f);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             for (;;) {
@@ -144,7 +149,7 @@ void copy_page_rect(Here<P>& R, int a) {
             }
             // SUB DI,[BP-6]; SUB SI,[BP-4]; SHR BH,1; DEC BL; JNS.
             R.block(5);
-            cpu_regs.DI = uint16_t(cpu_regs.DI - d);
+            cpu_regs.DI = uint16_t(cpu_regs.DI - R.local(DEST_BYTES));
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(BYTES));
             cpu_regs.BX = uint16_t((hi(cpu_regs.BX) >> 1) << 8 | uint8_t(lo(cpu_regs.BX) - 1));
             if (p > 0) R.poll();

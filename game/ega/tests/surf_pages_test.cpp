@@ -893,6 +893,34 @@ TEST(EgaPageCopy, TheStrideIsReadWhereEachPathAddsIt) {
     }
 }
 
+// The shifted path sets its two byte counts from one load of [BP-4], then
+// each plane of each row loads d from [BP-6] for its count and again for
+// DI's step back, then [BP-4] for SI's: both copies, two rows. Letters: b
+// [BP-4], d [BP-6], from the shifted path's set-up on (the first b).
+TEST(EgaPageCopy, TheShiftedPathTakesTheByteCountsFromTheFrameAtEachPlane) {
+    std::string plane_reads;
+    for (int i = 0; i < 8; i++) plane_reads += "ddb";
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown page" : "page");
+        Bench b;
+        b.select_page(0);
+        const Rid id = shown ? Rid::gfx_copy_shown_page_rect_ega : Rid::gfx_copy_page_rect_ega;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * (shown ? 5 : 6) - 4 - 2);
+        const uint32_t bytes = cpu_linear(Ega::dgroup, uint16_t(bp - 4)), dest = cpu_linear(Ega::dgroup, uint16_t(bp - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            const CallResult r = shown ? b.m.call(id, {40, 10, 16, 2, 1}) : b.m.call(id, {1, 40, 10, 16, 2, 1});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& e : log.all()) {
+                if (e.linear == bytes) seen += 'b';
+                if (e.linear == dest) seen += 'd';
+            }
+        }
+        EXPECT_EQ(seen, "b" + plane_reads);
+    }
+}
+
 TEST(EgaPageCopy, ShownPageIntoASurface) {
     struct Case {
         int16_t sx;
