@@ -121,10 +121,10 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t at = R.arg(0);
         const uint8_t c = R.byte_at(cpu_regs.SS, at);
         if (c == 0) return;
-        // INC WORD [BP+6]; the code into BX, doubled; the table word, its
-        // test and jump.
+        // INC WORD [BP+6] (the slot read again and written in place); the
+        // code into BX, doubled; the table word, its test and jump.
         R.block(7);
-        R.set_arg(0, uint16_t(at + 1));
+        R.set_arg(0, uint16_t(R.arg(0) + 1));
         uint16_t g = font(uint16_t(GLYPHS + 2 * c));
         if (g == 0) {
             // CMP AL,0Dh; JE; CMP AL,0Ah; JNE back: a carriage return

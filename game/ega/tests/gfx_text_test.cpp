@@ -1216,4 +1216,26 @@ TEST(EgaText, TheCursorsMovesReadTheFontWordBeforeTheCursorWord) {
     }
 }
 
+// Each character's pass loads the string pointer from its slot for the
+// character, then steps the slot in place (INC WORD [BP+6], which reads it
+// again); the terminator's pass only loads it. Both drawers, "AB\nA": two
+// reads for each of the four characters and one for the 0.
+TEST(EgaText, EachCharacterStepsThePointersSlotInPlace) {
+    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
+        SCOPED_TRACE(int(id));
+        Bench b;
+        draw_on(b, true);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "AB\nA");
+        const uint32_t slot = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 6));
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {TEXT, int16_t(16), int16_t(4)}).returned);
+            reads = log.within(slot, slot + 2).size();
+        }
+        EXPECT_EQ(reads, 4u * 2 + 1);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
