@@ -1,6 +1,7 @@
 // The EGA program's run-length bitmap (see gfx_rle_ega.h).
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/pack_room.h"
 #include "game/ega/gfx_rle_ega.h"
@@ -885,10 +886,9 @@ void clipped_body(Here<P>& R) {
             R.block(3);
             reg(R, SEQ, SEQ_MAP_MASK, m);
             if (!clipped_walk(R, SCREEN, Dest::SCREEN)) skip_codes(R);
-            R.block(3);  // INC [BP-18]; DEC [BP-16]; JG
+            R.block(3);  // INC [BP-18]; DEC [BP-16]; JG on the DEC's flags
             R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
-            R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-            if (s16(R.local(PASSES)) <= 0) break;
+            if (!dec_jg_local(R, PASSES)) break;
             R.poll();
         }
         return done();
@@ -936,10 +936,10 @@ void clipped_body(Here<P>& R) {
             R.block(3);  // the next plane's test: MOV AL,[BP-24]; AND AL,0Fh; JZ
             if ((left & 0x0F) == 0) past_codes();  // after the last plane
         }
+        // INC [BP-18]; DEC [BP-16]; JG on the DEC's flags.
         R.block(4);
         R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) break;
+        if (!dec_jg_local(R, PASSES)) break;
         R.poll();
     }
     done();

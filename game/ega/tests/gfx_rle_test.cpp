@@ -605,6 +605,19 @@ TEST(EgaRleClipped, TheAbsentPlaneGuardLooksAtTheFirstCutThroughThePeek) {
     }
 }
 
+// A trimmed pass's end steps the pass byte's pointer and takes the pass
+// count down by DEC [BP-10h], jumping on its flags: one read of the count
+// a pass that ends. Two passes: on the screen the third pass byte's 0 ends
+// the loop before its DEC; in a buffer all four passes run.
+TEST(EgaRleClipped, EachPassEndReadsThePassCountOnceForItsDec) {
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "surface");
+        std::string seen;
+        ASSERT_NO_FATAL_FAILURE(trimmed_frame_reads(screen, {{-0x10, 'p'}}, seen));
+        EXPECT_EQ(seen, screen ? "pp" : "pppp");
+    }
+}
+
 // A trimmed pass's walk loads each frame word at its step: DI, the rows and
 // the first cut at its start (MOV DI,[BP-14]; MOV BX,[BP-8]; MOV
 // DX,[BP-22]), the width each time a skip phase ends, and at each row's
