@@ -533,8 +533,12 @@ void dither(Here<P>& R) {
         // DEC and JZ; for the second pass DL from [BP+14], the pattern
         // word's NOT and the jump back (2 more).
         R.block(3);
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (R.local(PASSES) == 0) break;
+        {
+            // DEC in place: the count read once, JZ on the DEC's flags.
+            const uint16_t left = uint16_t(R.local(PASSES) - 1);
+            R.set_local(PASSES, left);
+            if (left == 0) break;
+        }
         R.block(2);
         pass_colour = uint8_t(R.arg(COLOUR));
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));

@@ -622,6 +622,25 @@ TEST(EgaSpans, OffScreenPlanesTakeTheirFirstRowAndTheirCountFromTheFrame) {
         }
 }
 
+// Off screen the two-colour body's two passes each end by DEC [BP-8] and
+// its JZ: the passes left read once a pass, both entries of the body.
+TEST(EgaSpans, TwoColourPassesCountDownByOneDecEach) {
+    for (const Rid id : {Rid::poly_span_dither_ega, Rid::poly_span_dither_set_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        const bool set = id == Rid::poly_span_dither_set_ega;
+        Spans s(FOUR);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        const uint32_t passes = cpu_linear(Ega::dgroup, uint16_t(SPAN_BP - (set ? 4 : 0) - 8));
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(call_spans(s, id, set ? std::vector<int16_t>{0x03, int16_t(0xAA55)} : std::vector<int16_t>{}).returned);
+            reads = log.within(passes, passes + 2).size();
+        }
+        EXPECT_EQ(reads, 2u);
+    }
+}
+
 // Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
 // a row of three whole bytes against one of two, plane 0 alone, set or
 // cleared in both passes.
