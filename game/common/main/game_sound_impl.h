@@ -324,12 +324,14 @@ void game_load_and_play_effect() {
     using namespace game_sound_detail;
     Here<P> R{P::Rid::game_load_and_play_effect};
     R.enter(0);
-    // PUSH BP, MOV BP,SP; the three words' tests, each a compare and a jump.
-    R.block(8);
+    // PUSH BP, MOV BP,SP; the three words' tests, each a compare and a
+    // jump, the first that fails jumping to the way out.
+    R.block(2 + 2);
     // The effect number is compared in place at each of its tests.
     const auto n = [&R] { return int16_t(R.arg(0)); };
-    bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND && R.ds_word(P::ds::effects_on) != 0 &&
-                   R.ds_word(P::ds::replay_searching) == 0;
+    bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND;
+    if (allowed) R.block(2), allowed = R.ds_word(P::ds::effects_on) != 0;
+    if (allowed) R.block(2), allowed = R.ds_word(P::ds::replay_searching) == 0;
     if (allowed) {
         R.block(2);  // the count's word compared, the jump
         if (R.ds_word(P::ds::countdown_active) != 0) {

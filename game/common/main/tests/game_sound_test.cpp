@@ -949,7 +949,7 @@ TYPED_TEST(GameSound, SoundFinishedWithoutSoundJumpsPastTheQuestion) {
 }
 
 // The effect load charges each test on the path it takes: the frame and the
-// three words' tests; the count's word; the step's load and compare with
+// three words' tests, as far as the first that fails; the count's word; the step's load and compare with
 // 2, above 2 with 10; the bank's test, n's against 0 and, at 0 or above,
 // against 9; n's against 99; the buffer's two words and, for a 0:0 buffer,
 // the setting's against 3; the play's pushes, ADD SP and store; the way out.
@@ -961,9 +961,13 @@ TYPED_TEST(GameSound, AnEffectLoadChargesEachTestByItsPath) {
         uint16_t bank, count, step, setting;
         bool buffer;
         uint64_t cycles;
+        uint16_t effects_on = 1, replay = 0;
     };
     constexpr uint64_t ENTRY = 8, COUNT = 2, OUT = 2, PLAY = 3 + 2;
     const Case cases[] = {
+        {"no sound", 99, 0, 0, 0, 6, true, 2 + 2 + OUT},
+        {"effects off", 99, 0, 0, 0, 1, true, 2 + 2 + 2 + OUT, 0},
+        {"a replay search", 99, 0, 0, 0, 1, true, ENTRY + OUT, 1, 1},
         {"0 to 9 keep the bank", 5, 2, 0, 0, 1, true, ENTRY + COUNT + 6 + 2 + OUT},
         {"the announcement", 99, 0, 0, 0, 1, true, ENTRY + COUNT + 2 + 2 + 3 + PLAY + OUT},
         {"no buffer, setting 3", 99, 0, 0, 0, 3, false, ENTRY + COUNT + 2 + 2 + 5 + PLAY + OUT},
@@ -977,7 +981,9 @@ TYPED_TEST(GameSound, AnEffectLoadChargesEachTestByItsPath) {
         GameMachine<P> m;
         Fight f;
         f.setting = c.setting, f.bank = c.bank, f.count = c.count, f.step = c.step;
+        f.replay = c.replay;
         fight_data(m, f);
+        m.set_ds_word(P::ds::effects_on, c.effects_on);
         if (!c.buffer) m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0);
         EffectFakes<P> e(m, true);
         const uint64_t start = cpu_cycles;
