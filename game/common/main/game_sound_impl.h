@@ -279,12 +279,12 @@ void game_init_sound() {
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
     R.block(3);
     R.set_ds_far(P::ds::song_instruments, dx_ax_far());
-    // The setting's two tests, each a compare and a jump past the load;
-    // the load's MOV, PUSH and CALL.
+    // The setting's two tests, each a compare of its word in place and a
+    // jump past the load; the load's MOV, PUSH and CALL.
     R.block(2);
-    uint16_t setting = R.ds_word(P::ds::sound_setting);
-    if (setting != SETTING_NO_SAMPLES) R.block(2);
-    if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
+    bool samples_wanted = R.ds_word(P::ds::sound_setting) != SETTING_NO_SAMPLES;
+    if (samples_wanted) R.block(2), samples_wanted = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND;
+    if (samples_wanted) {
         R.block(3);
         R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
         R.block(3);  // POP CX, the two stores

@@ -601,14 +601,15 @@ TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) 
 // a jump; the sample load's MOV, PUSH and CALL; the first link's four
 // words and CALL. From the second link to the first effect: ADD SP, the
 // count set to 0, the three words of the look-up and its far pointers
-// pushed and CALL.
+// pushed and CALL. Each compare reads the setting's word in place.
 TYPED_TEST(GameSoundInit, TheSettingsTestsAndTheLoopsStartAreCharged) {
     using P = TypeParam;
     struct Case {
         uint16_t setting;
         std::vector<uint64_t> gaps;  // last instrument load -> next callee, second link -> first look-up
+        size_t setting_reads;
     };
-    const Case cases[] = {{1, {3 + 2 + 2 + 3, 1 + 1 + 8}}, {3, {3 + 2 + 5, 1 + 1 + 8}}, {6, {3 + 2 + 2 + 5, 1 + 1 + 8}}};
+    const Case cases[] = {{1, {3 + 2 + 2 + 3, 1 + 1 + 8}, 2}, {3, {3 + 2 + 5, 1 + 1 + 8}, 1}, {6, {3 + 2 + 2 + 5, 1 + 1 + 8}, 2}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::sound_setting, c.setting);
@@ -619,7 +620,13 @@ TYPED_TEST(GameSoundInit, TheSettingsTestsAndTheLoopsStartAreCharged) {
         SOUND_REC(m, P::Rid::snd_link_samples);
         SOUND_REC(m, P::Rid::snd_find_sequence);
         order.clear(), entered.clear();
-        ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+        size_t setting_reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::game_init_sound, {P::ds::driver_name}).returned);
+            for (const ReadSeen& r : log.all()) setting_reads += r.linear == cpu_linear(P::dgroup, P::ds::sound_setting);
+        }
+        EXPECT_EQ(setting_reads, c.setting_reads) << c.setting;
         size_t last_load = 0, second_link = 0, first_find = 0;
         int links = 0;
         for (size_t i = 0; i < order.size(); i++) {
