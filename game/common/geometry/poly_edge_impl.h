@@ -274,6 +274,93 @@ void side_fill_rows(Here<P>& R, const Edge& e, uint16_t t1) {
     }
 }
 
+// Side-fill of a shallow edge (directions 7 and 8), pixel by pixel as the
+// walk steps them: each pixel's x is compared with the row's table on the
+// side of the row's first pixel (table 1 when x rises, table 2 when it
+// falls), and a pixel that ends its row (its step carries) with the other;
+// a last row cut short is held against its first pixel's side alone. The
+// first compare that finds x outside commits the edge to that side from
+// that pixel on: each remaining row of the edge gets that side's x, the
+// row's first pixel's (written at that pixel) or its last's (at the pixel
+// that ends the row, or the edge's last), without a comparison. Each
+// compare is a CMP and its jump, each store a MOV, on top of the walk's
+// pixel (6) and row end (4).
+template <class P>
+void side_fill_shallow(Here<P>& R, const Edge& e, uint16_t t1) {
+    cpu_regs.DI = uint16_t(t1 + 2 * e.start_y);
+    cpu_regs.CX = uint16_t(e.count);
+    R.block(7);
+    const bool rising = e.direction == 8;
+    const int step = rising ? 1 : -1;
+    const uint32_t start = uint32_t(e.frac_y) + 0x8000;
+    R.block(start >> 16 ? 5 : 4);
+    if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
+    uint16_t f = uint16_t(start);
+    int16_t x = e.start_x;
+    const uint16_t first_side = rising ? 0 : TABLE2_DISTANCE, last_side = rising ? TABLE2_DISTANCE : 0;
+    // x before table 1's entry of the row, or past table 2's.
+    auto outside = [&R, &x](uint16_t side) {
+        R.block(2);
+        const int16_t t = int16_t(R.ds_word(uint16_t(cpu_regs.DI + side)));
+        return side == 0 ? t > x : t < x;
+    };
+    // The pixel's step on: true when it ends the row.
+    auto carries = [&R, &f] {
+        const uint32_t sum = uint32_t(f) + slope_at(R);
+        f = uint16_t(sum);
+        return (sum >> 16) != 0;
+    };
+    int16_t n = e.count;
+    bool on_first = false;
+    for (;;) {  // compared, up to the pixel that commits
+        R.block(6);
+        if (outside(first_side)) {
+            on_first = true;
+            break;
+        }
+        if (carries()) {
+            R.block(4);
+            if (outside(last_side)) break;
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        }
+        x = s16(x + step);
+        if (--n <= 0) return;
+        R.poll();
+    }
+    if (on_first) {  // from a row's first pixel: each row's first x
+        for (bool row_start = true;;) {
+            if (row_start) {
+                R.block(1);
+                R.set_ds_word(uint16_t(cpu_regs.DI + first_side), uint16_t(x));
+            }
+            row_start = carries();
+            if (row_start) {
+                R.block(4);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            }
+            x = s16(x + step);
+            if (--n <= 0) return;
+            R.poll();
+            R.block(6);
+        }
+    }
+    // From the pixel that ended its row: each row's last x, the edge's
+    // last row's at its last pixel.
+    for (bool ends = true;;) {
+        if (ends || n == 1) {
+            R.block(1);
+            R.set_ds_word(uint16_t(cpu_regs.DI + last_side), uint16_t(x));
+        }
+        if (ends) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        x = s16(x + step);
+        if (--n <= 0) return;
+        R.poll();
+        R.block(6);
+        ends = carries();
+        if (ends) R.block(4);
+    }
+}
+
 // The edge's own rows written into both tables (from the mode-1 entry on).
 template <class P>
 void forward_rows(Here<P>& R) {
@@ -371,25 +458,10 @@ void poly_span_edge_backward() {
             });
         } else if (e.direction <= 6) {
             side_fill_rows(R, e, t1);
-        } else {
-            // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
-            int side = 0;
-            walk_rows_from(R, e, t1, backward_jump(R, false), [&](int16_t left, int16_t right, bool ended) {
-                if (side == 0) {
-                    // The side of the row's first pixel is tested first (x falling: the right);
-                    // the other side, that of its last pixel, only when the row ended with a
-                    // step on: a shallow edge's last row, cut short, is held against its first
-                    // pixel's side alone.
-                    const bool out_left = left < int16_t(R.ds_word(t1_at()));
-                    const bool out_right = right > int16_t(R.ds_word(t2_at()));
-                    if (e.direction == 7)
-                        side = out_right ? 2 : out_left && ended ? 1 : 0;
-                    else
-                        side = out_left ? 1 : out_right && ended ? 2 : 0;
-                }
-                if (side == 1) R.set_ds_word(t1_at(), uint16_t(left));
-                if (side == 2) R.set_ds_word(t2_at(), uint16_t(right));
-            });
+        } else if (e.direction <= 8) {
+            side_fill_shallow(R, e, t1);
+        } else {  // past the table: the jump's stop
+            walk_rows_from(R, e, t1, backward_jump(R, false), [](int16_t, int16_t, bool) {});
         }
     }
     R.block(3);

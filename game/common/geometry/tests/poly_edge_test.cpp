@@ -393,6 +393,62 @@ TYPED_TEST(PolyEdge, RisingRightFillEndingOnACarry) {
     }
 }
 
+// Side-fill of a shallow edge reads the table on its first pixel's side (1
+// when x rises, 2 when it falls) at every pixel and the other at each pixel
+// that ends its row, up to the first that commits the edge; a last row cut
+// short is not held against the other side. Rows 0 to 2 of (0, 0)-(9, 2)
+// hold 3, 4 and 3 pixels, the last row cut short. Letters: l and r a read
+// of table 1 or 2, each with its row.
+TYPED_TEST(PolyEdge, ShallowSideFillComparesAtEveryPixel) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Edge rising{0, 0, 2, 10, 8, 14564, 0, 0, 0, 0}, falling{9, 0, 2, 10, 7, 14564, 0, 0, 0, 0};
+    const struct {
+        const char* what;
+        Edge e;
+        int row;
+        int16_t t1, t2;
+        const char* letters;
+    } cases[] = {
+        {"x rising, inside", rising, 0, -100, 1000, "l0l0l0r0" "l1l1l1l1r1" "l2l2l2"},
+        {"x falling, inside", falling, 0, -100, 1000, "r0r0r0l0" "r1r1r1r1l1" "r2r2r2"},
+        {"x rising, left at the first pixel", rising, 0, 5, 1000, "l0"},
+        {"x falling, right at the first pixel", falling, 0, -100, 5, "r0"},
+        {"x rising, right at row 1's end", rising, 1, -100, 5, "l0l0l0r0" "l1l1l1l1r1"},
+        {"x falling, left at row 1's end", falling, 1, 4, 1000, "r0r0r0l0" "r1r1r1r1l1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk<P> w(0, 0);
+        for (int y = 0; y < 4; y++) w.set(y, -100, 1000);
+        w.set(c.row, c.t1, c.t2);
+        ReadLog log;
+        w.run(Rid::poly_span_edge_backward, c.e);
+        std::string letters;
+        for (const ReadSeen& r : log.all())
+            for (int y = 0; y < 4; y++) {
+                if (r.linear == cpu_linear(P::dgroup, uint16_t(TABLE1 + 2 * y))) letters += "l" + std::to_string(y);
+                if (r.linear == cpu_linear(P::dgroup, uint16_t(TABLE2 + 2 * y))) letters += "r" + std::to_string(y);
+            }
+        EXPECT_EQ(letters, c.letters);
+    }
+    // Each compare is a CMP and its jump on top of the pixel's 6: one more
+    // pixel on the edge's one row costs 8 until the edge commits, 6 after.
+    for (uint8_t direction : {7, 8})
+        for (bool committed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "direction " << int(direction) << (committed ? " committed" : " inside"));
+            uint64_t cost[2] = {};
+            for (int more = 0; more < 2; more++) {
+                Walk<P> w(0, 0);
+                if (!committed)
+                    for (int y = 0; y < 20; y++) w.set(y, -100, 1000);
+                w.run(Rid::poly_span_edge_backward, Edge{200, 2, 2, int16_t(2 + more), direction, 0x1000, 0, 0, 0, 0});
+                cost[more] = w.cycles;
+            }
+            EXPECT_EQ(cost[1] - cost[0], committed ? 6u : 8u);
+        }
+}
+
 // Side-fill of one x a row: a compared row costs 2 + 2 and its step (2 for a
 // vertical edge, 3 for x - 1 or x + 1, 4 for a 32-bit x); a filled row 3 or
 // 4, a vertical edge's filled rows one each (one REP STOSW).
