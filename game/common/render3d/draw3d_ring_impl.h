@@ -155,23 +155,26 @@ void draw3d_ring_platform() {
 }
 
 // The post, then the ropes. Its 44 bytes end in POP CX, POP BP and RETF,
-// so the ropes' near call returns 29h bytes in; the post's return is left
-// open by the bytes before (the charged store and ADD SP take 45: one of
-// them is a byte shorter, XOR AX,AX with MOV [m],AX or two POP CX).
+// so the ropes' near call returns 29h bytes in. Before it the steps fill
+// the bytes with the store of 0 as XOR AX,AX and MOV [m],AX and the post's
+// arguments removed by ADD SP,4 (as this code removes four bytes
+// elsewhere; two POP CX with MOV WORD [m],0 would fill them too): the
+// post's call returns 19h in.
 template <class P>
 void draw3d_side_rigging() {
     Here<P> R{P::Rid::draw3d_side_rigging};
-    const Ip roped{uint16_t(R.entry + 0x29)};
+    const Ip posted{uint16_t(R.entry + 0x19)}, roped{uint16_t(R.entry + 0x29)};
     R.enter(0);
-    R.block(9);  // PUSH CS with the call
-    R.set_ds_word(P::ds::draw3d_dirty_object, 0);
+    R.block(10);  // PUSH BP, MOV BP,SP, XOR, MOV, MOV BX, SHL, the two PUSHes, PUSH CS with the call
+    R.zero_ax();
+    R.set_ds_word(P::ds::draw3d_dirty_object, cpu_regs.AX);
     // The side's word offset from its argument, after the store and again
     // after the post's call, which leaves BX its own.
     const uint16_t side = R.arg(0);
     const uint16_t colour = R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * side));
     const uint16_t points = R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * side));
-    R.call_far(P::Rid::draw3d_ring_post, points, colour);
-    R.block(6);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
+    R.call_far(posted, P::Rid::draw3d_ring_post, points, colour);
+    R.block(6, posted);  // ADD SP,4; the side's word offset by MOV BX and SHL; PUSH; PUSH CS; CALL
     const uint16_t again = R.arg(0);
     R.call_far(roped, P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * again)));
     R.block(3, roped);  // POP CX; POP BP; RETF

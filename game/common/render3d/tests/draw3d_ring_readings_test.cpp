@@ -295,19 +295,26 @@ TYPED_TEST(Draw3dRingReadings, StretchesChargeTheirPushesCallsAndAddSp) {
 // by MOV and PUSH, PUSH CS and CALL (11; at detail 0 after the width's 0);
 // ADD SP, POP BP, RETF.
 // A side's 44 bytes end in POP CX, POP BP and RETF, so the ropes' call
-// returns 29h bytes in and the run after it reports there.
+// returns 29h bytes in and the run after it reports there. The store of 0
+// is XOR AX,AX and MOV [m],AX, the post's 4 bytes removed by ADD SP,4: the
+// post's call returns 19h in, after ten instructions; six more to the
+// ropes' call.
 TYPED_TEST(Draw3dRingReadings, ASideReturnsFromItsRopesWhereItsBytesPutIt) {
     using P = TypeParam;
     const uint16_t entry = GameMachine<P>::far_to(P::Rid::draw3d_side_rigging).off;
     GameMachine<P> m;
-    std::vector<uint16_t> returns;
+    std::vector<uint16_t> returns, charges;
     const auto note = return_note(m, returns, entry);
-    m.fake(P::Rid::draw3d_ring_post);
-    m.fake(P::Rid::draw3d_ring_ropes).action = note;
+    uint64_t last = cpu_cycles;
+    const auto charged = [&] { charges.push_back(uint16_t(cpu_cycles - last)), last = cpu_cycles; };
+    m.fake(P::Rid::draw3d_ring_post).action = [&] { note(), charged(); };
+    m.fake(P::Rid::draw3d_ring_ropes).action = [&] { note(), charged(); };
     BlockStamps blocks;
+    last = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::draw3d_side_rigging, {uint16_t(1)}).returned);
     const std::vector<uint16_t> ips = blocks.offsets_in(entry, 0x2C);
-    EXPECT_EQ(returns, std::vector<uint16_t>{0x29});
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x19, 0x29}));
+    EXPECT_EQ(charges, (std::vector<uint16_t>{10, 6}));
     ASSERT_FALSE(ips.empty());
     EXPECT_EQ(ips.back(), 0x29);
 }
@@ -396,11 +403,11 @@ TYPED_TEST(Draw3dRingReadings, EachSideChargesItsLookUpCallAndStep) {
         {Rid::draw3d_overlay_objects, 0, 0, 0, 0, {4, 3 + 3 + 3}, "the near pass without the ring's detail"},
         // The band lines' CALL; the JMP to the way out.
         {Rid::draw3d_overlay_objects, 0, 0, 1, 1, {4, 3 + 1, 4}, "the near pass over a picture"},
-        // The side's rigging: the frame, the object's store, the side's word
-        // offset (MOV BX, SHL) and the post's pushes, PUSH CS and CALL; ADD
-        // SP, the offset again and the ropes' push, PUSH CS and CALL; POP CX,
-        // POP BP, RETF. It keeps no counter.
-        {Rid::draw3d_side_rigging, 0, 0, 1, 0, {9, 6, 3}, "one side"},
+        // The side's rigging: the frame, the object's store (XOR AX,AX and
+        // the MOV), the side's word offset (MOV BX, SHL) and the post's
+        // pushes, PUSH CS and CALL; ADD SP, the offset again and the ropes'
+        // push, PUSH CS and CALL; POP CX, POP BP, RETF. It keeps no counter.
+        {Rid::draw3d_side_rigging, 0, 0, 1, 0, {10, 6, 3}, "one side"},
         // The ropes: the frame, SI's save and clear; each rope's addresses
         // (6) and its part's pushes and call (9); ADD SP and the step.
         {Rid::draw3d_ring_ropes, 0, 0x9900, 1, 0, {4 + 6 + 9, 19, 19, 1 + 3 + 3}, "three ropes"},
