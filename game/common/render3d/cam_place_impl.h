@@ -496,11 +496,15 @@ void cam_blend_slots() {
     // first's (each record address loaded into BX first) and calls: six,
     // the y blend's ending at the ADD SP the CGA program's inner entry
     // starts one byte inside (95 bytes after the entry): the y blend
-    // returns there. The other returns are left open by the bytes.
+    // returns there. The other returns are left open by the bytes. Those
+    // 95 bytes hold the x blend with PUSH AX for the fraction its store
+    // left there (the steps' other forms, PUSH [BP-12] among them, take
+    // 97); every later blend pushes it from the frame.
     const Ip y_blended{uint16_t(R.entry + 0x5F)};
+    const uint16_t fraction = cpu_regs.AX;
     auto lerp = [&](uint16_t off, Ip ret) {
         R.block(6);
-        const uint16_t t = R.local(-12);
+        const uint16_t t = off == 0 ? fraction : R.local(-12);
         const uint16_t second = R.ds_word(uint16_t(R.local(-4) + off));
         const uint16_t first = R.ds_word(uint16_t(R.local(-2) + off));
         R.call_far(ret, P::Rid::m3d_lerp_q14, first, second, t);

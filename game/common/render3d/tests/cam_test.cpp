@@ -1430,6 +1430,31 @@ TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
     EXPECT_LE(lerps[1] - start, 32u);
 }
 
+// The 95 bytes up to the ADD SP after the y blend's call hold the x blend
+// with the fraction pushed from AX, where its store left it; every later
+// blend pushes it from [BP-12]. Letters: t a read of [BP-12], L a blend's
+// call.
+TYPED_TEST(CameraTracking, TheXBlendPushesTheFractionFromItsRegister) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.fake(Rid::m3d_div_q14).action = [] { cpu_regs.AX = 0x1234; };
+    for (Rid id : {Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection}) m.fake(id);
+    ReadLog log;
+    std::vector<size_t> calls;
+    uint16_t bp = 0;
+    m.fake(Rid::m3d_lerp_q14).action = [&] { calls.push_back(log.all().size()), bp = cpu_regs.BP; };
+    ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(1), uint16_t(2), uint16_t(4), uint16_t(1)}).returned);
+    ASSERT_EQ(calls.size(), 6u);
+    const uint32_t t = cpu_linear(cpu_regs.SS, uint16_t(bp - 12));
+    std::string letters;
+    for (size_t i = 0, k = 0; i <= log.all().size(); i++) {
+        while (k < calls.size() && calls[k] == i) letters += 'L', k++;
+        if (i < log.all().size() && log.all()[i].linear == t) letters += 't';
+    }
+    EXPECT_EQ(letters, "LtLtLtLtLtL");
+}
+
 // The y blend returns 5Fh bytes in, to the ADD SP,6 the CGA program's
 // inner entry starts one byte inside: its call pushes that word and the
 // run after it reports there.
