@@ -207,7 +207,8 @@ void fm_sample_rate() {
     DrvHere<D> R{D::Rid::fm_sample_rate};
     // Its 22 bytes hold PUSH AX; PUSH SI; AH cleared; CMP AL,3Ch; JB; MOV
     // AL,3Bh; then MOV SI,AX; SHL SI,1; MOV CX,CS:[SI+table]; POP SI; POP
-    // AX; RET: three runs, the middle one for a key of 60 or more.
+    // AX; RET: three runs, the middle one for a key of 60 or more. The JB
+    // lands on the MOV SI,AX ten bytes in.
     R.block(5);
     R.push_regs(Reg::AX, Reg::SI);
     uint8_t k = uint8_t(cpu_regs.AX);
@@ -215,7 +216,7 @@ void fm_sample_rate() {
         R.block(1);
         k = 59;
     }
-    R.block(6);
+    R.block(6, Ip{uint16_t(R.entry + 0x0A)});
     cpu_regs.SI = uint16_t(k * 2);
     cpu_regs.CX = R.cs_word(uint16_t(D::cs::sample_rate_table + cpu_regs.SI));
     R.pop_regs(Reg::SI, Reg::AX);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "drivers/common/fm_voice.h"
 #include "drivers/common/tests/driver_machine.h"
@@ -33,6 +34,27 @@ void expect_sample_rate_costs() {
         EXPECT_EQ(r.regs.CX, c.rate);
         EXPECT_EQ(r.regs.AX, 0x7700 | c.key);
         EXPECT_EQ(r.regs.SI, 0x5151);
+    }
+}
+
+// The same 22 bytes: PUSH AX; PUSH SI; AH cleared; CMP AL,3Ch; JB (8);
+// MOV AL,3Bh (2); at the JB's landing, ten bytes in, MOV SI,AX; SHL SI,1;
+// MOV CX,CS:[SI+table]; POP SI; POP AX; RET (12), which the clamp runs
+// into. The clamp, after the JB not taken, stands at the entry.
+template <class D, class M>
+void expect_sample_rate_runs() {
+    const uint16_t at = D::addr[size_t(D::Rid::fm_sample_rate)].off, landing = uint16_t(at + 0x0A);
+    const struct {
+        uint8_t key;
+        std::vector<driver_test::Run> runs;
+    } cases[] = {{10, {{at, 5}, {landing, 6}}}, {60, {{at, 5}, {at, 1}, {landing, 6}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        M m;
+        cpu_regs.AX = c.key;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(fm_sample_rate<D>, RoutineKind::NEAR, {}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), c.runs);
     }
 }
 

@@ -366,6 +366,10 @@ TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, TheSampleRatesClampRunsIntoItsJumpsLanding) {
+    fm_sample_rate_test::expect_sample_rate_runs<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, PitchWordChargesTheInstructionsItsBytesHold) {
     fm_pitch_word_test::expect_pitch_word_costs<Dsp7, Dsp7Machine>();
 }

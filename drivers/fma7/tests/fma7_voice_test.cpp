@@ -335,6 +335,10 @@ TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
     fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
 }
 
+TEST(Fma7Voice, TheSampleRatesClampRunsIntoItsJumpsLanding) {
+    fm_sample_rate_test::expect_sample_rate_runs<Fma7, VoiceMachine>();
+}
+
 TEST(Fma7Voice, PitchWordChargesTheInstructionsItsBytesHold) {
     fm_pitch_word_test::expect_pitch_word_costs<Fma7, VoiceMachine>();
 }
