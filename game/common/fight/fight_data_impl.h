@@ -80,11 +80,11 @@ void take_reaction(Here<P>& R, const Reaction& e) {
     const int halves = (e.halves[0] ? 1 : 0) + (e.halves[1] ? 1 : 0);
     R.block(halves == 0 ? 12 : 9 + 3 + halves + (e.half_less_one ? 2 : 0));
     const uint16_t copy = R.local_addr(ENTRY_LOCAL);
-    const int16_t count = int8_t(R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::frame_count)));
     R.set_ds_far(e.frames, Far{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)});
     R.set_ds_word(e.descriptor, 0x4000);
     R.set_ds_word(uint16_t(e.descriptor + 2), 23);
     R.set_ds_byte(uint16_t(e.descriptor + 4), R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::format)));
+    const int16_t count = int8_t(R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::frame_count)));
     if (e.count_less_one) R.set_ds_word(e.count_less_one, uint16_t(count - 1));
     const uint16_t half = uint16_t(int16_t(count / 2));
     for (uint16_t h : e.halves)

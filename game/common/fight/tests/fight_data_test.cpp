@@ -384,6 +384,25 @@ TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
     EXPECT_EQ(g_copied, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << "indices into 14, 3, 15, 2, 12, 9, 1";
 }
 
+// Each entry's copy in the frame is taken in its steps' order: the far
+// pointer's LES (offset, segment), the format byte for the descriptor, then
+// the count's byte; the records' loop takes the pointer again at each record.
+TYPED_TEST(FightLoadCommonData, EachCopyIsReadInItsStepsOrder) {
+    using P = TypeParam;
+    Common<P> c;
+    c.blocks_one_segment();
+    constexpr uint16_t COPY = RoutineMachine::STACK_TOP - 4 - 2 - 0x1A;  // [BP-1Ah] below the return and BP
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{COPY, 'o'}, {COPY + 2, 's'}, {COPY + 4, 'n'}, {COPY + 7, 'f'}});
+    }
+    // Entry 14 (its count 3: two records), then the six reactions.
+    EXPECT_EQ(got, "osfn" "osos" "osfnosfnosfnosfnosfnosfn");
+}
+
 // Entry 14 counting 21 frames fills the three 20-word tables; 22 would
 // copy a record past them: the damaged file's stop, nothing copied.
 TYPED_TEST(FightLoadCommonData, MoreConditionRecordsThanTheTablesHoldIsADamagedFile) {
