@@ -100,43 +100,59 @@ template <class P>
 void fight_reset_boxers() {
     using namespace fight;
     Here<P> R{P::Rid::fight_reset_boxers};
-    // Four local words (record, boxer, judge, round slot), SI saved below;
-    // SI walks the statistics records. Each loop starts at 0 and jumps to
-    // its test at the bottom (CMP and JL): every JL taken back, the first
-    // one into pass 0 too, polls; the last test falls through.
+    // Four local words in the order named: the record [BP-2], the boxer
+    // [BP-4], the judge [BP-6], the round slot [BP-8]; SI saved below them
+    // walks the statistics records. Each loop starts at 0
+    // and jumps to its test at the bottom (CMP in the frame and JL): every
+    // JL taken back, the first one into pass 0 too, polls; the last test
+    // falls through. Each step takes its word from the frame.
+    constexpr int RECORD = -2, BOXER = -4, JUDGE = -6, SLOT = -8;
     R.enter(8);
     R.push_regs(Reg::SI);
     // PUSH BP, MOV BP,SP, SUB SP,8, PUSH SI, the boxer's 0, MOV SI, JMP and
     // the first test.
     R.block(9);
-    for (uint16_t i = 0; i < 2; i++) {
+    R.set_local(BOXER, 0);
+    uint16_t s = P::ds::player_stats;  // SI
+    for (;;) {
+        if (s16(R.local(BOXER)) >= 2) break;
         R.poll();
         // The nine stores of 0, the judge's 0, JMP and the first test.
         R.block(13);
-        uint16_t s = uint16_t(P::ds::player_stats + 116 * i);
         const uint16_t counters[] = {0x06, 0x08, 0x00, 0x02, 0x04, 0x0A, 0x70, 0x6E, 0x72};
         for (uint16_t c : counters) R.set_ds_word(uint16_t(s + c), 0);
-        for (uint16_t j = 0; j < 3; j++) {
+        R.set_local(JUDGE, 0);
+        for (;;) {
+            if (s16(R.local(JUDGE)) >= 3) break;
             R.poll();
             R.block(4);  // the slot's 0, JMP, CMP and JL
-            for (uint16_t k = 0; k < 15; k++) {
+            R.set_local(SLOT, 0);
+            for (;;) {
+                if (s16(R.local(SLOT)) >= 15) break;
                 R.poll();
                 // 30 times the judge (MOV, MOV CX, MUL), the slot doubled
                 // in BX and added, the store; INC, CMP and JL.
                 R.block(10);
+                const uint16_t j = R.local(JUDGE);
+                const uint16_t k = R.local(SLOT);
                 R.set_ds_word(uint16_t(s + 0x0C + 30 * j + 2 * k), 0);
+                R.set_local(SLOT, uint16_t(R.local(SLOT) + 1));
             }
             // The judge doubled in BX, the total's store; INC, CMP and JL.
             R.block(6);
-            R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
+            R.set_ds_word(uint16_t(s + 0x66 + 2 * R.local(JUDGE)), 0);
+            R.set_local(JUDGE, uint16_t(R.local(JUDGE) + 1));
         }
         // The record (MOV, MOV CX, MUL, ADD, its store), its profile's
         // limit through BX and the endurance's store through BX again; ADD
         // SI,116, INC, CMP and JL.
         R.block(14);
-        uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
-        uint16_t base = R.ds_word(uint16_t(record + rec::profile));
-        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
+        R.set_local(RECORD, uint16_t(P::ds::player_boxer + fight::RECORD * R.local(BOXER)));
+        const uint16_t base = R.ds_word(uint16_t(R.local(RECORD) + rec::profile));
+        const uint16_t limit = R.ds_word(uint16_t(base + profile::endurance_base));
+        R.set_ds_word(uint16_t(R.local(RECORD) + rec::endurance), limit);
+        s = uint16_t(s + 116);
+        R.set_local(BOXER, uint16_t(R.local(BOXER) + 1));
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);

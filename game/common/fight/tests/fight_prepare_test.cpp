@@ -65,6 +65,36 @@ TYPED_TEST(FightPrepare, ANewFightChargesEachCardWordAndEachLoopsTest) {
     EXPECT_EQ(std::vector<uint64_t>(all.begin(), all.begin() + long(want.size())), want);
 }
 
+// The record, the boxer, the judge and the round slot live in the frame's
+// four words, [BP-2] down, and each step takes its word from there: a card
+// word's pass the judge, the slot, the slot's INC and its CMP; a judge's end
+// the judge three times (the total's index, INC, CMP); a boxer's end the
+// boxer for the record, the record twice, the boxer's INC and CMP.
+TYPED_TEST(FightPrepare, ANewFightKeepsItsIndicesInTheFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    link_profiles(m);
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 2;  // below the return and BP
+    const uint16_t RECORD = BP - 2, BOXER = BP - 4, JUDGE = BP - 6, SLOT = BP - 8;
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_reset_boxers).returned);
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{RECORD, 'r'}, {BOXER, 'b'}, {JUDGE, 'j'}, {SLOT, 's'}});
+    }
+    std::string judge = "s";
+    for (int k = 0; k < 15; k++) judge += "jsss";
+    judge += "jjj";
+    const std::string boxer = "j" + judge + judge + judge + "brrbb";
+    EXPECT_EQ(got, "b" + boxer + boxer);
+    // The words as the last tests left them.
+    EXPECT_EQ(m.word(P::dgroup, RECORD), P::ds::opponent_boxer);
+    EXPECT_EQ(m.word(P::dgroup, BOXER), 2);
+    EXPECT_EQ(m.word(P::dgroup, JUDGE), 3);
+    EXPECT_EQ(m.word(P::dgroup, SLOT), 15);
+}
+
 TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
     using P = TypeParam;
     constexpr uint16_t TABLE = P::ds::fight_anims;
