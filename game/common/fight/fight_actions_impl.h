@@ -277,30 +277,41 @@ void fight_boxer_set_state() {
     // The count is raised before the search, which stays within the five
     // slots: a record whose count and flags disagree so that none is free
     // keeps the raised count and gets no slot.
+    // The slot pointer and the index live in the frame's two words ([BP-2],
+    // [BP-4], in the order named); each "slot into BX" loads the pointer,
+    // the search steps both in place.
+    constexpr int SLOT_AT = -2, INDEX = -4;
     R.block(4);  // INC, the first slot's LEA and store, the index's 0
     R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
-    uint16_t s = 0;
-    for (uint16_t k = 0; k < fight::SLOTS; k++) {
+    R.set_local(SLOT_AT, uint16_t(record + rec::slots));
+    R.set_local(INDEX, 0);
+    bool found = false;
+    uint16_t s = 0;  // BX
+    for (;;) {
         R.block(3);  // the slot into BX, the free byte's CMP and JNZ
-        uint16_t at = uint16_t(record + rec::slots + fight::SLOT * k);
-        if (R.ds_byte(uint16_t(at + slot::free)) != 0) {
-            s = at;
+        s = R.local(SLOT_AT);
+        if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
+            found = true;
             break;
         }
         R.block(4);  // the pointer's ADD, the index's INC, CMP and JL back
-        if (k + 1 < fight::SLOTS) R.poll();
+        R.set_local(SLOT_AT, uint16_t(R.local(SLOT_AT) + fight::SLOT));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
+        if (s16(R.local(INDEX)) >= int16_t(fight::SLOTS)) break;
+        R.poll();
     }
-    if (s == 0) {
+    if (!found) {
         R.block(1);  // XOR AX,AX
         cpu_regs.AX = 0;
         return out();
     }
-    // The free byte's 0, then the entry's two bytes, each read as it is
-    // stored.
+    auto slot_into_bx = [&R] { return R.local(SLOT_AT); };
     R.set_ds_byte(uint16_t(s + slot::free), 0);
     uint16_t e = entry();
-    R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(e + 5)));
+    const uint8_t mode = R.ds_byte(uint16_t(e + 5));
     const uint8_t eflags = R.ds_byte(uint16_t(e + 7));
+    s = slot_into_bx();
+    R.set_ds_byte(uint16_t(s + slot::mode), mode);
     // The free byte's 0; the entry into BX, its two bytes into AL and AH,
     // the slot into BX and both stores; the size: each flag bit's TEST and
     // JZ over a MOV and a JMP (four set, three clear), IMUL and the store;
@@ -316,15 +327,19 @@ void fight_boxer_set_state() {
     // The entry's far pointer goes in as it stands; a reversed slot then
     // moves its offset word on to the last frame.
     e = entry();
-    R.set_ds_far(uint16_t(s + slot::frame), R.ds_far(e));
+    const Far frames_at = R.ds_far(e);
+    s = slot_into_bx();
+    R.set_ds_far(uint16_t(s + slot::frame), frames_at);
     if (R.arg(5) & 0x10) {  // the reverse bit's TEST
         // The entry into BX, the count's MOV AL, CBW, DEC, the slot into BX,
-        // IMUL by the size and the ADD into the offset word.
+        // IMUL by the slot's size word and the ADD into the offset word.
         R.block(7);
         e = entry();
         const int8_t frames = int8_t(R.ds_byte(uint16_t(e + 4)));
+        s = slot_into_bx();
+        const uint16_t step = R.ds_word(uint16_t(s + slot::stride));
         const uint16_t at = uint16_t(s + slot::frame);
-        R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((frames - 1) * size)));
+        R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((frames - 1) * step)));
     }
     // The index byte's 0; the count's byte (the entry into BX, MOV AL, the
     // slot into BX, the store); the duration's CMP and JGE, then its MOV, or
@@ -339,18 +354,21 @@ void fight_boxer_set_state() {
             1);
     R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
     e = entry();
-    R.set_ds_byte(uint16_t(s + slot::frame_count), R.ds_byte(uint16_t(e + 4)));
+    const uint8_t count = R.ds_byte(uint16_t(e + 4));
+    s = slot_into_bx();
+    R.set_ds_byte(uint16_t(s + slot::frame_count), count);
     uint16_t duration = 0;
     if (s16(R.arg(3)) < 0) {
         e = entry();
         duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 6)))));
+        s = slot_into_bx();
     } else {
         duration = R.arg(3);
     }
     R.set_ds_word(uint16_t(s + slot::period), duration);
     R.set_ds_word(uint16_t(s + slot::timer), duration);
     R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : R.arg(4));
-    cpu_regs.AX = s;
+    cpu_regs.AX = R.local(SLOT_AT);
     out();
 }
 

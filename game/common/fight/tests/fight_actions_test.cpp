@@ -636,6 +636,47 @@ TYPED_TEST(FightActions, TakingASlotChargesEachWayThroughItsSteps) {
     }
 }
 
+// The slot pointer [BP-2] and the index [BP-4] live in the frame: each
+// "slot into BX" loads the pointer (the search's test, the bytes', the far
+// pointer's, a reversed slot's, the count's and the entry's own duration's
+// stores, the result into AX); a busy slot's step adds to the pointer in
+// place and steps and compares the index there. A reversed slot multiplies
+// by the slot's size word.
+TYPED_TEST(FightActions, TakingASlotKeepsItsPointerAndIndexInTheFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 * 6 - 4 - 2;  // below six arguments, the return and BP
+    struct Case {
+        const char* name;
+        int free;  // the free slot, -1 none
+        uint16_t reverse;
+        int duration;
+        const char* order;  // 'p' the pointer, 'i' the index, 'z' the found slot's size word
+    } cases[] = {
+        {"none free", -1, 0, 7, "ppiippiippiippiippii"},
+        {"the first slot", 0, 0, 7, "ppppp"},
+        {"the third, reversed, the entry's duration", 2, 0x10, -1, "ppiippiip" "pppzpp" "p"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        entry(m, 10, 0x00, 12);
+        set(m, B::player, 0x8A, 1);
+        if (c.free >= 0) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * c.free + 0x12), {1});
+        const uint16_t size_at = uint16_t(B::player + 0x8C + 20 * (c.free < 0 ? 0 : c.free) + 0x0A);
+        std::string got;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, uint16_t(c.duration), 0x4000, c.reverse});
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{BP - 2, 'p'}, {BP - 4, 'i'}, {size_at, 'z'}});
+        }
+        ASSERT_TRUE(r.returned) << c.name;
+        EXPECT_EQ(got, c.order) << c.name;
+        EXPECT_EQ(r.regs.AX, c.free < 0 ? 0 : B::player + 0x8C + 20 * c.free) << c.name;
+    }
+}
+
 TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
     using P = TypeParam;
     using B = Boxers<P>;
