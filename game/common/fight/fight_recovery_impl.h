@@ -28,7 +28,7 @@ void fight_boxer_recover() {
     // A stretch's charge looks at the words its way depends on through the
     // peek; the steps' own loads and compares read them where they stand.
     auto peek = [&](uint16_t f) { return R.peek_word(cpu_regs.DS, uint16_t(record + f)); };
-    uint16_t base = get(rec::profile), work = get(rec::style);
+    uint16_t base = get(rec::profile);
     put(rec::recover_timer, uint16_t(get(rec::recover_timer) + 300));
     const int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
     R.set_local(LIMIT, uint16_t(limit));
@@ -202,6 +202,7 @@ void fight_boxer_recover() {
     // product's two PUSHes and CALL, its ADD SP and store.
     R.block(8);
     uint16_t level = get(rec::phase_word);
+    const uint16_t work = get(rec::style);  // the working profile into BX for the scale
     uint16_t f = R.ds_word(uint16_t(work + profile::height_scale));
     const uint16_t reach_base = R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level));
     uint16_t rb = uint16_t(reach_base + R.ds_word(P::ds::head_rest_height));

@@ -193,6 +193,23 @@ TYPED_TEST(FightRecovery, EachWordIsReadAtItsOwnStepsOnly) {
     }
 }
 
+// The entry takes the record's base profile only; the working profile's
+// word is loaded where the reaches take its height scale, after the level.
+TYPED_TEST(FightRecovery, TheWorkingProfileIsLoadedForTheScale) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Recover<P> r(0x3000, 0x3000, 0x100, 0);
+    std::string got;
+    {
+        ReadLog log;
+        r.run();
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{B::player + 0x00, 'b'}, {B::player + 0x02, 'w'}, {B::player + 0x1A, 't'},
+                            {B::player + 0x82, 'l'}});
+    }
+    EXPECT_EQ(got, "btlw");
+}
+
 // The limit (L), the deficit (D), the health (H), the endurance (E) and the
 // pace (P) live in the frame's words and are loaded there at their steps:
 // the deficit for each cap and for the drain, the limit for the
