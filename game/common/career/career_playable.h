@@ -1,5 +1,6 @@
 // What a boxer's profile (a roster record, a career entry's first 136
-// bytes) must hold for the game to play him, read without cycles. Included
+// bytes) must hold for the game to play him, looked at through the peek
+// (no cycles, no read the game makes). Included
 // by the career files and views.
 #pragma once
 
@@ -25,9 +26,9 @@ inline int16_t q14(int16_t a, int16_t b) { return int16_t(uint16_t((int32_t(a) *
 
 template <class P>
 bool profile_playable(Far profile) {
-    if (Here<P>::byte_at(profile.seg, uint16_t(profile.off + MODEL)) >= MODEL_FILES) return false;
+    if (Here<P>::peek_byte(profile.seg, uint16_t(profile.off + MODEL)) >= MODEL_FILES) return false;
     const int16_t speed =
-        int16_t(Here<P>::word_at(profile.seg, uint16_t(profile.off + FIGHT_BLOCK + fight::profile::speed)));
+        int16_t(Here<P>::peek_word(profile.seg, uint16_t(profile.off + FIGHT_BLOCK + fight::profile::speed)));
     return q14(speed, STEP_FACTOR) > 0 && q14(q14(speed, TIRED_MOST), STEP_FACTOR) > 0;
 }
 

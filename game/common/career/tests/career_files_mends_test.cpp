@@ -10,6 +10,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/common/fight/fight_record.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -536,6 +537,22 @@ TYPED_TEST(CareerFilesMends, TheRosterLoadReadsTheNameWordAtEachPush) {
     EXPECT_EQ(prompt.arg(0, 0), 0x4000);
     EXPECT_EQ(prompt.arg(0, 1), 7);
     EXPECT_EQ(load.arg(0, 0), 0x4100) << "the word as it stands after the prompt";
+}
+
+// The host's look at a loaded roster (can the game play each boxer?) goes
+// through the peek: the load reads nothing of the roster itself.
+TYPED_TEST(CareerFilesMends, TheRostersPlayableCheckReadsNothingOfIt) {
+    using P = TypeParam;
+    constexpr uint16_t ROSTER = 0x5000;
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 50; i++) m.poke_word(ROSTER, uint16_t(136 * i + 34 + fight::profile::speed), 21300);
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = ROSTER, cpu_regs.AX = 0; };
+    ReadLog log;
+    CallResult r = m.call(P::Rid::career_load_file_checked);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::roster_buffer + 2)), ROSTER);
+    EXPECT_EQ(log.within(cpu_linear(ROSTER, 0), cpu_linear(ROSTER, 136 * 50)), std::vector<ReadSeen>{});
 }
 
 }  // namespace JABWELL_TEST_ID

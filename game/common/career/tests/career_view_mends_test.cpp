@@ -238,6 +238,29 @@ TYPED_TEST(CareerViewMends, TheCareerBoxerReadsEachWordAtItsUse) {
 
 namespace JABWELL_TEST_ID {
 
+// The host's look at the career entry about to be posed (can the game
+// play him?) goes through the peek: no byte of his profile is read.
+TYPED_TEST(CareerViewMends, TheCareerBoxersPlayableCheckReadsNothingOfTheEntry) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t HELD = 0x4800;
+    for (uint16_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        GameMachine<P> m;
+        m.poke(HELD, 0, {3});
+        for (uint16_t e = 0; e < 3; e++) m.poke_word(HELD, uint16_t(2 + 208 * e + 34 + fight::profile::speed), 21300);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(uint16_t(P::ds::career_selection + 2 * side), 1);
+        Fake& pose = m.fake(Rid::career_set_preview_pose);
+        m.fake(Rid::career_draw_boxer_panel);
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::career_show_career_boxer, {side, uint16_t(0)}).returned);
+        EXPECT_EQ(pose.count(), 1u);
+        // Entry 1's profile, its first 136 bytes (the routine's own steps read past them).
+        EXPECT_EQ(log.within(cpu_linear(HELD, 2 + 208), cpu_linear(HELD, 2 + 208 + 136)), std::vector<ReadSeen>{});
+    }
+}
+
 // A career boxer on a side: from the entry to the first call (the pose, or
 // the no-career text's fill) each way through the selection's wrap and the
 // tests before the pose is charged: the frame with SI and DI (4), the count
