@@ -489,10 +489,16 @@ void career_draw_boxer_view() {
     for (uint16_t k : {0, 1}) draw_item(R, P::ds::picture_3_items, k);
     for (uint16_t k : {1, 4, 6}) draw_item(R, P::ds::picture_12_items, k);
     // The buffer's two words tested (MOV, OR) and the jump; with a buffer,
-    // LES BX of it, the count compared with 1 and the jump.
-    Far b = R.ds_far(P::ds::career_buffer);
-    R.block(is_null(b) ? 5 : 6);
-    if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) {
+    // LES BX of it (its two words read again), the count compared with 1
+    // and the jump.
+    const bool held = !is_null(R.ds_far(P::ds::career_buffer));
+    R.block(held ? 6 : 5);
+    bool panel = false;
+    if (held) {
+        const Far b = R.ds_far(P::ds::career_buffer);
+        panel = int8_t(R.byte_at(b.seg, b.off)) > 1;
+    }
+    if (panel) {
         R.block(7);  // the two zero words pushed, PUSH CS and the call
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
         R.block(2);  // ADD SP, JMP past the text

@@ -591,6 +591,25 @@ TYPED_TEST(CareerView, OneBoxerViewShowsThePanelOnlyWithTwoEntries) {
     }
 }
 
+// The one-boxer view tests the buffer's two words (O, S) and, with a
+// buffer, its LES reads them again for the count byte (c).
+TYPED_TEST(CareerView, TheOneBoxerViewLoadsTheBufferAgainForTheCount) {
+    using P = TypeParam;
+    for (const auto& [buffer, want] : {std::pair{true, "OSOSc"}, {false, "OS"}}) {
+        GameMachine<P> m;
+        Backgrounds<P> b(m);
+        if (buffer) m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {2});
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
+        EXPECT_EQ(read_letters(log.all(), 0,
+                               {{int(cpu_linear(P::dgroup, P::ds::career_buffer)), 'O'},
+                                {int(cpu_linear(P::dgroup, P::ds::career_buffer + 2)), 'S'},
+                                {int(cpu_linear(CAREER, 0)), 'c'}}),
+                  want);
+    }
+}
+
 // Each straight stretch is charged: the clock moves between entry and the
 // first call, between each call and the next, and between the last and the
 // return, in both views: the pair view with one boxer and with two, the
