@@ -65,12 +65,17 @@ void career_select_boxers_screen() {
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     // POP CX; the buffer's two words tested (3), the mode's test and jump
     // (2), in the career mode the count through ES (LES BX, CMP, the jump).
-    Far file = R.ds_far(P::ds::career_buffer);
-    // The mode stays in the frame: each test and push after a call reads it.
-    const bool no_file = is_null(file);
+    // The mode stays in the frame: each test and push after a call reads
+    // it. The LES reads the buffer's two words again.
+    const bool no_file = is_null(R.ds_far(P::ds::career_buffer));
     const bool career_mode = !no_file && R.arg(0) == 0;
     R.block(no_file ? 4 : career_mode ? 9 : 6);
-    if (no_file || (career_mode && R.byte_at(file.seg, file.off) == 1)) {
+    bool one_boxer = false;
+    if (career_mode) {
+        const Far file = R.ds_far(P::ds::career_buffer);
+        one_boxer = R.byte_at(file.seg, file.off) == 1;
+    }
+    if (no_file || one_boxer) {
         R.block(4);  // the notice pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
         // The refusal's one step on to the save: the result's 0 (it is 0

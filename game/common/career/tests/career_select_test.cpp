@@ -165,6 +165,32 @@ TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
     }
 }
 
+// After the data file's load the buffer's two words (O, S) are tested,
+// then the mode word (m) from the frame, and in the career mode the LES
+// reads the two words again for the count byte (c).
+TYPED_TEST(CareerSelect, TheCountsTestLoadsTheBufferAgain) {
+    using P = TypeParam;
+    constexpr uint16_t MODE = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t mode;
+        int count;
+        std::string want;
+    };
+    for (const Case& c : {Case{0, 1, "OSmOSc"}, Case{0, 3, "OSmOSc"}, Case{1, 3, "OSm"}, Case{0, -1, "OS"}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " count " << c.count);
+        GameMachine<P> m;
+        Select<P> s(m, c.count, false, {1, 1});
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned);
+        const std::string seen = read_letters(log.all(), 0,
+                                              {{int(cpu_linear(P::dgroup, P::ds::career_buffer)), 'O'},
+                                               {int(cpu_linear(P::dgroup, P::ds::career_buffer + 2)), 'S'},
+                                               {int(cpu_linear(P::dgroup, MODE)), 'm'},
+                                               {int(cpu_linear(CAREER, 0)), 'c'}});
+        EXPECT_EQ(seen.substr(0, c.want.size()), c.want);
+    }
+}
+
 // A roster that gave no block does not end the screen: the boxers are still
 // chosen (a computer side shows none), and only the roster is not freed.
 TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
