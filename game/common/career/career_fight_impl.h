@@ -166,10 +166,14 @@ void career_play_fight() {
         R.block(4);  // the 0 pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_load_data_file, uint16_t(0));
         R.block(5);  // POP CX; the buffer's two words tested, the jump
-        Far file = R.ds_far(P::ds::career_buffer);
-        if (file.off != 0 || file.seg != 0) {
-            R.block(7);  // the entry's far pointer from the selection (MOV, IMUL, LES, ADD, ADD), its two words kept
-            Far rec{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
+        if (!is_null(R.ds_far(P::ds::career_buffer))) {
+            // The entry's far pointer from the selection (MOV, IMUL, LES,
+            // ADD, ADD: the selection, then the buffer's two words read
+            // again), its two words kept.
+            R.block(7);
+            const uint16_t selection = R.ds_word(P::ds::career_selection);
+            const Far file = R.ds_far(P::ds::career_buffer);
+            Far rec{uint16_t(file.off + 2 + ENTRY * selection), file.seg};
             auto byte = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
             auto set_byte = [&](uint16_t f, uint8_t v) { R.set_byte_at(rec.seg, uint16_t(rec.off + f), v); };
             add_word(R, rec, BOUTS);

@@ -91,6 +91,23 @@ void window(Record& r, int low, int high) {
     for (int i = 0; i < 50; i++) r.flags[i] = i >= low && i <= high;
 }
 
+// After the data file's load the buffer's two words (O, S) are tested;
+// the entry's pointer is then made from the selection (s) and the LES of
+// the buffer, which reads its two words again, before the entry's bout
+// count (b) is read.
+TYPED_TEST(CareerFight, TheEntrysPointerLoadsTheBufferAgain) {
+    using P = TypeParam;
+    Bout<P> b(0, Record{});
+    ReadLog log;
+    ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+    const std::string seen = read_letters(log.all(), 0,
+                                          {{int(cpu_linear(P::dgroup, P::ds::career_buffer)), 'O'},
+                                           {int(cpu_linear(P::dgroup, P::ds::career_buffer + 2)), 'S'},
+                                           {int(cpu_linear(P::dgroup, P::ds::career_selection)), 's'},
+                                           {int(cpu_linear(HELD, 2 + 208 + 136)), 'b'}});
+    EXPECT_EQ(seen.substr(0, 6), "OSsOSb");
+}
+
 TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
     using P = TypeParam;
     struct Case {
