@@ -168,11 +168,14 @@ void career_save_data_file() {
     Here<P> R{P::Rid::career_save_data_file};
     R.enter(0);
     R.block(4);  // PUSH BP, MOV BP,SP; CMP word [BP+6],0 and JE
-    Far b = R.ds_far(P::ds::career_buffer);
-    if (R.arg(0) != 0 && !is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
+    if (R.arg(0) != 0) {
+        // The buffer is looked at only on the way that writes.
+        const Far b = R.ds_far(P::ds::career_buffer);
+        if (!is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
+    }
     R.block(2);
     if (R.arg(1) != 0) {
-        b = R.ds_far(P::ds::career_buffer);
+        const Far b = R.ds_far(P::ds::career_buffer);
         R.block(3);  // the block's two words tested (MOV, OR), the jump
         if (!is_null(b)) {
             R.block(3);  // its two words pushed, the call
@@ -197,17 +200,17 @@ void career_store_profile() {
     R.block(6);  // the frame, the argument pushed (MOV, PUSH), PUSH CS and the call
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
-    Far b = R.ds_far(P::ds::career_buffer);
-    if (is_null(b)) {  // a file without entries: nothing to store or write
+    if (is_null(R.ds_far(P::ds::career_buffer))) {  // a file without entries: nothing to store or write
         R.block(2);
         return R.leave_ret_far();
     }
     // The profile goes over the entry as 68 word moves, upward, one string
     // move: the profile's address (MOV AX,136; IMUL; ADD) into SI, the
-    // entry's (MOV AX,208; IMUL; LES DI; ADD DI,AX; ADD DI,2), MOV CX,68,
-    // the REP MOVSW.
+    // entry's (MOV AX,208; IMUL; LES DI; ADD DI,AX; ADD DI,2: the buffer's
+    // two words read again), MOV CX,68, the REP MOVSW.
     const uint16_t from = uint16_t(P::ds::side_profile + PROFILE * R.arg(0));
-    const Far to = entry_of(b, R.arg(1));
+    const uint16_t entry = R.arg(1);
+    const Far to = entry_of(R.ds_far(P::ds::career_buffer), entry);
     move_words(R, to, Far{from, P::dgroup}, PROFILE / 2, 12);
     R.block(7);  // the two arguments pushed, PUSH CS and the call
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));

@@ -539,6 +539,45 @@ TYPED_TEST(CareerFilesMends, TheRosterLoadReadsTheNameWordAtEachPush) {
     EXPECT_EQ(load.arg(0, 0), 0x4100) << "the word as it stands after the prompt";
 }
 
+// The data file's save reads its write word (w), and the buffer's two
+// words (O, S) only on the way that writes; then the release word (r) and
+// the buffer again for the release. The profile's store tests the buffer
+// after the load, takes the profile (p) and the entry (e) and reads the
+// buffer again for the entry's LES.
+TYPED_TEST(CareerFilesMends, TheSaveAndTheStoreReadTheBufferOnTheirWays) {
+    using P = TypeParam;
+    constexpr uint16_t FIRST = RoutineMachine::STACK_TOP - 4, SECOND = FIRST + 2;
+    struct Case {
+        bool store;
+        uint16_t a, b;
+        std::string want;
+    };
+    const Case cases[] = {
+        {false, 0, 0, "wr"},   {false, 0, 1, "wrOS"},  {false, 1, 0, "wOSr"},
+        {true, 1, 2, "OSpeOS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.store ? "store " : "save ") << c.a << "," << c.b);
+        GameMachine<P> m;
+        m.fake(P::Rid::mem_free);
+        if (c.store) m.fake(P::Rid::career_save_data_file);
+        m.fake(P::Rid::career_load_data_file).action = [] {
+            cpu_write_word(P::dgroup, P::ds::career_buffer, 0x0010);
+            cpu_write_word(P::dgroup, uint16_t(P::ds::career_buffer + 2), 0x6000);
+        };
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.store ? P::Rid::career_store_profile : P::Rid::career_save_data_file, {c.a, c.b})
+                            .returned);
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{P::ds::career_buffer, 'O'}, {P::ds::career_buffer + 2, 'S'},
+                                 {FIRST, c.store ? 'p' : 'w'}, {SECOND, c.store ? 'e' : 'r'}});
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // The host's look at a loaded roster (can the game play each boxer?) goes
 // through the peek: the load reads nothing of the roster itself.
 TYPED_TEST(CareerFilesMends, TheRostersPlayableCheckReadsNothingOfIt) {
