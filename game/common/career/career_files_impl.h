@@ -396,9 +396,13 @@ void career_name_in_use() {
         match(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)), 10);
         R.block(6);
     }
-    Far roster = R.ds_far(P::ds::roster_buffer);
+    // The roster's search has no test of the pointer: the host only looks,
+    // through the peek, so that a roster that did not load is not searched
+    // through 0:0.
+    const bool roster_held = !is_null(Far{Here<P>::peek_word(P::dgroup, P::ds::roster_buffer),
+                                          Here<P>::peek_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2))});
     R.block(3);  // found's compare and jump; i := 0
-    if (!found && !is_null(roster)) {
+    if (!found && roster_held) {
         for (uint16_t i = 0; i < ROSTER; i++) {
             if (i != 0) R.poll();  // the jump back
             match(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)), 9);
@@ -436,7 +440,7 @@ void career_name_in_use() {
         R.block(1);
     }
     R.block(3);  // the roster's two words tested (MOV, OR), the jump
-    if (!is_null(roster)) {
+    if (!is_null(R.ds_far(P::ds::roster_buffer))) {
         R.block(3);
         R.call_far(P::Rid::mem_free, pushed_ds_far(R, P::ds::roster_buffer));
         R.block(1);

@@ -287,6 +287,33 @@ TYPED_TEST(CareerFilesMends, TheNameCheckLoadsTheTableFromItsFrameAtEachUse) {
     EXPECT_EQ((Far{freed.arg(0, 0), freed.arg(0, 1)}), (Far{0x0010, 0x6000}));
 }
 
+// The name check's roster search has no test of its pointer (the host
+// only looks); the release tests the roster's two words (O, S) after the
+// table's release and pushes them (segment first).
+TYPED_TEST(CareerFilesMends, TheNameCheckTestsTheRosterAtItsRelease) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x4000;
+    for (uint16_t roster : {uint16_t(0x5000), uint16_t(0)}) {
+        SCOPED_TRACE(roster);
+        GameMachine<P> m;
+        name_check_set_up(m, 0);
+        m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), roster);
+        ReadLog log;
+        size_t released = 0;  // the log's length at the table's release
+        Fake& freed = m.fake(P::Rid::mem_free);
+        freed.action = [&] {
+            if (released == 0) released = log.all().size();
+        };
+        ASSERT_TRUE(m.call(P::Rid::career_name_in_use, {NAME}).returned);
+        ASSERT_NE(released, 0u);
+        const std::vector<ReadSeen> after(log.all().begin() + long(released), log.all().end());
+        EXPECT_EQ(read_letters(after, cpu_linear(P::dgroup, 0),
+                               {{P::ds::roster_buffer, 'O'}, {P::ds::roster_buffer + 2, 'S'}}),
+                  roster ? "OSSO" : "OS");
+        EXPECT_EQ(freed.count(), roster ? 2u : 1u);
+    }
+}
+
 // The name check's passes work out each record's address before its test
 // or its copy: an entry's count read again after each step; a table
 // position's earnings tested through its address (MOV AX,208; IMUL; LES
