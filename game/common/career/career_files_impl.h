@@ -148,9 +148,10 @@ void career_load_data_file() {
     }
     // CMP word [BP+6],0 and JE; with create, the pointer's two words
     // tested (MOV, OR) and the JNE.
-    R.block(R.arg(0) != 0 ? 5 : 4);
+    const bool create = R.arg(0) != 0;
+    R.block(create ? 5 : 4);
     // A new file: only its count is set, the entries hold what the block held.
-    if (R.arg(0) != 0 && is_null(b)) {
+    if (create && is_null(R.ds_far(P::ds::career_buffer))) {
         b = alloc_new(R, P::ds::career_data_name);
         R.set_ds_far(P::ds::career_buffer, b);
         R.block(4);  // the pointer stored; the count's 0 through ES

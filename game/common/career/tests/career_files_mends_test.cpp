@@ -605,6 +605,26 @@ TYPED_TEST(CareerFilesMends, TheSaveAndTheStoreReadTheBufferOnTheirWays) {
     }
 }
 
+// The data file's load stores the pointer and tests the create word (c,
+// one read for the CMP); only with create does it read the pointer's two
+// words (O, S) back for the test of a file that is not held.
+TYPED_TEST(CareerFilesMends, TheDataFilesLoadReadsThePointerBackOnlyWithCreate) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x6000, CREATE = RoutineMachine::STACK_TOP - 2;
+    for (uint16_t create : {0, 1}) {
+        SCOPED_TRACE(create);
+        GameMachine<P> m;
+        m.poke(HELD, 0, {2, 0});
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_load_data_file, {create}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{P::ds::career_buffer, 'O'}, {P::ds::career_buffer + 2, 'S'}, {CREATE, 'c'}}),
+                  create ? "cOS" : "c");
+    }
+}
+
 // The host's look at a loaded roster (can the game play each boxer?) goes
 // through the peek: the load reads nothing of the roster itself.
 TYPED_TEST(CareerFilesMends, TheRostersPlayableCheckReadsNothingOfIt) {
