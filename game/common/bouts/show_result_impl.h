@@ -71,36 +71,38 @@ void phrase_line(Here<P>& R, uint16_t table, uint16_t r, uint16_t y) {
     text_line(R, R.ds_word(uint16_t(table + 2 * r)), y);
 }
 
-// How many of the result's tests run before the way of `code` is taken:
-// the codes are tested in the order 1, 2, 3, 6, 4, 7, 5.
-constexpr uint16_t result_test_place(uint16_t code) {
-    constexpr uint16_t order[7] = {1, 2, 3, 6, 4, 7, 5};
-    for (uint16_t i = 0; i < 7; i++)
-        if (order[i] == code) return uint16_t(i + 1);
-    return 7;
-}
+// The result codes in the order the lines' tests compare them.
+constexpr uint16_t RESULT_ORDER[7] = {1, 2, 3, 6, 4, 7, 5};
 
 // The lines on how the bout ended: the first case that holds decides, each
 // random draw made when its line is reached.
 template <class P>
 void result_lines(Here<P>& R) {
     R.block(4);
-    uint16_t kind = R.ds_word(P::ds::fight_kind), winner = R.ds_word(P::ds::bout_winner);
-    if (kind == 2 && winner == 0) {
+    // Each test compares its word in memory (CMP [w],k and the jump): the
+    // winner only where the kind is 2, and both again for the second line.
+    const auto kind_2 = [&R] { return R.ds_word(P::ds::fight_kind) == 2; };
+    if (kind_2() && R.ds_word(P::ds::bout_winner) == 0) {
         R.block(2);
         text_line(R, R.ds_byte(P::ds::show_side_0_number) == 1 ? P::ds::show_top_won_again : P::ds::show_top_won,
                   LINE_Y);
         return;
     }
     R.block(2);
-    if (kind == 2 && winner == 1) {
+    if (kind_2() && R.ds_word(P::ds::bout_winner) == 1) {
         text_line(R, drawn_above(R, 100, 50) ? P::ds::show_top_lost_a : P::ds::show_top_lost_b, LINE_Y);
         return;
     }
     // The result's tests, CMP [result],k / JZ each, in the order 1, 2, 3,
-    // 6, 4, 7, 5: as many as the way goes (all seven for any other code).
-    const uint16_t result = R.ds_word(P::ds::bout_result);
-    R.block(2 * result_test_place(result));
+    // 6, 4, 7, 5: as many as the way goes (all seven for any other code),
+    // each reading the word.
+    uint16_t result = 0, tests = 0;
+    for (uint16_t code : RESULT_ORDER) {
+        tests++;
+        result = R.ds_word(P::ds::bout_result);
+        if (result == code) break;
+    }
+    R.block(2 * tests);
     switch (result) {
     case 1:  // counted out
         if (drawn_above(R, 100, 50)) {

@@ -16,6 +16,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -534,6 +535,44 @@ TYPED_TEST(ShowResult, EachDrawChargesItsPushCallAndTest) {
 // each: from the colours' CALL their ADD SP, the kind's and the winner's
 // tests (4 + 2 + 2), the result's tests as far as the way goes, then the
 // first line's pushes and CALL (a draw's 3, a name's 6, a text's 5).
+// The lines' tests compare the words in memory, each test its own read:
+// the kind (k), the winner (w) only where the kind is 2, both again for the
+// second line, then the result (r) at each of its compares in the order 1,
+// 2, 3, 6, 4, 7, 5.
+TYPED_TEST(ShowResult, TheLinesTestsReadTheirWordsAtEachCompare) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t kind, winner, result;
+        std::string want;
+    };
+    const Case cases[] = {
+        {2, 0, 1, "kw"},          {2, 1, 1, "kwkw"},      {2, 5, 6, "kwkwrrrr"},
+        {1, 0, 1, "kkr"},         {0, 1, 5, "kkrrrrrrr"}, {0, 0, 0, "kkrrrrrrr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.winner << " " << c.result);
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::fight_kind, c.kind);
+        m.set_ds_word(P::ds::bout_winner, c.winner);
+        m.set_ds_word(P::ds::bout_result, c.result);
+        s.log.answers["ui_random_below"] = {0, 0, 0, 0, 0};
+        ReadLog log;
+        size_t from = 0, to = 0, styles = 0;
+        m.fake(Rid::gfx_set_text_colors).action = [&] { from = log.all().size(); };
+        m.fake(Rid::surf_select_text_state).action = [&] {
+            if (++styles == 2) to = log.all().size();
+        };
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        ASSERT_LT(from, to);
+        const std::vector<ReadSeen> lines(log.all().begin() + long(from), log.all().begin() + long(to));
+        EXPECT_EQ(read_letters(lines, cpu_linear(P::dgroup, 0),
+                               {{P::ds::fight_kind, 'k'}, {P::ds::bout_winner, 'w'}, {P::ds::bout_result, 'r'}}),
+                  c.want);
+    }
+}
+
 TYPED_TEST(ShowResult, TheResultsTestsAreChargedInTheirOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
