@@ -194,7 +194,8 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
         // INC, the compare with 15 and its jump, (the wrap's MOV), the word
         // copied (MOV, MOV), the jump out.
         R.set_ds_word(P::ds::option_rounds, uint16_t(R.ds_word(P::ds::option_rounds) + 1));
-        R.block(int16_t(R.ds_word(P::ds::option_rounds)) > MAX_ROUNDS ? 7 : 6);
+        // The charge looks ahead at the word through the peek.
+        R.block(int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::option_rounds)) > MAX_ROUNDS ? 7 : 6);
         if (int16_t(R.ds_word(P::ds::option_rounds)) > MAX_ROUNDS)
             R.set_ds_word(P::ds::option_rounds, uint16_t(MIN_ROUNDS));
         R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
@@ -204,7 +205,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
         // pushes (MOV, CWD, two PUSHes, 60000's two words moved and pushed)
         // and CALL.
         R.set_ds_word(P::ds::option_round_length, uint16_t(R.ds_word(P::ds::option_round_length) + 1));
-        R.block(int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH ? 13 : 12);
+        R.block(int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::option_round_length)) > MAX_LENGTH ? 13 : 12);
         if (int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH)
             R.set_ds_word(P::ds::option_round_length, uint16_t(MIN_LENGTH));
         R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));

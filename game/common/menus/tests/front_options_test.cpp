@@ -390,6 +390,41 @@ TYPED_TEST(FrontOptions, TheRoundsAndLengthWrapInPlace) {
     }
 }
 
+// Widgets 13 and 14 read their word at the INC, at the compare after it and
+// where the value is taken on (the copy to the rounds per bout, the
+// product's push): three reads, wrapped or not. The choice's way runs from
+// the choice taken to the next pass of the event loop.
+TYPED_TEST(FrontOptions, TheRoundsAndLengthAreReadAtTheirThreeSteps) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, word, value;
+    };
+    const Case cases[] = {
+        {13, P::ds::option_rounds, 15},
+        {13, P::ds::option_rounds, 7},
+        {14, P::ds::option_round_length, 3},
+        {14, P::ds::option_round_length, 2},
+    };
+    for (const Case& c : cases) {
+        Screen<P> s({c.choice, 16});
+        s.set(3, 4, {0, 10, 3, 1});
+        s.m.set_ds_word(c.word, c.value);
+        ReadLog log;
+        std::vector<size_t> taken, passes;  // the read log's length at each call
+        watch(s.m, s.log, P::Rid::ui_take_choice, "", [&] { taken.push_back(log.all().size()); });
+        watch(s.m, s.log, P::Rid::ui_event_loop, "", [&] { passes.push_back(log.all().size()); });
+        ASSERT_TRUE(s.run().returned);
+        ASSERT_FALSE(taken.empty());
+        const auto next = std::find_if(passes.begin(), passes.end(), [&](size_t n) { return n > taken[0]; });
+        ASSERT_NE(next, passes.end());
+        const uint32_t at = cpu_linear(P::dgroup, c.word);
+        EXPECT_EQ(std::count_if(log.all().begin() + long(taken[0]), log.all().begin() + long(*next),
+                                [at](const ReadSeen& r) { return r.linear == at; }),
+                  3)
+            << c.choice << " from " << c.value;
+    }
+}
+
 // The round length is the run-time library's product of the signed minutes
 // word and 60000, asked for at the load, at the screen's start and at each
 // step of the length; its DX:AX is what the limit takes.
