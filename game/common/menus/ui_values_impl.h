@@ -300,9 +300,11 @@ void ui_text_entry_key() {
     }
     // The key's test and jump, the button's where the key is 0, the held
     // word cleared where both are; the held word's compare and jump, the
-    // button cleared where it is set.
+    // button cleared where it is set. The charge looks ahead at the held
+    // word through the peek; its compare reads it.
     const bool cleared = key == 0 && button == 0;
-    R.block((key != 0 ? 2 : button != 0 ? 4 : 5) + (cleared || R.ds_word(P::ds::ui_fire_held) == 0 ? 2 : 3));
+    R.block((key != 0 ? 2 : button != 0 ? 4 : 5) +
+            (cleared || Here<P>::peek_word(cpu_regs.DS, P::ds::ui_fire_held) == 0 ? 2 : 3));
     if (key == 0 && button == 0) R.set_ds_word(P::ds::ui_fire_held, 0);
     if (R.ds_word(P::ds::ui_fire_held) != 0) button = 0;
     // The key's, the button's and the entry flag's tests, each a compare and
@@ -349,7 +351,8 @@ void ui_text_entry_key() {
         }
     }
     // The length's compare with 0 and its jump; the key's with Backspace.
-    R.block(int16_t(R.ds_word(P::ds::ui_edit_length)) > 0 ? 4 : 2);
+    // The charge looks ahead at the length through the peek.
+    R.block(int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::ui_edit_length)) > 0 ? 4 : 2);
     if (int16_t(R.ds_word(P::ds::ui_edit_length)) > 0 && key == KEY_BACKSPACE) {
         R.block(4);
         R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) - 1));

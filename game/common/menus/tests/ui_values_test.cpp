@@ -2,6 +2,7 @@
 // code, reading values, the slider setters, and one-line text entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/char_classes.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/menus/tests/own_segment_stretches.h"
@@ -473,6 +475,41 @@ TYPED_TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     full.w.m.set_ds_word(P::ds::ui_text_entry, 1);
     full.key('1'), full.key('2');
     EXPECT_EQ(full.key('3'), redraw("123"));
+}
+
+// The held flag and the length are read by their compares and steps alone:
+// the held flag by its compare, the length by its load against the most,
+// the appended byte's store, the INC, the terminator's store, the compare
+// with 0 and, on Backspace, the DEC and the terminator's store.
+TYPED_TEST(UiValues, AnEntryReadsTheHeldFlagAndTheLengthAtTheirSteps) {
+    using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
+    struct Case {
+        const char* what;
+        uint16_t key, length, held;
+        size_t held_reads, length_reads;
+    };
+    const Case cases[] = {
+        {"a character taken", 'A', 0, 0, 1, 5},
+        {"Backspace", 8, 2, 0, 1, 4},
+        {"no room left", 'd', 3, 0, 1, 2},
+        {"a character with the button held", 'A', 0, 1, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Entry<P> e(3, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+        e.w.m.set_ds_word(P::ds::ui_edit_length, c.length);
+        for (uint16_t i = 0; i < c.length; i++) e.w.m.poke(P::dgroup, uint16_t(P::ds::ui_edit_buffer + i), {'x'});
+        e.w.m.poke(P::dgroup, uint16_t(P::ds::ui_edit_buffer + c.length), {0});
+        e.w.m.set_ds_word(P::ds::ui_fire_held, c.held);
+        const auto reads_of = [](const ReadLog& log, uint16_t off) {
+            return size_t(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, off), 2}));
+        };
+        ReadLog log;
+        e.key(c.key);
+        EXPECT_EQ(reads_of(log, P::ds::ui_fire_held), c.held_reads) << c.what;
+        EXPECT_EQ(reads_of(log, P::ds::ui_edit_length), c.length_reads) << c.what;
+    }
 }
 
 // A key is taken when its class byte has one of the bits 57h (upper case,
