@@ -98,16 +98,23 @@ void ui_enable_widget() {
     R.enter_saving(0, Reg::SI, Reg::DI);
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record's address (14 moved
     // in, the IMUL of N, the screen's table loaded and added); the flag's
-    // low byte loaded and stored.
+    // low byte loaded and stored. N and the flag stay in the frame: the
+    // drawing's push, the flag's test and M's load after the call read them
+    // there.
     R.block(11);
-    uint16_t n = R.arg(0), flag = R.arg(1);
-    R.set_ds_byte(uint16_t(record<P>(R, n) + REC_DISABLED), lo(flag));
-    draw(R, n);
+    const uint16_t rec = record<P>(R, R.arg(0));
+    R.set_ds_byte(uint16_t(rec + REC_DISABLED), lo(R.arg(1)));
+    draw(R, R.arg(0));
     // The flag's test and jump; past it M = N loaded into its register, the
     // screen loaded, M compared with the focus, the jump.
-    R.block(flag != 0 ? 6 : 2);
-    if (flag != 0 && n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
-        uint16_t m = n;
+    R.block(2);
+    const bool disabling = R.arg(1) != 0;
+    uint16_t m = 0;
+    if (disabling) {
+        R.block(4);
+        m = R.arg(0);
+    }
+    if (disabling && m == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
         for (;;) {  // the first enabled widget after n, or the count; no wrap
             // The screen loaded, M compared with the count and the jump; the
             // record's address of M and its byte's compare and jump; the

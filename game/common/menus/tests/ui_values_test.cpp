@@ -172,6 +172,31 @@ TYPED_TEST(UiValues, APressLeavesTheWidgetsHitRectangle) {
     }
 }
 
+// Enabling keeps N (n) and the flag (f) in its frame: N for the record and
+// the flag's low byte for the store, N again at the drawing's push, the flag
+// at its test after the call, and N once more as M's start where the flag
+// is set.
+TYPED_TEST(UiValues, EnablingReadsNAndTheFlagFromTheFrameAfterTheDrawing) {
+    using P = TypeParam;
+    constexpr uint16_t N = RoutineMachine::STACK_TOP - 4, FLAG = RoutineMachine::STACK_TOP - 2;
+    struct Case {
+        uint16_t n, flag;
+        const char* want;
+    };
+    const Case cases[] = {
+        {3, 0, "nfnf"},   // enabling the focus: nothing moves
+        {2, 1, "nfnfn"},  // disabling another widget
+        {3, 1, "nfnfn"},  // disabling the focus: it moves on
+    };
+    for (const Case& c : cases) {
+        Widgets<P> w({2, 2, 2, 2, 2}, 3);
+        ReadLog log;
+        w.call(P::Rid::ui_enable_widget, {c.n, c.flag});
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{N, 'n'}, {FLAG, 'f'}}), c.want)
+            << c.n << " " << c.flag;
+    }
+}
+
 // A press keeps N (n) and the value (v) in its frame: N for the record,
 // the value at its store or the slider's load, N again at the drawing's
 // push and at each radio member's compare; the slider's limits decide its
