@@ -249,14 +249,17 @@ void ui_event_loop() {
                 uint16_t due = uint16_t(period + stamp);
                 due = uint16_t(due - R.ds_word(P::ds::tick_stamp));
                 if (due <= 0x7FFF) return;
-                auto old = int16_t(R.ds_word(P::ds::ui_blink));
-                auto blink = int16_t(old + 1);
                 // The counter stepped in place, its compares with 1 and 3 and
-                // their jumps; the -3 stored where it passes 3.
-                R.block(blink > 3 ? 6 : 5);
-                R.set_ds_word(P::ds::ui_blink, uint16_t(blink));
-                if (old == 0 || blink > 3) {
-                    if (blink > 3) R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
+                // their jumps, each reading it there; the -3 stored where it
+                // passes 3. The charge looks ahead through the peek.
+                R.block(int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::ui_blink) + 1) > 3 ? 6 : 5);
+                R.set_ds_word(P::ds::ui_blink, uint16_t(R.ds_word(P::ds::ui_blink) + 1));
+                bool redraw = R.ds_word(P::ds::ui_blink) == 1;
+                if (!redraw && int16_t(R.ds_word(P::ds::ui_blink)) > 3) {
+                    R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
+                    redraw = true;
+                }
+                if (redraw) {
                     R.block(4);
                     R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
                     R.block(1);  // ADD SP

@@ -944,6 +944,26 @@ TYPED_TEST(UiEvents, TheHandOverAndTheHeldClearAreCharged) {
     EXPECT_EQ(stretches_before<P>(start, {R::ui_mouse_hide, R::input_joystick_poll}), (std::vector<uint64_t>{9, 8}));
 }
 
+// The blink counter is stepped in place and each compare reads it there:
+// the step's read, the compare with 1, and where that fails the compare
+// with 3.
+TYPED_TEST(UiEvents, TheBlinksComparesReadTheSteppedCounter) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t blink;
+        size_t reads;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 3}, Case{3, 3}, Case{0xFFFD, 3}}) {
+        Ui<P> ui;
+        ui.m.set_ds_word(P::ds::ui_pass_stamp, 0), ui.m.set_ds_word(P::ds::ui_blink, c.blink);
+        ReadLog log;
+        ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+        EXPECT_EQ(std::count(log.all().begin(), log.all().end(), ReadSeen{cpu_linear(P::dgroup, P::ds::ui_blink), 2}),
+                  long(c.reads))
+            << c.blink;
+    }
+}
+
 // The blink's wrap stores -3 before the focused widget's redraw: one more
 // than a counter that was 0.
 TYPED_TEST(UiEvents, TheBlinksWrapChargesItsStore) {
