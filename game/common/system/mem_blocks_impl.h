@@ -87,10 +87,13 @@ void search_failed(Here<P>& R) {
 // walk runs down to the bottom sentinel, whatever the kinds. False after the
 // stop (which does not come back in a run). Each pass runs from `head`, the
 // loop's head, where the jump back lands and polls.
+// The segment argument is loaded into AX once, after SI (MOV SI,[last];
+// MOV AX,[BP+8]); each pass compares the descriptor's segment with AX.
 template <class P>
 bool find_by_segment(Here<P>& R, Ip head) {
     R.block(2);
     cpu_regs.SI = R.ds_word(P::ds::mem_last_working);
+    cpu_regs.AX = R.arg(BLOCK_SEG);
     for (;;) {
         R.block(4, head);
         if (cpu_regs.SI == R.ds_word(P::ds::mem_table_first)) {
@@ -105,7 +108,7 @@ bool find_by_segment(Here<P>& R, Ip head) {
             search_failed(R);
             return false;
         }
-        if (dw(cpu_regs.SI, D_SEG) == R.arg(BLOCK_SEG)) return true;
+        if (dw(cpu_regs.SI, D_SEG) == cpu_regs.AX) return true;
         R.block(2);  // SUB SI,18 and the JMP back to the bound's test
         cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
         R.poll(head);

@@ -665,6 +665,40 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestReadsTheBoundOnceAPassAndTheFlagAtItsComp
     EXPECT_EQ(seen, "ll" "l" "fl" "llf");
 }
 
+// The search by segment loads the segment argument once, after the last
+// block's pointer, and compares each descriptor's segment word with it: the
+// routines that search read [BP+8] (g) once before the descriptors' segment
+// words (S), the newest first, then a (the pointer) ahead of both.
+TYPED_TEST(MemBlocks, TheSearchBySegmentLoadsTheArgumentOnceBeforeItsWalk) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid id;
+        uint16_t more;  // argument words after the block
+    };
+    const Case cases[] = {
+        {P::Rid::mem_release_keep, 0}, {P::Rid::mem_release_keep_newest, 0}, {P::Rid::mem_free, 0},
+        {P::Rid::mem_block_size, 0},   {P::Rid::mem_shrink, 1},              {P::Rid::mem_move_down, 0},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fake_fatal(m);
+        setup(m, 8);
+        const uint16_t a = alloc(m, "A", 0x10);
+        alloc(m, "B", 0x10), alloc(m, "C", 0x10), alloc(m, "D", 0x10);  // A three descriptors below the last
+        const uint16_t seg_arg = uint16_t(M::STACK_TOP - 2 - 2 * c.more);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE((c.more ? m.call(c.id, {0x1111, a, uint16_t(0x10)}) : m.call(c.id, {0x1111, a})).returned);
+            seen = read_letters(log.all(), M::lin(P::dgroup, 0),
+                                {{P::ds::mem_last_working, 'a'}, {seg_arg, 'g'}, {slot(4) + 14, 'S'},
+                                 {slot(3) + 14, 'S'}, {slot(2) + 14, 'S'}, {slot(1) + 14, 'S'}});
+        }
+        EXPECT_EQ(seen.substr(0, 6), "agSSSS") << routine_name<P>(c.id) << ": " << seen;
+    }
+}
+
 // The two releases that keep a copy read the pointers and the sizes where
 // their steps load them: the last block's pointer at the test for it, then
 // the room (the kept copy's or the arena end's segment through its pointer,
