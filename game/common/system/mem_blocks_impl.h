@@ -503,8 +503,10 @@ void mem_free() {  // (block)
     Here<P> R{P::Rid::mem_free};
     frame(R);
     if (!find_by_segment(R)) return unframe(R);
-    R.block(4);
-    cpu_regs.AX = R.arg(BLOCK_SEG);
+    // The kind's store, the compare with the last block and its jump: the
+    // 59 bytes to the next entry hold no other load (AX keeps the segment
+    // the search loaded).
+    R.block(3);
     set_dw(cpu_regs.SI, D_KIND, FREE);
     if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
     unframe(R);

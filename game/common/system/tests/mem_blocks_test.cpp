@@ -674,10 +674,12 @@ TYPED_TEST(MemBlocks, TheSearchBySegmentLoadsTheArgumentOnceBeforeItsWalk) {
     using M = GameMachine<P>;
     struct Case {
         typename P::Rid id;
-        uint16_t more;  // argument words after the block
+        uint16_t more;              // argument words after the block
+        const char* whole = nullptr;  // every such read, where the test pins them all
     };
     const Case cases[] = {
-        {P::Rid::mem_release_keep, 0}, {P::Rid::mem_release_keep_newest, 0}, {P::Rid::mem_free, 0},
+        {P::Rid::mem_release_keep, 0}, {P::Rid::mem_release_keep_newest, 0},
+        {P::Rid::mem_free, 0, "agSSSSa"},  // the free leaves AX as the search loaded it
         {P::Rid::mem_block_size, 0},   {P::Rid::mem_shrink, 1},              {P::Rid::mem_move_down, 0},
     };
     for (const Case& c : cases) {
@@ -696,6 +698,9 @@ TYPED_TEST(MemBlocks, TheSearchBySegmentLoadsTheArgumentOnceBeforeItsWalk) {
                                  {slot(3) + 14, 'S'}, {slot(2) + 14, 'S'}, {slot(1) + 14, 'S'}});
         }
         EXPECT_EQ(seen.substr(0, 6), "agSSSS") << routine_name<P>(c.id) << ": " << seen;
+        if (c.whole) {
+            EXPECT_EQ(seen, c.whole) << routine_name<P>(c.id);
+        }
     }
 }
 
@@ -811,8 +816,9 @@ TYPED_TEST(MemBlocks, TheStretchesAroundTheirCallsHoldTheirInstructions) {
         // 3; the new slot 12, its name 36, the call 5, after it 3; out 4.
         {"mem_move_down over a free descriptor", 3, 0, 83},
         // The frame 4, SI and AX 2, a passed descriptor 4 + 2, the found
-        // one 4, the free's 4 and the way out 4.
-        {"mem_free of the block below the last", 4, 0, 24},
+        // one 4, the free's 3 (the kind's store, the compare and its jump)
+        // and the way out 4.
+        {"mem_free of the block below the last", 4, 0, 23},
         // The frame 5; the search 12; the freeing 4; the room 7; the low end,
         // the flag, DI and the bound 8; the top slot with the flag unset 7;
         // the copy's fields 8, its name 36, the call 5, ADD SP 1; 2, 3 and
