@@ -497,14 +497,14 @@ void remapped_body(Here<P>& R) {
         R.block(PART_TEST);
         if (inclusive ? n >= left : n > left) {
             R.block(PART_FILLS);
-            count = left;
+            count = int16_t(R.local(D_LEFT));  // MOV CX,[BP-0Ah]
             R.set_local(D_EXCESS, uint16_t(n - left));
             R.set_local(D_LEFT, 0);
         } else {
             R.block(PART_ENDS);
             count = n;
             R.set_local(D_EXCESS, 0);
-            R.set_local(D_LEFT, uint16_t(left - n));
+            R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) - n));  // left's SUB, in place
             R.set_local(D_NIBBLE, uint16_t((s + 2 * n) & 3));
         }
         return std::pair{s, count};

@@ -972,13 +972,48 @@ TEST(TandyRle, TheByteAPixelDecoderReadsEachWordAtItsStep) {
             }
             std::vector<std::string> want = e.entry;
             // The set-up; the run's count and colour, its four maps and the
-            // phase; its part (the nibble, left), its odd pixel, left's test
-            // and SI back; the end byte.
+            // phase; its part (the nibble, left, left again for its SUB), its
+            // odd pixel, left's test and SI back; the end byte.
             for (const char* w : {"h0", "f-2", "h10b", "f-4", "c10", "row", "f-2", "c2", "s0", "s1", "m0:5", "m1:5", "m2:5",
-                                  "m3:5", "f-18", "f-14", "f-10", "t", "f-10", "f-20", "s2"})
+                                  "m3:5", "f-18", "f-14", "f-10", "f-10", "t", "f-10", "f-20", "s2"})
                 want.push_back(w);
             EXPECT_EQ(got, want);
         }
+}
+
+// A coloured run's part compares its length with left ([BP-0Ah]) in memory
+// and takes left from there again: for the count where the run fills the
+// row (MOV CX,[BP-0Ah]), for the SUB where it ends in it. n the next
+// nibble, l left; rows of three pixels from x = 4, header y 3.
+TEST(TandyRle, ACodedPartTakesLeftFromTheFrameAgainForItsCountOrItsSub) {
+    const struct {
+        uint8_t run;
+        const char* want;
+    } cases[] = {
+        {1, "nll" "l"},            // ends in the row: the SUB; then left's test
+        {3, "nll" "l" "n"},        // fills it: the count; left's test, the next row's nibble
+        {5, "nll" "l" "nll" "l"},  // fills it and owes two to the next row, where it ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.run) + " pixels");
+        M m;
+        tandy_card(m);
+        write_nibble_maps(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        const uint16_t header[8] = {3, 2, 0, 0, 4, 3, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        const uint8_t stream[] = {c.run, 0x05, 0x00};
+        for (size_t i = 0; i < sizeof stream; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+            seen = log.all();
+        }
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        EXPECT_EQ(read_letters(seen, bp, {{-18, 'n'}, {-10, 'l'}}), c.want);
+    }
 }
 
 // A transparent run passing row ends adds the width to left through AX in
