@@ -388,9 +388,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         codes(R, Dest::SCREEN, kind, rows);
         R.block(3, places(R, Dest::SCREEN, kind, rows).pass_end);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-        const uint16_t passes = uint16_t(R.local(PASSES) - 1);  // DEC and JG: one read
-        R.set_local(PASSES, passes);
-        if (s16(passes) <= 0) {
+        if (!dec_jg_local(R, PASSES)) {  // DEC and JG: one read, the DEC's flags
             if (rows && kind.op != Op::STORE) R.block(1);
             break;
         }

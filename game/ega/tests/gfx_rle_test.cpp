@@ -1413,6 +1413,28 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
     }
 }
 
+// On the screen a pass's end takes the count down by DEC [BP-10h] and goes
+// on by JG on its flags: entered at the pass test (446C) with pass bytes 03h
+// and 05h and an empty stream, a count of 2 draws both passes, 1 one, and
+// 8000h one (the DEC overflows to 7FFFh: not greater).
+TEST(EgaRleCombine, TheScreenPassEndGoesOnByJgOnTheDecsFlags) {
+    for (const auto& [passes, masks] : {std::pair<uint16_t, size_t>{2, 2}, {1, 1}, {0x8000, 1}}) {
+        SCOPED_TRACE(passes);
+        Bench b;
+        b.paint_ground(0);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x03, 0x05, 0x00, 0x00});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x00, 0x00, 0x00});
+        and_frame(3, BITMAP + 16, 37, 0, passes, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
+        g_zf = 0, g_ax = 0x0302, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+        b.m.outs.clear();
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        size_t written = 0;
+        for (const auto& [port, v] : b.m.outs) written += port == 0x3C5;
+        EXPECT_EQ(written, masks);
+    }
+}
+
 // 43F8 entered at a row end (DX = 1) charges the row end's two cycles as
 // the loop's own advance does: against DX = 2, the same walk otherwise (the
 // string's last byte, then the pass's 00h), it costs exactly 2 more.
