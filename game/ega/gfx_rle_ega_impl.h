@@ -320,9 +320,8 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
             if (m == 0) {
                 R.block(3);
                 R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
-                const uint16_t passes = uint16_t(R.local(PASSES) - 1);  // DEC and JG: one read
-                R.set_local(PASSES, passes);
-                if (s16(passes) <= 0) return close(R, R.at_or_entry(kind.planes_exit_at));
+                // DEC and JG: one read, the DEC's flags.
+                if (!dec_jg_local(R, PASSES)) return close(R, R.at_or_entry(kind.planes_exit_at));
                 R.poll();
                 stage = Stage::PASS;
                 continue;

@@ -1435,6 +1435,34 @@ TEST(EgaRleCombine, TheScreenPassEndGoesOnByJgOnTheDecsFlags) {
     }
 }
 
+// In a buffer the same pass end (no plane left: INC [BP-18], DEC [BP-16],
+// JG): the run entry 43D8 on a frame of one pass byte, its plane's codes a
+// run and the 00h; a count of 1 or 8000h ends after that pass, reading the
+// count once, where 2 goes on through a second (empty) pass.
+TEST(EgaRleCombine, TheBufferPassEndGoesOnByJgOnTheDecsFlags) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (const auto& [passes, reads] : {std::pair<uint16_t, size_t>{2, 2}, {1, 1}, {0x8000, 1}}) {
+        SCOPED_TRACE(passes);
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x00, 0x00, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(4), passes, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_run_ega;
+        g_ax = 3, g_dx = 2, g_si = BITMAP + 16, g_di = uint16_t(s.row(4) + 1), g_es = s.planes[0], g_cx = 0, g_bx = 0;
+        const uint32_t count = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6 - 16));
+        size_t seen = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+            seen = log.within(count, count + 2).size();
+        }
+        EXPECT_EQ(seen, reads);
+    }
+}
+
 // 43F8 entered at a row end (DX = 1) charges the row end's two cycles as
 // the loop's own advance does: against DX = 2, the same walk otherwise (the
 // string's last byte, then the pass's 00h), it costs exactly 2 more.
