@@ -26,14 +26,14 @@ void fight_update_tactics() {
     R.enter(28);  // fourteen local words
     uint16_t record = R.arg(0), other = other_of<P>(record);
     const uint16_t side = side_of<P>(record);
-    const bool replay = R.ds_word(P::ds::replay_flag) != 0;
     // PUSH BP, MOV BP,SP, SUB SP,28, the record into BX, the counter's 0,
     // the replay flag's CMP and JNZ; then the side (CMP with the player's
     // record, JNZ, its index's MOV and a JMP past the other's), its word's
     // index (0 or 2) into BX, CMP and JZ. A way out is MOV SP,BP, POP BP,
-    // RETF.
-    R.block(7 + (replay ? 0 : side == 0 ? 6 : 5));
+    // RETF. The counter is stored before the flag is read.
     R.set_ds_word(uint16_t(record + rec::hit_word), 0);
+    const bool replay = R.ds_word(P::ds::replay_flag) != 0;
+    R.block(7 + (replay ? 0 : side == 0 ? 6 : 5));
     if (replay || R.ds_word(uint16_t(P::ds::computer_flags + 2 * side)) == 0) {
         R.block(3);
         return R.leave_ret_far();

@@ -3,6 +3,7 @@
 // pressed test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -21,6 +23,37 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(AiTactics, Vga, Cga, Ega, Tandy);
 
 using namespace fight_test;
+
+size_t g_reads_at_clear = 0;
+
+// The counter's 0 is stored before any test: the replay flag is read after
+// it, also when the replay ends the call there.
+TYPED_TEST(AiTactics, TheCounterIsClearedBeforeTheReplayFlagIsRead) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (const uint16_t replay : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        link_profiles(m);
+        m.set_ds_word(P::ds::replay_flag, replay);  // computer flags 0: the call ends at the tests
+        set(m, B::opponent, 0x1E, 3);
+        g_reads_at_clear = ~size_t(0);
+        std::vector<ReadSeen> reads;
+        {
+            ReadLog log;
+            WriteWatch watch(RoutineMachine::lin(P::dgroup, uint16_t(B::opponent + 0x1E)),
+                             [](uint32_t, uint16_t) { g_reads_at_clear = read_log_detail::seen.size(); });
+            ASSERT_TRUE(m.call(P::Rid::fight_update_tactics, {B::opponent}).returned);
+            reads = log.all();
+        }
+        ASSERT_LE(g_reads_at_clear, reads.size()) << "the counter is stored";
+        const ReadSeen flag{RoutineMachine::lin(P::dgroup, P::ds::replay_flag), 2};
+        const std::vector<ReadSeen> before(reads.begin(), reads.begin() + std::ptrdiff_t(g_reads_at_clear));
+        const std::vector<ReadSeen> after(reads.begin() + std::ptrdiff_t(g_reads_at_clear), reads.end());
+        EXPECT_EQ(std::count(before.begin(), before.end(), flag), 0) << replay;
+        EXPECT_EQ(std::count(after.begin(), after.end(), flag), 1) << replay;
+        EXPECT_EQ(get(m, B::opponent, 0x1E), 0) << replay;
+    }
+}
 
 // The opponent (boxer 1) computer-driven, with a base profile of round
 // values and a working profile to rewrite.
