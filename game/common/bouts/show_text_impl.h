@@ -276,9 +276,11 @@ void show_print_number_lines() {
     // ADD SP; the heading into AX: CMP [kind],0 / JNZ, MOV AX,n / JMP for
     // kind 0; CMP [kind],1 / JNZ, MOV AX,n / JMP for kind 1; any other kind
     // MOV AX,n after both tests.
-    uint16_t kind = R.ds_word(P::ds::fight_kind);
-    R.block(kind == 0 ? 5 : kind == 1 ? 7 : 6);
-    uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
+    // Each CMP reads the word.
+    uint16_t pick = 0;
+    if (R.ds_word(P::ds::fight_kind) != 0) pick = R.ds_word(P::ds::fight_kind) == 1 ? 1 : 2;
+    R.block(pick == 0 ? 5 : pick == 1 ? 7 : 6);
+    uint16_t heading = P::ds::bout_heading_texts[pick];
     const uint16_t heading_colour = P::ds::bout_colour_heading;
     const uint16_t lines[5][3] = {
         {heading, 40, heading_colour},

@@ -578,6 +578,24 @@ TYPED_TEST(ShowText, TheHeadingsChoiceIsChargedByTheWayTaken) {
     }
 }
 
+// The heading's tests each read the kind: one CMP for kind 0, two for any
+// other.
+TYPED_TEST(ShowText, TheHeadingsTestsReadTheKindAtEachCompare) {
+    using P = TypeParam;
+    for (const auto& [kind, reads] : {std::pair<uint16_t, size_t>{0, 1}, {1, 2}, {9, 2}}) {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::rtl_itoa, P::Rid::rtl_strcpy, P::Rid::rtl_strcat, P::Rid::surf_select_text_state,
+                        P::Rid::game_print_centered})
+            m.fake(id);
+        m.fake(P::Rid::rtl_ldiv).pops = 8;
+        m.set_ds_word(P::ds::fight_kind, kind);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::show_print_number_lines).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{P::ds::fight_kind, 'k'}}), std::string(reads, 'k'))
+            << kind;
+    }
+}
+
 // The billing's stretches: each call charges at least its pushes, its CALL
 // and the ADD SP of the call before (the division takes its own words
 // off), and the exit its own ADD SP and RETF.
