@@ -191,10 +191,10 @@ void bout_fight_frame() {
         R.call_far(P::Rid::front_clip_full_screen);
         // INC [refresh] / CMP [refresh],8 / JLE, and MOV [refresh],0 once it
         // has passed 8: a wrapped count is written twice.
-        uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
-        R.set_ds_word(P::ds::bout_grid_refresh, next);
-        R.block(int16_t(next) > 8 ? 4 : 3);
-        if (int16_t(next) > 8) R.set_ds_word(P::ds::bout_grid_refresh, 0);
+        R.set_ds_word(P::ds::bout_grid_refresh, uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1));
+        const bool wrapped = int16_t(R.ds_word(P::ds::bout_grid_refresh)) > 8;  // the CMP reads it again
+        R.block(wrapped ? 4 : 3);
+        if (wrapped) R.set_ds_word(P::ds::bout_grid_refresh, 0);
     }
     // The 32-bit remaining by MOV / MOV / SUB / SBB; its sign by OR DX,DX /
     // JL, then JG past the low word, or OR AX,AX / JZ after a JNZ falls

@@ -167,6 +167,27 @@ TYPED_TEST(BoutFrame, TheGridsCornersChoiceAndCountInTurnAreCharged) {
     }
 }
 
+// The count in turn is stepped in place and compared as it then stands:
+// INC [refresh] reads it, CMP [refresh],8 reads it again.
+TYPED_TEST(BoutFrame, TheGridsCountInTurnIsReadByItsIncAndItsCompare) {
+    using P = TypeParam;
+    for (const auto& [refresh, next] : {std::pair<uint16_t, uint16_t>{4, 5}, {8, 0}}) {
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_grid_refresh, refresh);
+        m.set_ds_word(P::ds::bout_selected_camera, 7);
+        ReadLog log;
+        size_t clipped = 0;
+        m.fake(P::Rid::front_clip_full_screen).action = [&] { clipped = log.all().size(); };
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        ASSERT_NE(clipped, 0u);
+        const std::vector<ReadSeen> after(log.all().begin() + long(clipped), log.all().end());
+        EXPECT_EQ(read_letters(after, cpu_linear(P::dgroup, 0), {{P::ds::bout_grid_refresh, 'r'}}), "rr") << refresh;
+        EXPECT_EQ(m.ds_word(P::ds::bout_grid_refresh), next);
+    }
+}
+
 // The round's end stores: from the frame's CALL the JMP past the grid, the
 // remaining time (4 + 5: no time left), the phase's test, then the size's
 // and the camera's copies and the buffer flag by the tests its way takes,
