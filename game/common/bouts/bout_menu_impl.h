@@ -60,9 +60,11 @@ void stop_entry(Here<P>& R) {
     R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);
     R.block(3);
     if (cpu_regs.AX != 0) {
-        const bool round_0 = R.ds_word(P::ds::round_counter) == 0;
-        R.block(round_0 ? 4 : 3);  // MOV [result],7 / CMP [round],0 / JNZ (/ MOV [round],1)
+        // MOV [result],7 / CMP [round],0 / JNZ (/ MOV [round],1): the
+        // result stored before the round is looked at.
         R.set_ds_word(P::ds::bout_result, STOPPED_FROM_MENU);
+        const bool round_0 = R.ds_word(P::ds::round_counter) == 0;
+        R.block(round_0 ? 4 : 3);
         if (round_0) R.set_ds_word(P::ds::round_counter, 1);
     } else {
         begin_menu(R);

@@ -16,6 +16,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -219,6 +220,36 @@ TYPED_TEST(InFightMenu, StopEntryDecidesTheWinner) {
         EXPECT_EQ(w.log.count("career_stop_fight_dialog()"), c.dialog == 0xFFFF ? 0u : 1u) << c.sel0 << c.sel1;
         EXPECT_EQ(w.m.ds_word(P::ds::bout_winner), c.winner) << c.sel0 << c.sel1 << " " << c.dialog;
         EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 7);
+    }
+}
+
+// A confirmed stop stores the result (MOV [result],7) before its CMP
+// [round],0 reads the round: at the result's store the round is not yet
+// read after the answer.
+TYPED_TEST(InFightMenu, AConfirmedStopStoresTheResultBeforeItLooksAtTheRound) {
+    using P = TypeParam;
+    for (uint16_t round : {0, 2}) {
+        Menu<P> w;
+        w.m.set_ds_word(P::ds::round_counter, round);
+        ReadLog log;
+        size_t answered = 0;  // the log's length at the question's return
+        w.m.fake(P::Rid::career_question_dialog).action = [&] { answered = log.all().size(), cpu_regs.AX = 1; };
+        write_watch_detail::seen.clear();
+        {
+            // Each store of the result notes how long the read log then is.
+            WriteWatch watch(cpu_linear(P::dgroup, P::ds::bout_result), [](uint32_t, uint16_t) {
+                write_watch_detail::seen.push_back(uint16_t(read_log_detail::seen.size()));
+            });
+            EXPECT_EQ(w.run(1), 1);
+        }
+        ASSERT_EQ(write_watch_detail::seen.size(), 1u);
+        const ReadSeen round_read{cpu_linear(P::dgroup, P::ds::round_counter), 2};
+        EXPECT_EQ(std::count(log.all().begin() + long(answered), log.all().begin() + write_watch_detail::seen[0],
+                             round_read),
+                  0)
+            << round;
+        EXPECT_EQ(w.m.ds_word(P::ds::bout_result), 7);
+        EXPECT_EQ(w.m.ds_word(P::ds::round_counter), round == 0 ? 1 : round);
     }
 }
 
