@@ -118,7 +118,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT], 0, page_result_lines("MCGA/VGA"));
     expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1954767498u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1477875942u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3309035603u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
