@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603374u, 0x4e9a8e266fc8bde1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603181u, 0x4e9a8e266fc8bde1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462169u, 0x7ed164631c22bf31u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462169u, 0x3272ac0caf52aefdu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333402u, 0xea95e0d70d486bdbu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333705u, 0xea95e0d70d486bdbu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056985u, 0x4af9a3b06572981cu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058300u, 0x8ee23e71a01a26ccu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600906u, 0xb127da5bbcc784d2u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600911u, 0xb127da5bbcc784d2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459992u, 0xe23c5fea4a48cba0u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459501u, 0xf5e4c1ae2bc04296u);
     return w;
 }
 
