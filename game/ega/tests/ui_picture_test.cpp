@@ -55,15 +55,21 @@ TEST(EgaPicture, BandLinesBySixOrTwelveByTheFightPhase) {
     }
 }
 
+// The pictures of these tests: a header of width 16, height 21 at x 10,
+// y 30, drawn at a horizontal scale of 8.
+constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
+void put_picture(M& m) {
+    const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
+    for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
+    m.set_ds_word(ds::pixel_scale_x, 8);
+}
+
 // Drawn in the back buffer, then copied from x, y to x + width x scale,
 // y + height, to page 1 when page 0 is current and to page 0 otherwise.
 TEST(EgaPicture, ThePictureIsCopiedToThePageNotCurrent) {
     for (uint16_t page : {uint16_t(0), uint16_t(1)}) {
         M m;
-        constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
-        const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
-        for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
-        m.set_ds_word(ds::pixel_scale_x, 8);
+        put_picture(m);
         m.set_ds_word(ds::surf_shown_page, page);
         std::vector<std::string> steps;
         Fake& back = m.fake(Rid::surf_select_back_buffer);
@@ -100,10 +106,7 @@ std::vector<std::string> steps;
 // the height, and the right edge reads the width and then the scale.
 TEST(EgaPicture, TheCopysEdgesLoadThePictureAgainBottomFirst) {
     M m;
-    constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
-    const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
-    for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
-    m.set_ds_word(ds::pixel_scale_x, 8);
+    put_picture(m);
     ReadLog reads;
     std::vector<std::string> draw_reads, copy_reads;
     auto named = [&reads] {
@@ -139,10 +142,7 @@ TEST(EgaPicture, TheCopysEdgesLoadThePictureAgainBottomFirst) {
 // each other and from the height, so a copy made from the wrong word shows.
 TEST(EgaPicture, TheCopyReadsYAgainAfterThePagesCall) {
     M m;
-    constexpr uint16_t SEG = 0x7000, OFF = 0x0040;
-    const uint16_t header[6] = {10, 30, 0, 0, 16, 21};
-    for (int i = 0; i < 6; i++) m.poke_word(SEG, uint16_t(OFF + 2 * i), header[i]);
-    m.set_ds_word(ds::pixel_scale_x, 8);
+    put_picture(m);
     ReadLog reads;
     const uint32_t pic = uint32_t(SEG) * 16 + OFF;
     auto named = [&] {

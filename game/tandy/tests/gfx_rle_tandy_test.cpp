@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -824,6 +825,21 @@ void write_nibble_maps(M& m) {
     }
 }
 
+// The byte-a-pixel decoder's fixture: the card, the colour maps and the
+// small surface selected over its ground.
+void ready_small(M& m) {
+    tandy_card(m);
+    write_nibble_maps(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+}
+
+// A bitmap's eight header words at BITMAP, its stream after them.
+void poke_bitmap(M& m, const std::array<uint16_t, 8>& header, const std::vector<uint8_t>& stream, uint16_t at = BITMAP + 16) {
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[size_t(i)]);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(at + i), {stream[i]});
+}
+
 // The pixels of a byte-a-pixel stream, -1 for a transparent one.
 std::vector<int> decode_pixels(const std::vector<uint8_t>& stream) {
     std::vector<int> px;
@@ -863,9 +879,7 @@ TEST(TandyRle, ByteAPixelPicturesFollowTheNibbleMapRules) {
                         const uint8_t pair = pair_of(px[k]);
                         want.set(col, y + row, (col & 1) != phase ? pair & 0x0F : pair >> 4);
                     }
-                    const uint16_t header[8] = {width, 9, 2, 1, uint16_t(x), uint16_t(header_y), 0, 0};
-                    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-                    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+                    poke_bitmap(m, {width, 9, 2, 1, uint16_t(x), uint16_t(header_y), 0, 0}, stream);
                     const Far bm{BITMAP, BITMAP_SEG};
                     CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {bm})
                                    : entry == 1 ? m.call(Rid::gfx_draw_rle_bitmap_remapped_at_tandy, {bm, x, y})
@@ -890,13 +904,8 @@ TEST(TandyRle, TheByteAPixelEntriesTakeXThenY) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
         M m;
-        tandy_card(m);
-        write_nibble_maps(m);
-        paint_ground(SMALL);
-        select(m, SMALL);
-        const uint16_t header[8] = {3, 2, 2, 1, 5, 3, 0, 0};
-        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-        m.poke(BITMAP_SEG, uint16_t(BITMAP + 16), {0x00});
+        ready_small(m);
+        poke_bitmap(m, {3, 2, 2, 1, 5, 3, 0, 0}, {0x00});
         std::vector<ReadSeen> seen;
         CallResult r;
         {
@@ -935,13 +944,8 @@ TEST(TandyRle, TheByteAPixelDecoderReadsEachWordAtItsStep) {
         for (int16_t y : {int16_t(3), int16_t(2)}) {
             SCOPED_TRACE(std::to_string(e.args) + " argument words, y " + std::to_string(y));
             M m;
-            tandy_card(m);
-            write_nibble_maps(m);
-            paint_ground(SMALL);
-            select(m, SMALL);
-            const uint16_t header[8] = {3, 2, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), 4, uint16_t(y), 0, 0};
-            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-            for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+            ready_small(m);
+            poke_bitmap(m, {3, 2, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), 4, uint16_t(y), 0, 0}, stream);
             const Far bm{BITMAP, BITMAP_SEG};
             std::vector<ReadSeen> seen;
             {
@@ -997,14 +1001,8 @@ TEST(TandyRle, ACodedPartTakesLeftFromTheFrameAgainForItsCountOrItsSub) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.run) + " pixels");
         M m;
-        tandy_card(m);
-        write_nibble_maps(m);
-        paint_ground(SMALL);
-        select(m, SMALL);
-        const uint16_t header[8] = {3, 2, 0, 0, 4, 3, 0, 0};
-        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-        const uint8_t stream[] = {c.run, 0x05, 0x00};
-        for (size_t i = 0; i < sizeof stream; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        ready_small(m);
+        poke_bitmap(m, {3, 2, 0, 0, 4, 3, 0, 0}, {c.run, 0x05, 0x00});
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
@@ -1021,13 +1019,8 @@ TEST(TandyRle, ACodedPartTakesLeftFromTheFrameAgainForItsCountOrItsSub) {
 TEST(TandyRle, ATransparentRunAddsTheWidthThroughAxToLeftInEachPass) {
     const std::vector<uint8_t> stream = {0x07, 0xFF, 0x00};  // 7 transparent pixels over rows of 3
     M m;
-    tandy_card(m);
-    write_nibble_maps(m);
-    paint_ground(SMALL);
-    select(m, SMALL);
-    const uint16_t header[8] = {3, 4, 0, 0, 4, 2, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+    ready_small(m);
+    poke_bitmap(m, {3, 4, 0, 0, 4, 2, 0, 0}, stream);
     std::vector<ReadSeen> seen;
     CallResult r;
     {
@@ -1057,13 +1050,8 @@ TEST(TandyRle, TheByteAPixelDecoderKeepsItsWalkInTheFrameAndPollsItsLoops) {
     constexpr uint16_t S = BITMAP + 16;  // the stream
     const std::vector<uint8_t> stream = {0xFB, 0x10, 0x11, 0x12, 0x13, 0x14, 0x05, 0xFF, 0x03, 0x07, 0x00};
     M m;
-    tandy_card(m);
-    write_nibble_maps(m);
-    paint_ground(SMALL);
-    select(m, SMALL);
-    const uint16_t header[8] = {3, 2, 0, 0, 5, 3, 0, 0};
-    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(S + i), {stream[i]});
+    ready_small(m);
+    poke_bitmap(m, {3, 2, 0, 0, 5, 3, 0, 0}, stream, S);
     const uint16_t bp = uint16_t(M::STACK_TOP - 4 - 6);  // below the argument, the far return address and BP
     for (uint16_t at = uint16_t(bp - 0x20); at < bp; at++) m.poke(Tandy::dgroup, at, {0xEE});
     PollTrail trail(m.traces);
@@ -1140,9 +1128,7 @@ TEST(TandyRle, TheRemappedDecodersStretchesHoldTheirSteps) {
         tandy_card(m);
         paint_ground(SMALL);
         select(m, SMALL);
-        const uint16_t header[8] = {c.width, 2, 0, 0, uint16_t(c.x), 2, 0, 0};
-        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
-        for (size_t i = 0; i < c.stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        poke_bitmap(m, {c.width, 2, 0, 0, uint16_t(c.x), 2, 0, 0}, c.stream);
         std::vector<uint64_t> at;
         uint64_t start = 0;
         {
