@@ -178,7 +178,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     // drawer's nibbles from an odd x, pixel i at (x + i) & FFFFh, wrap to
     // the row's start.
     const auto fits = [&](uint16_t bytes, uint32_t pixels) {
-        const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
+        const bool wraps = !opaque && odd && x + pixels > 0x10000;
         const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
         const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
         const uint16_t table = first_entry;
@@ -187,7 +187,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         // The transparent drawer changes only the nibbles of set bits: its
         // rows are bound by their ink where the pixels do not wrap.
         return opaque || wraps ? glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
-                               : glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(x & 1), 2}, row_at);
+                               : glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(odd), 2}, row_at);
     };
     for (bool first_row = true;; first_row = false) {
         // MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]; the row's count.

@@ -16,8 +16,8 @@ namespace mod_text_detail {
 // row is y1 + 1 pushes it by MOV, INC and PUSH (`side_bar`). The entry (the
 // frame, w and h worked out and kept in the two locals, w's CMP and JLE)
 // is the caller's. The opaque outline removes the last side bar's words
-// with its ADD SP; the XOR outline leaves them to MOV SP,BP
-// (`last_add_sp`), which is how its longer sides fit in its 140 bytes.
+// with its ADD SP; the XOR outline, whose side bars start a row below,
+// leaves them to MOV SP,BP, which is how its longer sides fit in its 140 bytes.
 constexpr uint32_t BAR = 7;
 constexpr int W = -2, H = -4;  // the locals w and h
 constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, COLOUR = 4;
@@ -34,7 +34,7 @@ void bar(Here<P>& R, typename P::Rid fill, int column, int row, bool row_below, 
         R.call_far(fill, x, y, int16_t(1), length, colour);
 }
 template <class P>
-void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_bar, bool last_add_sp) {
+void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_bar) {
     if (int16_t(R.local(W)) > 0) {
         R.block(BAR);
         bar(R, fill, X1, Y1, false, true);
@@ -48,7 +48,7 @@ void outline(Here<P>& R, typename P::Rid fill, bool side_below, uint32_t side_ba
         bar(R, fill, X1, Y1, side_below, false);
         R.block(1 + side_bar);
         bar(R, fill, X2, Y1, side_below, false);
-        if (last_add_sp) R.block(1);
+        if (!side_below) R.block(1);  // the opaque outline's ADD SP
     }
     R.block(3);  // MOV SP,BP; POP BP; RETF
 }
@@ -103,7 +103,7 @@ void mod_draw_frame() {
         const uint16_t y2 = R.arg(Y2);
         R.set_local(H, uint16_t(y2 - R.arg(Y1)));
     }
-    outline(R, P::Rid::gfx_fill_rect_clipped, false, BAR, true);
+    outline(R, P::Rid::gfx_fill_rect_clipped, false, BAR);
     R.leave_ret_far();
 }
 
@@ -122,7 +122,7 @@ void mod_draw_frame2() {
         const uint16_t y2 = R.arg(Y2);
         R.set_local(H, uint16_t(y2 - R.arg(Y1) - 1));
     }
-    outline(R, P::Rid::gfx_xor_rect_clipped, true, BAR + 2, false);
+    outline(R, P::Rid::gfx_xor_rect_clipped, true, BAR + 2);
     R.leave_ret_far();
 }
 
