@@ -400,8 +400,7 @@ void career_name_in_use() {
     // The roster's search has no test of the pointer: the host only looks,
     // through the peek, so that a roster that did not load is not searched
     // through 0:0.
-    const bool roster_held = !is_null(Far{Here<P>::peek_word(P::dgroup, P::ds::roster_buffer),
-                                          Here<P>::peek_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2))});
+    const bool roster_held = Here<P>::peek_dword(P::dgroup, P::ds::roster_buffer) != 0;
     R.block(3);  // found's compare and jump; i := 0
     if (!found && roster_held) {
         for (uint16_t i = 0; i < ROSTER; i++) {

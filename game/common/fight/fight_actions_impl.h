@@ -285,11 +285,12 @@ void fight_boxer_set_state() {
     R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
     R.set_local(SLOT_AT, uint16_t(record + rec::slots));
     R.set_local(INDEX, 0);
+    auto slot_into_bx = [&R] { return R.local(SLOT_AT); };
     bool found = false;
     uint16_t s = 0;  // BX
     for (;;) {
         R.block(3);  // the slot into BX, the free byte's CMP and JNZ
-        s = R.local(SLOT_AT);
+        s = slot_into_bx();
         if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
             found = true;
             break;
@@ -305,7 +306,6 @@ void fight_boxer_set_state() {
         cpu_regs.AX = 0;
         return out();
     }
-    auto slot_into_bx = [&R] { return R.local(SLOT_AT); };
     R.set_ds_byte(uint16_t(s + slot::free), 0);
     uint16_t e = entry();
     const uint8_t mode = R.ds_byte(uint16_t(e + 5));
