@@ -114,21 +114,18 @@ void fight_reset_boxers() {
     R.block(9);
     R.set_local(BOXER, 0);
     uint16_t s = P::ds::player_stats;  // SI
-    for (;;) {
-        if (s16(R.local(BOXER)) >= 2) break;
+    while (s16(R.local(BOXER)) < 2) {
         R.poll();
         // The nine stores of 0, the judge's 0, JMP and the first test.
         R.block(13);
         const uint16_t counters[] = {0x06, 0x08, 0x00, 0x02, 0x04, 0x0A, 0x70, 0x6E, 0x72};
         for (uint16_t c : counters) R.set_ds_word(uint16_t(s + c), 0);
         R.set_local(JUDGE, 0);
-        for (;;) {
-            if (s16(R.local(JUDGE)) >= 3) break;
+        while (s16(R.local(JUDGE)) < 3) {
             R.poll();
             R.block(4);  // the slot's 0, JMP, CMP and JL
             R.set_local(SLOT, 0);
-            for (;;) {
-                if (s16(R.local(SLOT)) >= 15) break;
+            while (s16(R.local(SLOT)) < 15) {
                 R.poll();
                 // 30 times the judge (MOV, MOV CX, MUL), the slot doubled
                 // in BX and added, the store; INC, CMP and JL.

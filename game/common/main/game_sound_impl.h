@@ -156,17 +156,21 @@ void game_load_song() {
     R.block(2);  // PUSH CS and the near CALL
     R.call_far(P::Rid::game_stop_music);
     R.block(3);
-    if (R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS) {
-        // The disk word pushed first, then the name from its table (MOV
-        // BX,[BP+6]; SHL BX,1; PUSH [table+BX]).
-        R.block(3);
-        const uint16_t disk = disk_of(R, P::ds::disk_table_a);
-        const uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * R.arg(0)));
-        R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
-        // ADD SP,4; the name read again from its table (MOV BX,[BP+6]; SHL
-        // BX,1; PUSH [table+BX]: the callee may have changed BX); CALL.
+    const bool packed = R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS;
+    // The name from its table, packed or raw (MOV BX,[BP+6]; SHL BX,1;
+    // PUSH [table+BX]).
+    const uint16_t names = packed ? uint16_t(P::ds::packed_song_names) : uint16_t(P::ds::raw_song_names);
+    const auto name_of = [&] { return R.ds_word(uint16_t(names + 2 * R.arg(0))); };
+    // The disk word pushed first, then the name.
+    R.block(3);
+    const uint16_t disk = disk_of(R, P::ds::disk_table_a);
+    const uint16_t name = name_of();
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    if (packed) {
+        // ADD SP,4; the name read again from its table (the callee may have
+        // changed BX); CALL.
         R.block(5);
-        R.call_far(P::Rid::res_load_packed, R.ds_word(uint16_t(P::ds::packed_song_names + 2 * R.arg(0))));
+        R.call_far(P::Rid::res_load_packed, name_of());
         // ADD SP,2; the block kept (two MOVs); the count (MOV, PUSH), the
         // buffer's segment and the block's pushed; CALL.
         R.block(8);
@@ -177,15 +181,11 @@ void game_load_song() {
         R.call_far(P::Rid::mem_free, block);
         R.block(1);  // the JMP past the raw song's load (its ADD SP is the join's)
     } else {
-        R.block(3);  // as above, from the raw songs' table
-        const uint16_t disk = disk_of(R, P::ds::disk_table_a);
-        const uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * R.arg(0)));
-        R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
         // ADD SP,4; the buffer's two words pushed, the name read again from
         // its table and pushed (three); CALL.
         R.block(7);
         const Far buffer = pushed_ds_far(R, P::ds::song_buffer);
-        R.call_far(P::Rid::sys_load_file_into, R.ds_word(uint16_t(P::ds::raw_song_names + 2 * R.arg(0))), buffer);
+        R.call_far(P::Rid::sys_load_file_into, name_of(), buffer);
     }
     // ADD SP; the name (MOV, PUSH) and the two far pointers' words pushed;
     // CALL.
