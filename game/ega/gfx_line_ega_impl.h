@@ -1,6 +1,7 @@
 // The EGA program's line drawer (see gfx_line_ega.h).
 #pragma once
 
+#include "game/common/add_adc.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_line_ega.h"
 #include "game/ega/planar.h"
@@ -59,9 +60,7 @@ void exit(Here<P>& R, Ip at) {
 // The x or y accumulator step by the slope, with its carry or borrow.
 template <class P>
 void add_slope(Here<P>& R, int frac, int whole, uint16_t slope) {
-    const uint32_t f = uint32_t(R.local(frac)) + slope;
-    R.set_local(frac, uint16_t(f));
-    R.set_local(whole, uint16_t(R.local(whole) + (f >> 16)));
+    add_adc_local(R, frac, whole, slope);
 }
 template <class P>
 void sub_slope(Here<P>& R, int frac, int whole, uint16_t slope) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/common/add_adc.h"
 #include "game/common/geometry/shape_convert_room.h"
 #include "game/common/held_steps.h"
 #include "game/common/modules/shape_file_lookup.h"
@@ -268,11 +269,7 @@ void gfx_planar_archive_paragraphs_ega() {
     const uint32_t first = uint32_t(int32_t(int16_t(n * 8 + 16)));
     R.set_local(S_LOW, uint16_t(first));
     R.set_local(S_HIGH, uint16_t(first >> 16));
-    const auto add = [&R](uint16_t v) {
-        const uint32_t low = uint32_t(R.local(S_LOW)) + v;
-        R.set_local(S_LOW, uint16_t(low));
-        R.set_local(S_HIGH, uint16_t(R.local(S_HIGH) + (low >> 16)));
-    };
+    const auto add = [&R](uint16_t v) { add_adc_local(R, S_LOW, S_HIGH, v); };
     for (int16_t i = 0; i < n; i++) {
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, pushed_arg_far(R, 0), i);

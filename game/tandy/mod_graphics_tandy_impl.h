@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "game/common/add_adc.h"
 #include "game/common/held_steps.h"
 #include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
@@ -121,16 +122,6 @@ void convert(Here<P>& R, bool bytes) {
     R.leave_ret_far();
 }
 
-// ADD [BP-4],low and ADC [BP-2],high: the sum's two frame words each read
-// and written back in turn, the carry from the low into the high.
-template <class P>
-void add_to_sum(Here<P>& R, uint32_t v) {
-    const uint32_t low = uint32_t(R.local(-4)) + uint16_t(v);
-    R.set_local(-4, uint16_t(low));
-    const uint16_t high = R.local(-2);
-    R.set_local(-2, uint16_t(high + (v >> 16) + (low >> 16)));
-}
-
 // The paragraphs of a rebuilt table: 16 + 8 a name and offset, each entry
 // with its header, the whole rounded by a sixteenth, through the long
 // divide in place. The sum lives in the two frame words from its set-up on
@@ -166,21 +157,21 @@ void paragraphs(Here<P>& R, bool bytes) {
             R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(w)), int32_t(int16_t(h)));
             // Then INC SI and the JMP back to the test.
             R.block(6 + 2);
-            add_to_sum(R, uint32_t(int32_t(dx_ax()) >> 1));
+            add_adc_local(R, -4, -2, uint32_t(int32_t(dx_ax()) >> 1));
         } else {
             // ADD SP; ES:BX from DX:AX; MOV and IMUL; CWD and the 32-bit
             // product by four (SHL, RCL twice); the 32-bit adds of the
             // product and of 16; INC SI and the JMP back.
             R.block(14 + 2);
-            add_to_sum(R, uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))));
+            add_adc_local(R, -4, -2, uint32_t(4 * int32_t(int16_t(uint16_t(uint32_t(w) * h)))));
         }
-        add_to_sum(R, 16);
+        add_adc_local(R, -4, -2, 16);
         R.poll();
     }
     // The 16 added (ADD, ADC); the divisor's two words pushed (XOR, PUSH;
     // MOV, PUSH); the sum's address pushed (LEA, PUSH); the CALL.
     R.block(9);
-    add_to_sum(R, 16);
+    add_adc_local(R, -4, -2, 16);
     R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(-4), int32_t(16));
     R.block(5);  // MOV AX,[BP-4]; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = R.local(-4);

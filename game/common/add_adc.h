@@ -1,0 +1,13 @@
+// ADD [low],v and ADC [high],v's high word (0 for a 16-bit v) on two frame
+// words of a routine's: each read and written back in turn, the low word
+// first, its carry into the high.
+#pragma once
+
+#include <cstdint>
+
+inline void add_adc_local(const auto& R, int low, int high, uint32_t v) {
+    const uint32_t sum = uint32_t(R.local(low)) + uint16_t(v);
+    R.set_local(low, uint16_t(sum));
+    const uint16_t top = R.local(high);
+    R.set_local(high, uint16_t(top + (v >> 16) + (sum >> 16)));
+}
