@@ -95,6 +95,15 @@ inline bool read_cut_run(const auto& R, uint16_t counter, bool before, CutRun& r
 // its fraction (two loads, the add of 8000h and the carry into x: 4); x and
 // the rounded row's fraction (two loads, the add, the jump on its carry: 4,
 // one more where the walk starts a row lower).
+// A shallow edge's start: its y fraction rounded by a half, the walk a row
+// lower on the carry; the fraction left is the walk's.
+inline uint16_t shallow_start(const auto& R, const Edge& e) {
+    const uint32_t start = uint32_t(e.frac_y) + 0x8000;
+    R.block(start >> 16 ? 5 : 4);
+    if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
+    return uint16_t(start);
+}
+
 template <class P, class Visit>
 void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit) {
     cpu_regs.DI = uint16_t(t1 + 2 * e.start_y);
@@ -147,10 +156,7 @@ void walk_rows_from(Here<P>& R, const Edge& e, uint16_t t1, Ip jump, Visit visit
     case 7:
     case 8: {
         const int step = e.direction == 8 ? 1 : -1;
-        const uint32_t start = uint32_t(e.frac_y) + 0x8000;
-        R.block(start >> 16 ? 5 : 4);
-        if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
-        uint16_t f = uint16_t(start);
+        uint16_t f = shallow_start(R, e);
         int16_t x = e.start_x, row_first = x;
         for (int16_t n = e.count;;) {
             R.block(6);
@@ -292,10 +298,7 @@ void side_fill_shallow(Here<P>& R, const Edge& e, uint16_t t1) {
     R.block(7);
     const bool rising = e.direction == 8;
     const int step = rising ? 1 : -1;
-    const uint32_t start = uint32_t(e.frac_y) + 0x8000;
-    R.block(start >> 16 ? 5 : 4);
-    if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
-    uint16_t f = uint16_t(start);
+    uint16_t f = shallow_start(R, e);
     int16_t x = e.start_x;
     const uint16_t first_side = rising ? 0 : TABLE2_DISTANCE, last_side = rising ? TABLE2_DISTANCE : 0;
     // x before table 1's entry of the row, or past table 2's.
