@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career/career_fight.h"
+#include "game/common/career/career_held.h"
 #include "game/kit/routine.h"
 
 namespace career_fight_detail {
@@ -166,7 +167,7 @@ void career_play_fight() {
         R.block(4);  // the 0 pushed (MOV, PUSH), PUSH CS, CALL
         R.call_far(P::Rid::career_load_data_file, uint16_t(0));
         R.block(5);  // POP CX; the buffer's two words tested, the jump
-        if (!is_null(R.ds_far(P::ds::career_buffer))) {
+        if (career_held(R)) {
             // The entry's far pointer from the selection (MOV, IMUL, LES,
             // ADD, ADD: the selection, then the buffer's two words read
             // again), its two words kept.

@@ -7,6 +7,7 @@
 #include "game/common/load_notes.h"
 #include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
+#include "game/common/career/career_held.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 
@@ -151,7 +152,7 @@ void career_load_data_file() {
     const bool create = R.arg(0) != 0;
     R.block(create ? 5 : 4);
     // A new file: only its count is set, the entries hold what the block held.
-    if (create && is_null(R.ds_far(P::ds::career_buffer))) {
+    if (create && !career_held(R)) {
         b = alloc_new(R, P::ds::career_data_name);
         R.set_ds_far(P::ds::career_buffer, b);
         R.block(4);  // the pointer stored; the count's 0 through ES
@@ -201,7 +202,7 @@ void career_store_profile() {
     R.block(6);  // the frame, the argument pushed (MOV, PUSH), PUSH CS and the call
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
-    if (is_null(R.ds_far(P::ds::career_buffer))) {  // a file without entries: nothing to store or write
+    if (!career_held(R)) {  // a file without entries: nothing to store or write
         R.block(2);
         return R.leave_ret_far();
     }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include "game/kit/save_replacing.h"
 #include "game/common/geometry/surf_buffer_impl.h"
+#include "game/common/career/career_held.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 #include "machine/links.h"
@@ -30,12 +31,6 @@ Far file(Here<P>& R) {
     return R.ds_far(P::ds::career_buffer);
 }
 
-// Whether a career file is held: nothing is deleted from or saved out of
-// a missing one.
-template <class P>
-bool held(Here<P>& R) {
-    return !is_null(R.ds_far(P::ds::career_buffer));
-}
 
 // The count byte, signed: a file is full from 10 up.
 template <class P>
@@ -260,7 +255,7 @@ void career_manage_screen() {
             redraw(R);
             break;
         case DELETE:
-            if (held(R) && stored(R) > 1) {
+            if (career_held(R) && stored(R) > 1) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
                 R.block(5);
@@ -299,7 +294,7 @@ void career_manage_screen() {
             R.call_far(P::Rid::fight_pause_on);
             break;
         case SAVE:
-            if (held(R) && stored(R) > 1) {
+            if (career_held(R) && stored(R) > 1) {
                 R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
                 R.block(5);

@@ -4,6 +4,7 @@
 
 #include "game/common/career/career_select.h"
 #include "game/common/geometry/surf_buffer_impl.h"
+#include "game/common/career/career_held.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 
@@ -67,7 +68,7 @@ void career_select_boxers_screen() {
     // (2), in the career mode the count through ES (LES BX, CMP, the jump).
     // The mode stays in the frame: each test and push after a call reads
     // it. The LES reads the buffer's two words again.
-    const bool no_file = is_null(R.ds_far(P::ds::career_buffer));
+    const bool no_file = !career_held(R);
     const bool career_mode = !no_file && R.arg(0) == 0;
     R.block(no_file ? 4 : career_mode ? 9 : 6);
     bool one_boxer = false;

@@ -7,6 +7,7 @@
 #include "game/common/career/career_playable.h"
 #include "game/common/career/career_view.h"
 #include "game/common/pack_room.h"
+#include "game/common/career/career_held.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 
@@ -491,7 +492,7 @@ void career_draw_boxer_view() {
     // The buffer's two words tested (MOV, OR) and the jump; with a buffer,
     // LES BX of it (its two words read again), the count compared with 1
     // and the jump.
-    const bool held = !is_null(R.ds_far(P::ds::career_buffer));
+    const bool held = career_held(R);
     R.block(held ? 6 : 5);
     bool panel = false;
     if (held) {
