@@ -6,6 +6,7 @@
 #include "game/cga/cga_blit.h"
 #include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/held_steps.h"
 #include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
 
@@ -32,13 +33,7 @@ inline void frame(const Routine& R, uint16_t locals, bool segment_first = false)
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
-inline void leave(const Routine& R, uint16_t locals, Ip at) {
-    R.block(6, at);
-    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, locals));  // ADD SP,n: its flags stay
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
-}
+inline void leave(const Routine& R, uint16_t locals, Ip at) { held_steps::drop_ds_tail(R, locals, at); }
 
 // A source byte shifted right by b bits into AL with the carry in DH, its
 // low bits moved up into AH and on into DH as the next carry.

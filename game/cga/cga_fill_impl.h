@@ -7,6 +7,7 @@
 #include "game/cga/cga_fill.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/held_steps.h"
+#include "game/common/swap_bytes.h"
 #include "game/kit/alu.h"
 #include "machine/cpu.h"
 
@@ -24,8 +25,6 @@ constexpr int LEFT_KEEP = -5, RIGHT_KEEP = -6, LEFT_PAT = -8, RIGHT_PAT = -10, C
 constexpr uint16_t LOCALS = 12;
 // The stray entry 47DAh's first instruction: ADD [BP+DI-07AAh],CL.
 constexpr uint16_t STRAY_DISPLACEMENT = 0x07AA;
-
-inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
 // The row loops' heads: whole bytes only (case 4) for a count of 1, an odd
 // count of 3 or more and an even count; whole bytes and the right edge

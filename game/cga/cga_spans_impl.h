@@ -4,6 +4,7 @@
 
 #include "game/cga/cga_spans.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/swap_bytes.h"
 #include "game/kit/alu.h"
 
 namespace cga_spans_detail {
@@ -15,8 +16,6 @@ constexpr uint32_t PAINT = 8;  // the pattern spans' paint of one byte through i
 // one write: MOV AL,ES:[DI]; MOV BL,AL; XOR AL with the pattern byte; AND
 // AL with the mask; XOR AL,BL; MOV ES:[DI],AL.
 constexpr uint32_t MERGE = 6;
-
-inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
 // The byte at ES:DI takes the pixels of mask m from the pattern byte c: one
 // read and one write.
@@ -137,7 +136,6 @@ inline void pattern_exit(const Routine& R) {  // POP DI; POP SI; MOV SP,BP; POP 
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
-
 
 }  // namespace cga_spans_detail
 

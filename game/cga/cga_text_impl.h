@@ -9,6 +9,7 @@
 #include "game/common/gfx_cells.h"
 #include "game/common/glyph_ink.h"
 #include "game/common/glyph_room.h"
+#include "game/common/swap_bytes.h"
 #include "game/kit/alu.h"
 
 namespace cga_text_detail {
@@ -23,8 +24,6 @@ constexpr uint16_t LOCALS = 10;
 constexpr int BACK = -2, FORE = -4, COLUMN = -6, ROWS = -8, ROW_ENTRY = -10;
 constexpr int INK = -4;  // the transparent body's pattern word
 constexpr uint16_t CHARACTER_LOOP = 0x532D;  // the opaque body's string loop head
-
-inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
 // PUSH BP; MOV BP,SP; SUB SP,0Ah; PUSH DS; PUSH SI; PUSH DI.
 inline void text_frame(const Routine& R) {

@@ -1,6 +1,6 @@
 // Steps the small dispatcher-held routines of the programs share: the flags
 // of ADD SP,n that removes a call's arguments, a module's entry stub and the
-// frame tail that drops twelve bytes of locals.
+// frame tails that drop a routine's locals.
 // Kept in game/common itself: the held routines of several areas and
 // programs take them.
 #pragma once
@@ -52,5 +52,14 @@ inline void drop12_tail(const auto& R, Ip at) {
     R.ret_far();
 }
 inline void drop12_tail(const auto& R) { drop12_tail(R, Ip{R.entry}); }
+
+// ADD SP,n (its flags left); POP DI; POP SI; POP DS; POP BP; RETF: the
+// blits' exit, whose frame saves DS as well, at `at`.
+inline void drop_ds_tail(const auto& R, uint16_t locals, Ip at) {
+    R.block(6, at);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, locals));
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS, Reg::BP);
+    R.ret_far();
+}
 
 }  // namespace held_steps

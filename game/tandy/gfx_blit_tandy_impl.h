@@ -6,6 +6,7 @@
 
 #include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/held_steps.h"
 #include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
 #include "game/tandy/gfx_blit_tandy.h"
@@ -76,11 +77,7 @@ uint16_t row_offset(const auto& R, uint16_t ptr) {
 inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
     const Ip at{op == Op::copy ? uint16_t(0x4BA6) : op == Op::or_ ? uint16_t(0x53AE) : R.entry};
     if (jumped_back) R.poll(at);
-    R.block(6, at);
-    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, CLIPPED_LOCALS));  // its flags stay
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
+    held_steps::drop_ds_tail(R, CLIPPED_LOCALS, at);
 }
 
 // The trailing byte's instructions: the AND's OR DH,0Fh and AND ES:[DI],DH;
@@ -380,13 +377,7 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
 
 // The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF, at
 // `at`.
-inline void plain_exit(const auto& R, Ip at) {
-    R.block(6, at);
-    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, PLAIN_LOCALS));  // its flags stay
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
-}
+inline void plain_exit(const auto& R, Ip at) { held_steps::drop_ds_tail(R, PLAIN_LOCALS, at); }
 
 // The places the unclipped AND's and OR's 130 bytes fix (see
 // plain_from_column): the halving of x, the even and the odd start, each

@@ -6,6 +6,8 @@
 
 #include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/held_steps.h"
+#include "game/common/swap_bytes.h"
 #include "game/kit/alu.h"
 #include "game/tandy/gfx_rect_tandy.h"
 
@@ -25,7 +27,6 @@ constexpr int COL0 = -16, WORDS = -14, N = -12, RIGHT_C = -10, LEFT_C = -8, RIGH
 // The case flags of the computed jump.
 constexpr uint16_t LEFT_EDGE = 8, MIDDLE = 4, RIGHT_EDGE = 2;
 
-inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 inline uint16_t both(uint8_t b) { return uint16_t(b * 0x0101); }
 
 // What tells the fill from the XOR: the edge tables, the offsets the
@@ -98,12 +99,9 @@ struct Rect {
 // and BP back, RETF.
 template <class P, bool XOR>
 void rect_exit(Here<P>& R) {
+    static_assert(LOCALS == 0x0C);
     R.pass(Rect<P, XOR>::exit_id);
-    R.block(5, Ip{Rect<P, XOR>::exit});
-    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));
-    R.pop_regs(Reg::DI, Reg::SI);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
+    held_steps::drop12_tail(R, Ip{Rect<P, XOR>::exit});
 }
 
 // The row's byte of a colour word after k swaps: the low byte is the row's.
@@ -554,7 +552,7 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
     const uint16_t c = R.arg(0);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     if ((first & 1) == 0) R.block(1);  // an even first row swaps the colour's bytes
-    cpu_regs.AX = first & 1 ? c : gfx_rect_tandy_detail::swap_bytes(c);
+    cpu_regs.AX = first & 1 ? c : swap_bytes(c);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first);
     for (;;) {
         // The row's offset and column, the count, the repeated store, the
@@ -563,7 +561,7 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.SI) + col);
         cpu_regs.CX = bytes;
         R.rep_stosb();
-        cpu_regs.AX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.AX);
+        cpu_regs.AX = swap_bytes(cpu_regs.AX);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         if (!dec_jg(rows)) break;
         R.poll();
@@ -611,7 +609,7 @@ template <class P>
 void gfx_fill_rect_column_swap_tandy() {  // 2AEC:46DA
     Here<P> R{P::Rid::gfx_fill_rect_column_swap_tandy};
     R.block(1);
-    cpu_regs.DX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.DX);
+    cpu_regs.DX = swap_bytes(cpu_regs.DX);
     gfx_rect_tandy_detail::column_from_c3<P, false>(R);
 }
 

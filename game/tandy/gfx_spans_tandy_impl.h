@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "game/common/dec_jg.h"
-#include "game/common/gfx_cells.h"
 #include "game/common/geometry/poly_fill_impl.h"
+#include "game/common/gfx_cells.h"
+#include "game/common/swap_bytes.h"
 #include "game/tandy/gfx_spans_tandy.h"
 
 namespace gfx_spans_tandy_detail {
@@ -26,8 +27,6 @@ void enter_spans(Here<P>& R) {
     R.enter(2);
     R.push_regs(Reg::SI, Reg::DI);
 }
-
-inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
 // The four nibble-mask bytes of a pattern byte, in screen order, at `at`.
 template <class P>
