@@ -125,7 +125,7 @@ inline uint32_t edge_instructions(const Kind& k) { return k.is_xor ? 5 : 6; }
 // ADD) and any count.
 inline uint32_t parity_set_up(bool even, uint32_t base, uint32_t exchanges) { return base + (even ? exchanges : 0); }
 // The TEST byte [BP+8],1 of those set-ups: true on an even row.
-inline bool even_row(const Routine& R) { return !(R.byte_at(cpu_regs.SS, R.arg_off(RY)) & 1); }
+inline bool even_row(const Routine& R) { return !(R.arg_byte(RY) & 1); }
 
 // The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
 // word loops for an odd and an even byte count.

@@ -147,7 +147,7 @@ void run(Here<P>& R, At at) {
                 continue;
             }
             R.block(4, Ip{STEP_ROW});
-            R.set_byte_at(cpu_regs.SS, R.arg_off(STEP), uint8_t(R.byte_at(cpu_regs.SS, R.arg_off(STEP)) + 1));
+            R.set_byte_at(cpu_regs.SS, R.arg_off(STEP), uint8_t(R.arg_byte(STEP) + 1));
             R.set_local(ROW_PTR, uint16_t(R.local(ROW_PTR) + TWELVE_ROW_WORDS));
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(ROW_BACK));
             R.poll(Ip{STEP_R});
@@ -198,7 +198,7 @@ void run(Here<P>& R, At at) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
-            set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_masks + (R.byte_at(cpu_regs.SS, R.arg_off(STEP)) & 7))));
+            set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_masks + (R.arg_byte(STEP) & 7))));
             cpu_regs.BX = 0;
             at = At::GROUP;
             continue;

@@ -296,8 +296,8 @@ void gfx_set_palette_register_ega() {
     // INT 10h: 14 bytes, so the service returns to 8075.
     R.block(6);
     cpu_regs.AX = SET_PALETTE;
-    set_lo(cpu_regs.BX, R.byte_at(cpu_regs.SS, R.arg_off(0)));
-    set_hi(cpu_regs.BX, R.byte_at(cpu_regs.SS, R.arg_off(1)));
+    set_lo(cpu_regs.BX, R.arg_byte(0));
+    set_hi(cpu_regs.BX, R.arg_byte(1));
     const Ip back{uint16_t(R.entry + 0x0E)};
     R.intr(0x10, back);
     R.block(2, back);  // POP BP, RETF

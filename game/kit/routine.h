@@ -630,6 +630,8 @@ struct RoutineOf {
     // Argument i counts words: arg(0) at [BP+6] in a far routine, [BP+4] in a near one.
     KIT_INLINE uint16_t arg_off(int i) const { return uint16_t(cpu_regs.BP + arg_base + 2 * i); }
     KIT_INLINE uint16_t arg(int i) const { return word_at(cpu_regs.SS, arg_off(i)); }
+    // The low byte of argument i, read alone (MOV AL,[BP+n]).
+    KIT_INLINE uint8_t arg_byte(int i) const { return byte_at(cpu_regs.SS, arg_off(i)); }
     uint32_t arg_dword(int i) const { return dword_at(cpu_regs.SS, arg_off(i)); }
     Far arg_far(int i) const { return far_at(cpu_regs.SS, arg_off(i)); }
     KIT_INLINE void set_arg(int i, uint16_t v) const { set_word_at(cpu_regs.SS, arg_off(i), v); }

@@ -61,8 +61,8 @@ void scene_set_object_params() {
     // PUSH BP; MOV BP,SP; a's low byte (MOV, MOV AH,0) kept; b's likewise;
     // INC AX; MOV BX,8; CWD; IDIV BX; CMP DX,b; JNE
     R.block(13);
-    const uint16_t a = R.byte_at(cpu_regs.SS, R.arg_off(1));
-    const uint16_t b = R.byte_at(cpu_regs.SS, R.arg_off(2));
+    const uint16_t a = R.arg_byte(1);
+    const uint16_t b = R.arg_byte(2);
     uint16_t c = uint16_t((a + 1) & 7);
     if (c == b) {
         R.block(4);  // MOV AX,DX; INC AX; CWD; IDIV BX

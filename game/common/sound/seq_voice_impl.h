@@ -954,7 +954,7 @@ void seq_pitch_bend() {
     // The word taken from the frame twice: its low byte (MOV AL, CBW), then
     // the whole word (MOV DX) for the high bits; the record loaded from the
     // local word for the store.
-    const int16_t low = int16_t(int8_t(R.byte_at(cpu_regs.SS, R.arg_off(1))));
+    const int16_t low = int16_t(int8_t(R.arg_byte(1)));
     const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(low) - 0x2000u);
     R.set_ds_word(uint16_t(R.local(RECORD) + CH_BEND), value);

@@ -1,8 +1,8 @@
 // The read log: every read of ordinary memory, through the single accessors
-// (a double word's low word first), a frame's locals, the runs of bytes and
-// words, the stack's POPs and a repeated MOVS, is seen in order while it is
-// set, in either form of the accessors and under a Tandy mapping; once it is
-// gone nothing is seen and the in-line limits are back.
+// (a double word's low word first), a frame's locals and a byte argument, the
+// runs of bytes and words, the stack's POPs and a repeated MOVS, is seen in
+// order while it is set, in either form of the accessors and under a Tandy
+// mapping; once it is gone nothing is seen and the in-line limits are back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,6 +26,8 @@ void reads_in_order() {
         (void)R::dword_at(0x4000, 0x0060);
         (void)R::local(-4);
         (void)R::local_byte(-5);
+        const R far_routine{0x1000, 0x1200, 0x1000, 6};
+        (void)far_routine.arg_byte(1);
         uint8_t b[3];
         R::bytes_at(0x4000, 0x0030, b, 3);
         uint16_t w[2];
@@ -34,10 +36,10 @@ void reads_in_order() {
         cpu_regs.ES = 0x5000, cpu_regs.SI = 0x0050, cpu_regs.DI = 0, cpu_regs.CX = 2;
         R::rep_movsb(0x4000);
         seen = log.all();
-        EXPECT_EQ(log.within(0x20000, 0x30000).size(), 4u);  // the locals and the POPs
+        EXPECT_EQ(log.within(0x20000, 0x30000).size(), 5u);  // the locals, the argument and the POPs
     }
     const std::vector<ReadSeen> want = {
-        {0x40010, 1}, {0x40020, 2}, {0x40060, 2}, {0x40062, 2}, {0x200FC, 2}, {0x200FB, 1}, {0x40030, 1}, {0x40031, 1}, {0x40032, 1},
+        {0x40010, 1}, {0x40020, 2}, {0x40060, 2}, {0x40062, 2}, {0x200FC, 2}, {0x200FB, 1}, {0x20108, 1}, {0x40030, 1}, {0x40031, 1}, {0x40032, 1},
         {0x40040, 2}, {0x40042, 2}, {0x200F0, 2}, {0x200F2, 2}, {0x40050, 1}, {0x40051, 1},
     };
     EXPECT_EQ(seen, want);
