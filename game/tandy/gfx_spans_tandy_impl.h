@@ -42,8 +42,8 @@ constexpr uint32_t EXCHANGE = 6;
 inline void exchange(const auto& R, uint16_t at) {
     for (uint16_t k = 0; k < 4; k += 2) {
         const uint16_t a = R.ds_word(uint16_t(at + k)), b = R.ds_word(uint16_t(at + 4 + k));
-        R.set_ds_word(uint16_t(at + k), b);
         R.set_ds_word(uint16_t(at + 4 + k), a);
+        R.set_ds_word(uint16_t(at + k), b);
     }
 }
 // The set-up of the pattern and dither bodies, from the entries' frame on:

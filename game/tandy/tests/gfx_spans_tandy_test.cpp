@@ -11,6 +11,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -279,6 +280,45 @@ TEST(TandySpans, WholeBytesAreStoredUnreadWhereNoPatternMasksThem) {
             EXPECT_EQ(first_difference(snapshot(WATCHED), want), -1);
         }
     }
+}
+
+// The halves are exchanged word by word as MOV AX,[a]; XCHG AX,[a+4];
+// MOV [a],AX: the XCHG writes the far word before the MOV writes the near
+// one. Each patterned and dithered entry from an even first row over two
+// rows (the set-up's exchange and one after each row): at each exchange's
+// write of a near word, its far word already holds what the near word held.
+TEST(TandySpans, TheHalvesExchangeWritesTheFarWordFirst) {
+    const struct {
+        Rid id;
+        uint16_t halves;
+    } entries[] = {{Rid::gfx_fill_spans_pattern_tandy, ds::pattern_row_masks},
+                   {Rid::gfx_fill_spans_pattern_arg_tandy, ds::pattern_row_masks},
+                   {Rid::gfx_fill_spans_dither_tandy, ds::dither_row_masks},
+                   {Rid::gfx_fill_spans_dither_args_tandy, ds::dither_row_masks}};
+    for (const auto& e : entries)
+        for (uint16_t k : {uint16_t(0), uint16_t(2)}) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(e.id)].name) + " word " + std::to_string(k));
+            const auto run = [&](uint16_t seen) {
+                Machine t(SMALL);
+                t.m.set_ds_word(ds::poly_pattern, 0x55AA);
+                const uint32_t near = cpu_linear(Tandy::dgroup, uint16_t(e.halves + k));
+                return words_seen_at_writes(near, cpu_linear(Tandy::dgroup, seen), [&] {
+                    const CallResult r = e.id == Rid::gfx_fill_spans_dither_args_tandy
+                                             ? t.m.call(e.id, {TABLE1, TABLE2, 2, 2, COLOUR, int16_t(SECOND), int16_t(0x55AA)})
+                                         : e.id == Rid::gfx_fill_spans_pattern_arg_tandy
+                                             ? t.m.call(e.id, {TABLE1, TABLE2, 2, 2, COLOUR, int16_t(0x55AA)})
+                                             : t.m.call(e.id, {TABLE1, TABLE2, 2, 2, COLOUR});
+                    ASSERT_TRUE(r.returned);
+                });
+            };
+            const std::vector<uint16_t> near = run(uint16_t(e.halves + k)), far = run(uint16_t(e.halves + 4 + k));
+            // The expansion's store, then the set-up's exchange and one a row.
+            ASSERT_EQ(near.size(), 4u);
+            ASSERT_EQ(far.size(), 4u);
+            for (size_t i = 1; i < 4; i++) {
+                EXPECT_EQ(far[i], near[i]) << "exchange " << i;
+            }
+        }
 }
 
 }  // namespace JABWELL_TEST_ID
