@@ -17,10 +17,15 @@ constexpr int ROW_BYTES = -2, PARAGRAPHS = -4, SEGMENT = -6, POOL_AT = -8;
 
 // The six clip words in the order the setters store them, each argument
 // (x0, x1, y0, y1 from argument `first` on) loaded into AX just before its
-// own stores; AX is left holding y1.
+// own stores; AX is left holding y1. With `current`, each word stored at
+// seg:ctx is stored into the current context right after (MOV [SI+f],AX;
+// MOV CS:[c],AX).
 template <class P>
-void store_clip(const auto& R, uint16_t seg, uint16_t ctx, int first) {
-    auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(seg, uint16_t(ctx + field), v); };
+void store_clip(const auto& R, uint16_t seg, uint16_t ctx, int first, bool current = false) {
+    auto put = [&](uint16_t field, uint16_t v) {
+        R.set_word_at(seg, uint16_t(ctx + field), v);
+        if (current) R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + field), v);
+    };
     cpu_regs.AX = R.arg(first);
     put(draw_ctx::line_clip_x_min, cpu_regs.AX);
     put(draw_ctx::clip_x_min, uint16_t(cpu_regs.AX >> 1));
@@ -135,22 +140,32 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
     Here<P> R{P::Rid::surf_set_context_clip_tandy};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI);
+    // PUSH BP, MOV BP,SP, PUSH DS, PUSH SI, LDS SI,[BP+6], MOV AX,[SI+2],
+    // CMP AX,CS:[8054], JZ 4197: the 18 bytes up to 4194, where a near JMP
+    // 41D5 takes the other segment's way.
     R.block(8);
     const Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
-    // MOV AX,[SI+2]; CMP AX,CS:[8054]: the record's segment, then the
-    // current one's; each set of stores loads its arguments again.
+    // The record's segment, then the current one's.
     const uint16_t own = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment));
     if (own == gfx_cell<P>(R, draw_ctx::target_segment)) {
-        R.block(14);
-        store_clip<P>(R, R.cs, P::cs::ctx_current, 2);
+        // From 4197 each argument loaded once, each of its words stored into
+        // the record and then into the current context, the x values
+        // shifted between; then this way's own exit: four loads, two
+        // shifts, six three-byte and six four-byte stores and the four exit
+        // bytes, the 62 bytes up to 41D5.
+        R.block(4 + 2 + 12 + 4, Ip{0x4197});
+        store_clip<P>(R, ctx.seg, ctx.off, 2, true);
+    } else {
+        R.block(1, Ip{0x4194});  // the JMP 41D5
+        // The last stretch, to the far return: from 41D5 the x words (two
+        // loads, four stores, two shifts: the 22 bytes up to 41EB), from
+        // 41EB the y words (two loads, two stores) and the exit's four
+        // instructions.
+        R.block(8, Ip{0x41D5});
+        R.block(8, Ip{0x41EB});
+        store_clip<P>(R, ctx.seg, ctx.off, 2);
     }
-    // The last stretch, to the far return: from 41D5 the x words (two
-    // loads, four stores, two shifts: the 22 bytes up to 41EB), from 41EB
-    // the y words (two loads, two stores) and the exit's four instructions.
-    R.block(8, Ip{0x41D5});
-    R.block(8, Ip{0x41EB});
-    store_clip<P>(R, ctx.seg, ctx.off, 2);
     R.pop_regs(Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

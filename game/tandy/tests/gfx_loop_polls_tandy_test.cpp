@@ -511,29 +511,39 @@ TEST(TandyLoopPolls, TheMiddleRowsWithNoHeadOfTheirOwnPollAtTheEntry) {
 
 // ---- The context clip setter.
 
-// Its last stretch, from 41D5 to the far return, is sixteen instructions:
-// the x words' two loads, four stores and two shifts up to 41EB, where the
-// y words' two loads and two stores and the exit's four follow.
-TEST(TandyLoopPolls, TheContextClipSettersLastBlockIsSixteenInstructions) {
+// After the frame's eight (up to the JZ) the ways part. Another segment's
+// takes the JMP at 4194 to the last stretch, from 41D5 to the far return,
+// sixteen instructions: the x words' two loads, four stores and two shifts
+// up to 41EB, where the y words' two loads and two stores and the exit's
+// four follow. The current context's segment's way, from 4197, is 22 to
+// its own far return: four loads, two shifts, twelve stores and the exit.
+TEST(TandyLoopPolls, TheContextClipSettersWaysChargeTheirOwnBlocks) {
     constexpr uint16_t RECORD = 0x0400;
-    for (bool current : {false, true}) {
-        SCOPED_TRACE(current ? "the current context's segment" : "another segment");
+    const struct {
+        bool current;
+        std::vector<std::pair<uint16_t, uint64_t>> blocks;  // after the frame's: where, and its charge
+    } cases[] = {
+        {false, {{0x4194, 1}, {0x41D5, 8}, {0x41EB, 8}}},
+        {true, {{0x4197, 22}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current ? "the current context's segment" : "another segment");
         M m;
         select(m, SMALL);
         for (uint16_t i = 0; i < 30; i += 2) m.poke_word(Tandy::dgroup, uint16_t(RECORD + i), 0);
-        m.poke_word(Tandy::dgroup, RECORD + 2, current ? SMALL.seg : uint16_t(0x7000));
+        m.poke_word(Tandy::dgroup, RECORD + 2, c.current ? SMALL.seg : uint16_t(0x7000));
         BlockLog log;
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::surf_set_context_clip_tandy, {Far{RECORD, Tandy::dgroup}, 3, 9, 2, 7}).returned);
-        ASSERT_GE(log.blocks.size(), 3u);
-        const auto& last = log.blocks.back();
-        const auto& x_words = log.blocks[log.blocks.size() - 2];
-        EXPECT_EQ(x_words.first, 0x41D5);
-        EXPECT_EQ(x_words.second - log.blocks[log.blocks.size() - 3].second, 8u);
-        EXPECT_EQ(last.first, 0x41EB);
-        EXPECT_EQ(last.second - x_words.second, 8u);
-        EXPECT_EQ(cpu_cycles, last.second) << "nothing after the last block";
-        EXPECT_GT(last.second, before);
+        ASSERT_GE(log.blocks.size(), c.blocks.size() + 1);
+        const size_t first = log.blocks.size() - c.blocks.size();
+        for (size_t i = 0; i < c.blocks.size(); i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(log.blocks[first + i].first, c.blocks[i].first);
+            EXPECT_EQ(log.blocks[first + i].second - log.blocks[first + i - 1].second, c.blocks[i].second);
+        }
+        EXPECT_EQ(cpu_cycles, log.blocks.back().second) << "nothing after the last block";
+        EXPECT_GT(log.blocks.back().second, before);
     }
 }
 

@@ -177,23 +177,30 @@ TEST(TandySurface, TheClipSetterReadsEachArgumentJustBeforeItsStores) {
 }
 
 // The context clip setter compares the record's segment, then the current
-// context's; each set of stores (the current context's when the segments
-// match, then the record's) loads each argument just before its own stores.
-TEST(TandySurface, TheContextClipSetterReadsItsArgumentsAgainForEachSetOfStores) {
-    constexpr uint16_t OWN = 0x0400, OTHER = 0x0440;
+// context's. It loads each argument once, just before its own stores; when
+// the segments match, each word goes into the record and then into the
+// current context before the next is loaded. Each case watches one word's
+// first write: the argument words read by then, and whether the same field
+// of the other context (set to EEEEh beforehand) already holds its value.
+uint32_t other_at;
+bool other_written;
+TEST(TandySurface, TheContextClipSetterLoadsEachArgumentOnceAndStoresItInBothContextsInTurn) {
+    constexpr uint16_t OWN = 0x0400, OTHER = 0x0440, UNSET = 0xEEEE;
     const struct {
         uint16_t record;
         bool current;  // the watched word is the current context's
         uint16_t field;
         const char* before;  // argument words read at its first write
         const char* all;
+        bool other_written;
     } cases[] = {
-        {OWN, true, draw_ctx::line_clip_x_min, "abc", "abcdefcdef"},
-        {OWN, true, draw_ctx::clip_y_max, "abcdef", "abcdefcdef"},
-        {OWN, false, draw_ctx::line_clip_x_min, "abcdefc", "abcdefcdef"},
-        {OWN, false, draw_ctx::clip_y_min, "abcdefcde", "abcdefcdef"},
-        {OTHER, false, draw_ctx::clip_x_max, "abcd", "abcdef"},
-        {OTHER, false, draw_ctx::clip_y_max, "abcdef", "abcdef"},
+        {OWN, true, draw_ctx::line_clip_x_min, "abc", "abcdef", true},
+        {OWN, true, draw_ctx::clip_y_max, "abcdef", "abcdef", true},
+        {OWN, false, draw_ctx::line_clip_x_min, "abc", "abcdef", false},
+        {OWN, false, draw_ctx::clip_x_max, "abcd", "abcdef", false},
+        {OWN, false, draw_ctx::clip_y_min, "abcde", "abcdef", false},
+        {OTHER, false, draw_ctx::clip_x_max, "abcd", "abcdef", false},
+        {OTHER, false, draw_ctx::clip_y_max, "abcdef", "abcdef", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.record == OWN ? "own" : "other") << " " << c.current << " " << c.field);
@@ -203,21 +210,29 @@ TEST(TandySurface, TheContextClipSetterReadsItsArgumentsAgainForEachSetOfStores)
         m.poke_word(Tandy::dgroup, OTHER + 2, 0x7000);
         args_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 12));
         args_before_write = "?";
-        const uint32_t watched = c.current ? cpu_linear(CS, uint16_t(CURRENT + c.field))
-                                           : cpu_linear(Tandy::dgroup, uint16_t(c.record + c.field));
+        const uint32_t in_current = cpu_linear(CS, uint16_t(CURRENT + c.field));
+        const uint32_t in_record = cpu_linear(Tandy::dgroup, uint16_t(c.record + c.field));
+        const uint32_t watched = c.current ? in_current : in_record;
+        other_at = c.current ? in_record : in_current;
+        m.poke_word(CS, uint16_t(CURRENT + c.field), UNSET);
+        m.poke_word(Tandy::dgroup, uint16_t(c.record + c.field), UNSET);
         std::vector<ReadSeen> seen;
         CallResult r;
         {
             ReadLog log;
             WriteWatch w(watched, [](uint32_t, uint16_t) {
-                if (args_before_write == "?") args_before_write = arg_letters(read_log_detail::seen, args_at);
+                if (args_before_write != "?") return;
+                args_before_write = arg_letters(read_log_detail::seen, args_at);
+                other_written = uint16_t(cpu_memory[other_at] | cpu_memory[other_at + 1] << 8) != UNSET;
             });
             r = m.call(Rid::surf_set_context_clip_tandy, {Far{c.record, Tandy::dgroup}, 5, 21, 1, 8});
             seen = log.all();
         }
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(args_before_write, c.before);
+        EXPECT_EQ(other_written, c.other_written);
         EXPECT_EQ(arg_letters(seen, args_at), c.all);
+        EXPECT_EQ(r.regs.AX, 8);
         const std::string segments = read_letters(seen, 0,
                                                   {{int(cpu_linear(Tandy::dgroup, uint16_t(c.record + draw_ctx::target_segment))), 'r'},
                                                    {int(cpu_linear(CS, uint16_t(CURRENT + draw_ctx::target_segment))), 'c'}});
