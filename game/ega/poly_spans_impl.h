@@ -65,12 +65,12 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
 }
 
 // The current row's layout, its ends read through the argument words: the
-// right end's pointer and word, then the left's (no text gives the two
-// loads' order; this is the one the routine has always taken).
+// left end's pointer and word, then the right's, as the planes' rows read
+// them through their cursors.
 template <class P>
 bool row_layout(const Routine& R, const Masks& t, Row& out) {
-    const int16_t x1 = int16_t(R.ds_word(R.arg(RIGHT)));
     const int16_t x0 = int16_t(R.ds_word(R.arg(LEFT)));
+    const int16_t x1 = int16_t(R.ds_word(R.arg(RIGHT)));
     return layout<P>(R, t, cpu_regs.SI, x0, x1, out);
 }
 

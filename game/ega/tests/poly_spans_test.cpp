@@ -375,6 +375,41 @@ CallResult call_spans(Spans& s, Rid id, const std::vector<int16_t>& extra) {
     }
 }
 
+// On the screen each row takes its left end first, its pointer word and
+// the word it points at, then the right end's, as the planes' rows do; the
+// advance then steps the two pointer words in place. Every entry, three
+// rows. Letters: L, R the pointer words [BP+6] and [BP+8]; l, r the ends.
+TEST(EgaSpans, OnTheScreenEachRowReadsItsLeftEndBeforeItsRight) {
+    struct Case {
+        Rid id;
+        std::vector<int16_t> extra;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, {}},
+                          {Rid::gfx_fill_spans_pattern_ega, {}},
+                          {Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}},
+                          {Rid::poly_span_dither_ega, {}},
+                          {Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        const uint32_t left_arg = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 10 - 2 * c.extra.size()));
+        const uint32_t ds = cpu_linear(Ega::dgroup, 0);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(call_spans(s, c.id, c.extra).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == left_arg) seen += 'L';
+                if (r.linear == left_arg + 2) seen += 'R';
+                if (r.linear >= ds + LEFT_TAB && r.linear < ds + LEFT_TAB + 6) seen += 'l';
+                if (r.linear >= ds + RIGHT_TAB && r.linear < ds + RIGHT_TAB + 6) seen += 'r';
+            }
+        }
+        EXPECT_EQ(seen, "LlRrLR" "LlRrLR" "LlRrLR");
+    }
+}
+
 // Every span routine leaves through POP DI; POP SI; MOV SP,BP; POP BP;
 // RETF, a run of five, on the screen and off it; on the screen after the
 // two word OUTs that put back the bit mask and the mode (MOV AX and OUT
