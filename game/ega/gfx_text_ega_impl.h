@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 
 #include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
@@ -83,11 +84,12 @@ void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t
     cpu_regs.DF = 0;
 }
 
-// A glyph to draw: its shift. The steps take the data pointer, the top-left
-// byte, the row step, the height, the width and the bytes per row from the
-// frame and the font where they use them.
+// A glyph to draw: its shift and the target its test found. The steps take
+// the data pointer, the top-left byte, the row step, the height, the width
+// and the bytes per row from the frame and the font where they use them.
 struct Glyph {
     int s;
+    bool screen;
 };
 
 // Before a glyph's first write off the screen: in every plane, each row
@@ -170,13 +172,14 @@ void walk(Here<P>& R, Draw draw) {
         // buffer's block cannot.
         if (!glyph_fits(R, dest, x)) return;
         // The row step (MOV AX,CS:[BF9E]; SUB AX,[12]; MOV [BP-2],AX) and
-        // the target's test (CMP CS:[BF8C],0A000h; JNE).
+        // the target's test (CMP CS:[BF8C],0A000h; JNE), made for every glyph.
         R.block(5);
         const uint16_t stride = ctx(R, draw_ctx::row_stride);
         const uint16_t n = font(ROW_BYTES);
         const uint16_t step = uint16_t(stride - n);
         R.set_local(ROW_STEP, step);
-        draw(Glyph{int(x & 7)});
+        const bool screen = on_screen(R);
+        draw(Glyph{int(x & 7), screen});
         // The advance added to x (MOV AX,[16]; ADD [8],AX) and the jump back.
         R.block(3);
         const uint16_t advance = font(WIDTH);
@@ -245,16 +248,22 @@ void row_bytes(Here<P>& R, uint16_t n, bool framed, uint32_t per_byte, Byte byte
 // frame keeps the code-segment offset of the plane's segment word and the
 // planes left, both stepped after every plane, present or not.
 // Its set-up: the two frame words' stores and the colour word (`word_steps`:
-// the foreground's load, and for the opaque drawer its copy and XOR).
+// the foreground's load, and for the opaque drawer its copy and XOR); a
+// colour word given as a function is loaded after the two stores.
 // Each plane: its segment word through BX, its test and jump; a present
 // plane then takes ES and its colour tests (`plane` charges them); after it
 // the colour word's SHR, ADD WORD [BP-8],2, DEC BYTE [BP-0Ah] and the jump
 // back.
-template <class P, class Plane>
-void each_plane(Here<P>& R, uint16_t bits, uint32_t word_steps, Plane plane) {
+template <class P, class Bits, class Plane>
+void each_plane(Here<P>& R, Bits colours, uint32_t word_steps, Plane plane) {
     R.block(2 + word_steps);
     R.set_local(PLANE_WORD, uint16_t(P::cs::ctx_current + plane_segment(0)));
     R.set_local_byte(PLANES_LEFT, uint8_t(PLANES));
+    uint16_t bits;
+    if constexpr (std::is_invocable_v<Bits>)
+        bits = colours();
+    else
+        bits = colours;
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         // MOV BX,[BP-8]; MOV AX,CS:[BX]: the frame's word, then the plane's.
@@ -277,21 +286,21 @@ inline uint32_t glyph_steps(int s) { return s == 0 ? 3 : 3 + 4; }
 // The transparent drawer's body.
 template <class P>
 void plain_body(Here<P>& R) {
-    const uint8_t fg = R.byte_at(cpu_regs.DS, FG);
+    // The target's test, then on the screen alone NOT fg: MOV AH,[0];
+    // NOT AH; its store; MOV AL,1; MOV DX,3CEh; OUT. Then XOR AX,AX; OUT.
     const bool screen = on_screen(R);
-    // NOT fg: MOV AH,[0]; NOT AH; its store; MOV AL,1; MOV DX,3CEh; OUT.
-    // Then XOR AX,AX; OUT.
+    const uint8_t fg = screen ? R.byte_at(cpu_regs.DS, FG) : uint8_t(0);
     body_start(R, PLAIN_BODY, screen, 6, 2, uint8_t(~fg), 0);
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
-        if (screen) {
+        if (g.screen) {
             // The Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX); then s
             // from the cursor (MOV, AND) and its jump; the bit mask's port
             // and index (MOV DX,3CEh; MOV AL,8). A shifted glyph first keeps
             // s in CL and the frame and makes both masks from 00FFh (MOV,
             // ROR, two stores).
             R.block(3);
-            reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | ~fg));
+            reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
             R.block(5);
             const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
             if (s != 0) {
@@ -342,7 +351,9 @@ void plain_body(Here<P>& R) {
         // ROR AX,CL; OR ES:[DI],AX to set or, before the rotation, NOT AL
         // and after it OR AX,BX (the kept bits) and AND ES:[DI],AX to
         // clear; INC DI; DEC WORD [BP-10h]; JNZ.
-        each_plane(R, fg, 1 + glyph_steps(s), [&](uint16_t seg, bool set, bool) {
+        // DL = fg, loaded for each glyph after the plane loop's two words.
+        const auto fg_now = [&] { return uint16_t(R.byte_at(cpu_regs.DS, FG)); };
+        each_plane(R, fg_now, 1 + glyph_steps(s), [&](uint16_t seg, bool set, bool) {
             R.block(3);
             const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
             rows(R, true, s == 0 ? 1 : 2, [&] {
@@ -371,20 +382,21 @@ constexpr uint32_t SECOND_PASS_TEST = 4;
 // The opaque drawer's body.
 template <class P>
 void opaque_body(Here<P>& R) {
-    // The colours are read where each step reads them: here for the write
-    // registers, and again for every glyph.
+    // The colours are read where each step reads them: after the target's
+    // test for the screen's write registers, and again for every glyph.
     const bool screen = on_screen(R);
     {
         // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1;
         // MOV DX,3CEh; OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2];
         // MOV AL,0; OUT.
-        const uint8_t fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
+        uint8_t fg = 0, bg = 0;
+        if (screen) fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
         body_start(R, OPAQUE_BODY, screen, 7, 4, uint8_t(~(fg ^ bg)), uint8_t(fg & bg));
     }
     auto colour = [&](uint16_t at) { return R.byte_at(cpu_regs.DS, at); };
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
-        if (!screen) {
+        if (!g.screen) {
             const uint8_t fg = colour(FG), bg = colour(BG);
             const uint16_t keep = rotr16(0xFF00, s);
             if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));

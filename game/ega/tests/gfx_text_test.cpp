@@ -400,6 +400,46 @@ TEST(EgaText, TheGlyphsRowStepReadsTheStrideThenTheRowBytes) {
         }
 }
 
+// The body tests the target before it loads a colour, and each glyph tests
+// it again; both drawers load their colours at the set-up on the screen
+// only, and off it for each glyph (the transparent drawer's DL after the
+// plane loop's two frame words). Letters: t the target word (plane 0's too), c fg, p the plane
+// loop's pointer [BP-8].
+TEST(EgaText, EachGlyphTestsTheTargetAndLoadsTheColoursItsWayTakes) {
+    const std::string planes = "ptppppppp";
+    struct Case {
+        Rid id;
+        bool screen;
+        std::string want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, true, "tct" "t" "t"},
+        {Rid::gfx_draw_text_ega, false, "tt" + ("tc" + planes) + ("tc" + planes)},
+        {Rid::gfx_draw_text_alt_ega, true, "tct" "tcc" "tcc"},
+        {Rid::gfx_draw_text_alt_ega, false, "tt" + ("tc" + planes) + ("tc" + planes)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.id) << (c.screen ? " screen" : " surface"));
+        Bench b;
+        draw_on(b, c.screen);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, "AB");
+        const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current), font = cpu_linear(FONT_SEG, 0);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 6 - 6 - 8));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(c.id, {TEXT, int16_t(16), int16_t(4)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ctx + draw_ctx::target_segment) seen += 't';
+                if (r.linear == font) seen += 'c';
+                if (r.linear == frame) seen += 'p';
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // A glyph's rows take SI and DI from the frame's data pointer and top-left
 // byte and the height from the font, each time a pass or a plane starts
 // them; each row loads its byte count from [12] and adds the row step
