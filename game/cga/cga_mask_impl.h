@@ -459,16 +459,18 @@ void gfx_draw_bitmap_variant_a_cga() {  // 2ADC:5AE8 (bitmap, x, y)
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_cga};
     copy_frame(R);
-    // The place goes into the header first, where gfx_draw_bitmap_cga takes it
-    // to put the saved bytes back.
-    // x and y through AX into the header and the frame (MOV, MOV, MOV each)
-    // and the jump to 5B27h: the 36 bytes to 5B0Ch.
+    // The place goes into the header, where gfx_draw_bitmap_cga takes it to
+    // put the saved bytes back, and into the frame: x through AX, then y
+    // (MOV AX,[BP+n]; MOV [DI+m],AX; MOV [BP-k],AX each), and the jump to
+    // 5B27h: the 36 bytes to 5B0Ch hold each argument's one load.
     R.block(4);
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), R.arg(ARG_X));
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), R.arg(ARG_Y));
+    const uint16_t x = R.arg(ARG_X);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), x);
+    R.set_local(CX_, x);
+    const uint16_t y = R.arg(ARG_Y);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), y);
     R.block(3);
-    R.set_local(CX_, R.arg(ARG_X));
-    R.set_local(CY_, R.arg(ARG_Y));
+    R.set_local(CY_, y);
     copy_body(R);
 }
 

@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -930,6 +931,38 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)), ground(uint16_t(s.row(3) + 1 + i))) << i;
         EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + 2)), 0) << "nothing past the row";
     }
+}
+
+// The entry at a place given loads x, then y, once each through AX and
+// stores each into the header and the frame before the next load: by the
+// header's y store the frame holds x but not yet y, and the body's width and
+// height come after both.
+uint16_t g_frame_at_header_y[2];
+TEST(CgaMask, TheCopyAtAPlaceLoadsEachArgumentOnce) {
+    M m;
+    prepare(m, SURFACE, Clip{20, 24, 0, 1});
+    paint_ground(m, SURFACE);
+    write_bitmap(m, Bitmap{4, 3, 0, 0, 0, 0});
+    g_frame_at_header_y[0] = g_frame_at_header_y[1] = 0xEEEE;
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        WriteWatch w(cpu_linear(BITMAP_SEG, BITMAP + 10), [](uint32_t, uint16_t) {
+            for (int k = 0; k < 2; k++)
+                g_frame_at_header_y[k] = Routine::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2 - 2 * k));
+        });
+        r = m.call(Rid::gfx_draw_bitmap_variant_a_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(13), int16_t(7)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+    EXPECT_EQ(read_letters(seen, 0, {{int(bp + 0x0A), 'x'}, {int(bp + 0x0C), 'y'},
+                                     {int(cpu_linear(BITMAP_SEG, BITMAP)), 'w'},
+                                     {int(cpu_linear(BITMAP_SEG, BITMAP + 2)), 'h'}}),
+              "xywh");
+    EXPECT_EQ(g_frame_at_header_y[0], 13) << "x in the frame before y goes into the header";
+    EXPECT_NE(g_frame_at_header_y[1], 7) << "y in the frame only after the header";
 }
 
 // The computed jump on twice the shift: an index it has no target for (the
