@@ -476,7 +476,7 @@ void gfx_draw_char_alt_cga() {  // 2ADC:52BA (character, x, y): through the one-
     text_frame(R);
     // MOV AL,[BP+6]; MOV [72E4h],AL; MOV AX,72E4h; MOV [BP+6],AX.
     R.block(4);
-    R.set_ds_byte(P::ds::text_alt_char, lo(R.arg(STRING)));
+    R.set_ds_byte(P::ds::text_alt_char, R.arg_byte(STRING));
     R.set_arg(STRING, P::ds::text_alt_char);
     to_state(R, true);
     opaque_body(R);

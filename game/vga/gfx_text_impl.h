@@ -233,7 +233,7 @@ void gfx_draw_char_alt() {  // 2AFC:46AE
     Here<P> R{P::Rid::gfx_draw_char_alt};
     open(R);
     R.block(16);
-    R.set_ds_byte(P::ds::char_text, lo(R.arg(0)));
+    R.set_ds_byte(P::ds::char_text, R.arg_byte(0));
     R.set_arg(0, P::ds::char_text);
     select_font<P>(R);
     set_cursor(R);

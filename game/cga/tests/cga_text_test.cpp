@@ -510,10 +510,23 @@ TEST(CgaText, TheCharacterEntryDrawsThroughItsBuffer) {
     m.poke(Cga::dgroup, Cga::ds::text_alt_char, {0, 0});
     Image want = snapshot(m, SURFACE);
     model_glyph(want, 3, 5, {0x99, 0x66}, 1, 8, 2, 0xAAAA, 0x5555, true);
-    ASSERT_TRUE(m.call(Rid::gfx_draw_char_alt_cga, {uint16_t(0x1251), int16_t(3), int16_t(5)}).returned);
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_draw_char_alt_cga, {uint16_t(0x1251), int16_t(3), int16_t(5)});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
     expect_picture(m, want, "one character");
     EXPECT_EQ(m.byte(Cga::dgroup, Cga::ds::text_alt_char), 'Q');
     EXPECT_EQ(m.word(FONT, 8), 11);
+    // MOV AL,[BP+6] takes the character alone; the word there is read
+    // again only as the buffer's address stored over it.
+    const uint32_t character = cpu_linear(r.regs.SS, r.regs.SP);
+    const auto first = std::find_if(seen.begin(), seen.end(), [&](const ReadSeen& s) { return s.linear == character; });
+    ASSERT_NE(first, seen.end());
+    EXPECT_EQ(first->width, 1);
 }
 
 // The whole-byte path's entry inside a running two-colour body, entered

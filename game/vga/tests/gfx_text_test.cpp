@@ -211,7 +211,21 @@ TEST(VgaText, OneOpaqueCharacterThroughTheDgroupBuffer) {
         m.set_ds_word(0x71E6, 0x0000);
         Area want = grab(m);
         Cursor c = reference(want, f, std::string(1, char(ch & 0xFF)), {9, 2}, true, 0x0F, 0xF0);
-        ASSERT_TRUE(m.call(Rid::gfx_draw_char_alt, {ch, 9, 2}).returned);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_draw_char_alt, {ch, 9, 2});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        // The character's low byte is taken alone; the word there is read
+        // again only as the buffer's address stored over it.
+        const uint32_t character = cpu_linear(r.regs.SS, r.regs.SP);
+        const auto first =
+            std::find_if(seen.begin(), seen.end(), [&](const ReadSeen& s) { return s.linear == character; });
+        ASSERT_NE(first, seen.end());
+        EXPECT_EQ(first->width, 1) << ch;
         EXPECT_EQ(differs(grab(m), want), -1) << ch;
         EXPECT_EQ(m.byte(DS, 0x71E6), ch & 0xFF);
         EXPECT_EQ(int16_t(m.word(FONT, 8)), c.x);
