@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
@@ -30,20 +31,6 @@ inline void leave_text(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; R
     R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
-}
-
-// The nibble of a pattern word for position k (0 to 3) of a group of four.
-inline uint8_t pattern_nibble(uint16_t p, unsigned k) { return uint8_t(p >> (12 - 4 * k) & 0x0F); }
-
-// One pixel's nibble written, the other nibble of its byte kept.
-inline void put_nibble(const auto& R, uint16_t row, uint16_t x, uint8_t v) {
-    const uint16_t at = uint16_t(row + (x >> 1));
-    const uint8_t old = R.byte_at(cpu_regs.ES, at);
-    R.set_byte_at(cpu_regs.ES, at, x & 1 ? uint8_t((old & 0xF0) | v) : uint8_t((old & 0x0F) | v << 4));
-}
-inline uint8_t get_nibble(const auto& R, uint16_t row, uint16_t x) {
-    const uint8_t b = R.byte_at(cpu_regs.ES, uint16_t(row + (x >> 1)));
-    return x & 1 ? b & 0x0F : b >> 4;
 }
 
 // The opaque drawer's pixel-exact row (an odd x or an odd width): glyph
@@ -172,22 +159,17 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     cpu_regs.SI = at;
     // Before the first row's first write, from its count: the bytes of a
     // row the pixels touch, two pixels a byte from x >> 1 on, each a byte
-    // further from the row's start however far past 10000h the pixels run
-    // (the opaque drawer's bytes, the transparent one's words from an even
-    // x); all 32 KB the pixel count can reach where the transparent
-    // drawer's nibbles from an odd x, pixel i at (x + i) & FFFFh, wrap to
-    // the row's start.
+    // further from the row's start however far past 10000h the pixels run.
     const auto fits = [&](uint16_t bytes, uint32_t pixels) {
-        const bool wraps = !opaque && odd && x + pixels > 0x10000;
-        const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
-        const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
+        const uint16_t first = uint16_t(x >> 1);
+        const uint32_t span = pixels == 0 ? 0 : ((x + pixels - 1) >> 1) - first + 1;
         const uint16_t table = first_entry;
         const uint16_t rows = opaque ? glyph_room::rows_above_one(height) : height > 1 ? height : uint16_t(1);
         const auto row_at = [&](uint16_t k) { return uint16_t(Here<P>::peek_word(R.cs, uint16_t(table + 2 * k)) + first); };
         // The transparent drawer changes only the nibbles of set bits: its
-        // rows are bound by their ink where the pixels do not wrap.
-        return opaque || wraps ? glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
-                               : glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(odd), 2}, row_at);
+        // rows are bound by their ink.
+        return opaque ? glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
+                      : glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(odd), 2}, row_at);
     };
     for (bool first_row = true;; first_row = false) {
         // MOV BX,[BP-8]; MOV DI,CS:[BX]; ADD DI,[BP-6]; the row's count.
@@ -204,7 +186,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         // byte boundary a byte's two groups of four pixels are two words of
         // the row, each read, merged and written (the opaque drawer writes
         // them without reading); the opaque drawer's exact row group by
-        // group; else pixel by pixel, a nibble at a time.
+        // group; the transparent one from an odd x three bytes a half.
         const uint32_t glyph_bytes = (pixels + 7) / 8;
         for (uint32_t j = 0; j < glyph_bytes; j++) {
             R.block(byte_steps(opaque, whole, odd, int32_t(pixels - 8 * j)));
@@ -232,17 +214,26 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                 opaque_exact_byte<P>(R, uint16_t(row + column + 4 * j), odd, g, int32_t(pixels - 8 * j));
             } else {
                 // The transparent drawer from an odd x: the byte's doubled
-                // word, then each half's mask and ink, nibble by nibble.
+                // word, then each half's mask and ink, both turned right by a
+                // nibble (the group's fourth pixel in AH's high nibble, its
+                // first in AH's low, its second and third AL), three bytes
+                // from DI: the middle byte's AND and OR, the first byte's low
+                // nibble, then the third byte's high nibble, each byte ANDed
+                // with its keep and ORed with its ink in the screen.
                 const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
-                for (unsigned half = 0; half < 2 && 8 * j + 4 * half < pixels; half++) {
+                for (unsigned half = 0; half < 2; half++) {
                     const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
                     const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
-                    const uint16_t fore = R.local(FORE_PATTERN);
-                    for (uint32_t i = 8 * j + 4 * half; i < pixels && i < 8 * j + 4 * half + 4; i++) {
-                        const uint8_t m = pattern_nibble(mask, i & 3);
-                        const uint16_t px = uint16_t(x + i);
-                        put_nibble(R, row, px, uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m)));
-                    }
+                    const uint16_t ink = std::rotr(uint16_t(R.local(FORE_PATTERN) & mask), 4);
+                    const uint16_t keep = std::rotr(uint16_t(~mask), 4);
+                    const uint16_t at = uint16_t(row + column + 4 * j + 2 * half);
+                    const auto merge = [&](uint16_t to, uint8_t k, uint8_t v) {
+                        R.set_byte_at(cpu_regs.ES, to, uint8_t(R.byte_at(cpu_regs.ES, to) & k));
+                        R.set_byte_at(cpu_regs.ES, to, uint8_t(R.byte_at(cpu_regs.ES, to) | v));
+                    };
+                    merge(uint16_t(at + 1), lo(keep), lo(ink));
+                    merge(at, uint8_t(hi(keep) | 0xF0), uint8_t(hi(ink) & 0x0F));
+                    merge(uint16_t(at + 2), uint8_t(hi(keep) | 0x0F), uint8_t(hi(ink) & 0xF0));
                 }
             }
             if (j + 1 < glyph_bytes) R.poll();

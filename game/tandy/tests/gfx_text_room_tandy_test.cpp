@@ -99,10 +99,11 @@ TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
 // table `before_end` bytes before the block's end, and a glyph of one byte
 // a row at an x near FFFFh. From an even x the transparent drawer writes
 // its glyph bytes' words on from row + (x >> 1), past row + 8000h where x
-// is near FFFFh; from an odd x a pixel at x + i goes to the nibble of
-// (x + i) & FFFFh, so a row's pixels past 10000h wrap to its start. A glyph
-// whose ink stays inside the block draws, its ink's nibbles and nothing
-// else changed; one whose bytes leave it stops, nothing written.
+// is near FFFFh; from an odd x its groups' bytes run on from there as well,
+// pixel i in byte row + (x >> 1) + ((i + 1) >> 1), the offset wrapping in
+// the segment, not at the row's start. A glyph whose ink stays inside the
+// block draws, its ink's nibbles and nothing else changed; one whose bytes
+// leave it stops, nothing written.
 TEST(TandyTextRoom, AGlyphNearTheSegmentsEnd) {
     struct Case {
         const char* what;
@@ -116,16 +117,18 @@ TEST(TandyTextRoom, AGlyphNearTheSegmentsEnd) {
         {"transparent at x FFFAh, its last byte a byte past the end", false, 0xFFFA, 0xFF, 0x8000, false},
         {"transparent at x FFFEh, its words three bytes past the end", false, 0xFFFE, 0xFF, 0x8000, false},
         {"transparent at x FFFEh, its ink the block's last byte", false, 0xFFFE, 0xC0, 0x8000, true},
-        {"transparent at x FFFFh, its pixels wrapping to the row's start", false, 0xFFFF, 0xFF, 0x8000, true},
-        {"transparent at x FFFFh, the row's start the block's end", false, 0xFFFF, 0xFF, 0, false},
-        // Pixels that wrap are bound by the 32 KB they can reach from the
-        // row's start, not by their ink: the first pixel's byte, row + 7FFFh,
-        // lies past the end though the row's start is inside.
+        // From x FFFFh the first pixel's byte is row + 7FFFh, the block's
+        // last here, and the rest run on past its end.
+        {"transparent at x FFFFh, its bytes running on past the end", false, 0xFFFF, 0xFF, 0x8000, false},
+        // The row's start the block's end: row + 7FFFh on wraps in the
+        // segment to 021Fh, inside.
+        {"transparent at x FFFFh, the row's start the block's end", false, 0xFFFF, 0xFF, 0, true},
+        // Bound by its ink: the first pixel's byte, row + 7FFFh, lies past
+        // the end though the row's start is inside.
         {"transparent at x FFFFh, its first pixel's ink a byte past the end", false, 0xFFFF, 0x80, 0x7FFF, false},
-        // Ending at 10000h is wrapping: the last pixel goes to the row's
-        // start, the block's end, while row + 7FFCh to 8000h (wrapped in the
-        // segment) lie inside.
-        {"transparent at x FFF9h, its last pixel's ink wrapping to the row's start", false, 0xFFF9, 0x01, 0, false},
+        // The last pixel's byte row + 8000h, wrapped in the segment, 0220h:
+        // inside, as the row's start, the block's end, is not.
+        {"transparent at x FFF9h, its last pixel's ink wrapped in the segment", false, 0xFFF9, 0x01, 0, true},
         {"opaque at x FFFEh, its words three bytes past the end", true, 0xFFFE, 0xFF, 0x8000, false},
         {"opaque at x FFFFh, its exact row four bytes past the end", true, 0xFFFF, 0xFF, 0x8000, false},
     };
@@ -146,9 +149,9 @@ TEST(TandyTextRoom, AGlyphNearTheSegmentsEnd) {
         if (c.draws)
             for (unsigned i = 0; i < 8; i++) {
                 if ((c.glyph & 0x80 >> i) == 0) continue;
-                const uint16_t px = uint16_t(c.x + i);
-                uint8_t& b = want[uint16_t(row + (px >> 1))];
-                b = px & 1 ? uint8_t((b & 0xF0) | INK) : uint8_t((b & 0x0F) | INK << 4);
+                const unsigned nibble = (c.x & 1) + i;
+                uint8_t& b = want[uint16_t(row + (c.x >> 1) + (nibble >> 1))];
+                b = nibble & 1 ? uint8_t((b & 0xF0) | INK) : uint8_t((b & 0x0F) | INK << 4);
             }
         const CallResult r = s.draw(c.opaque, c.x, 0);
         EXPECT_EQ(s.a.strays(), "");
@@ -180,11 +183,8 @@ struct TandyRows {
     static bool jg_rows(const glyph_table::Shape& s) { return s.opaque; }
     static bool unsigned_rows(const glyph_table::Shape& s) { return !s.opaque; }
     // The transparent drawer rewrites the nibbles of clear bits unchanged:
-    // only its ink's bytes are bound, but where its pixels from an odd x
-    // wrap past 10000h to the row's start.
-    static bool by_ink(const glyph_table::Shape& s) {
-        return !s.opaque && ((s.x & 1) == 0 || s.x + 8u * s.row_bytes <= 0x10000);
-    }
+    // only its ink's bytes are bound.
+    static bool by_ink(const glyph_table::Shape& s) { return !s.opaque; }
     static CallResult create(GameMachine<Tandy>& m) {
         return m.call(Tandy::Rid::surf_create_buffer, {1280, glyph_table::BUFFER_ROWS});
     }

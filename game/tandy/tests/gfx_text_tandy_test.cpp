@@ -267,6 +267,44 @@ TEST(TandyText, TheOpaqueDrawerReadsBackOnlySingleNibbles) {
         }
 }
 
+// The transparent drawer from an odd x works each group of four as three
+// screen bytes from its first pixel's: the middle byte, then the first,
+// then the third (the next group's first), each ANDed with its keep and
+// ORed with its ink in place, one read for each. An 8-pixel glyph row at
+// x 3 and at x 5 of a small buffer, through both entries with a position:
+// the row's bytes read, by their offset from the first pixel's byte.
+TEST(TandyText, TheTransparentDrawerFromAnOddXWorksThreeBytesAGroup) {
+    const std::vector<int> want = {1, 1, 0, 0, 2, 2, 3, 3, 2, 2, 4, 4};
+    for (const int16_t x : {int16_t(3), int16_t(5)})
+        for (const Rid id : {Rid::gfx_draw_text_tandy, Rid::gfx_draw_text_at_cursor_tandy}) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + " at x " + std::to_string(x));
+            M m;
+            tandy_card(m);
+            write_tables(m);
+            paint_ground(SMALL);
+            select(m, SMALL);
+            const Font f{true};
+            build_font(m, f, 1);
+            m.poke_text(Tandy::dgroup, TEXT, "C");
+            m.poke_word(FONT, 8, uint16_t(x)), m.poke_word(FONT, 10, 2);
+            Picture expected = snapshot(SMALL);
+            reference_text(expected, f, "C", x, 2, false, 1);
+            const uint32_t first = cpu_linear(SMALL.seg, uint16_t(SMALL.row(2) + x / 2));
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = id == Rid::gfx_draw_text_tandy ? m.call(id, {TEXT, x, 2}) : m.call(id, {TEXT});
+                seen = log.within(first - 1, first + 8);
+            }
+            ASSERT_TRUE(r.returned);
+            std::vector<int> got;
+            for (const ReadSeen& s : seen) got.push_back(int(s.linear) - int(first));
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(first_difference(snapshot(SMALL), expected), -1);
+        }
+}
+
 TEST(TandyText, LineBreaksAndTheCursorEntriesContinueTheText) {
     for (bool opaque : {false, true}) {
         const Font f{true};
