@@ -215,8 +215,9 @@ void gfx_set_palette_register_tandy() {  // 2AEC:56B5
     Here<P> R{P::Rid::gfx_set_palette_register_tandy};
     R.enter(0);
     R.block(6);
-    set_lo(cpu_regs.BX, uint8_t(R.arg(0)));
-    set_hi(cpu_regs.BX, uint8_t(R.arg(1)));
+    // MOV BL,[BP+6]; MOV BH,[BP+8]: each argument's low byte alone.
+    set_lo(cpu_regs.BX, R.arg_byte(0));
+    set_hi(cpu_regs.BX, R.arg_byte(1));
     cpu_regs.AX = gfx_video_tandy_detail::SET_PALETTE_REGISTER;
     R.intr(0x10);
     R.block(2);  // POP BP, RETF

@@ -407,6 +407,22 @@ TEST(TandyVideo, OneRegistersCallChargesItsFrameLoadsAndReturn) {
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 2}));
 }
 
+// BL from the register's low byte, then BH from the value's, each a byte
+// read alone; the high bytes do not reach BX.
+TEST(TandyVideo, OneRegistersCallLoadsItsTwoBytesInOrder) {
+    Fade f;
+    const uint32_t args = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * 2));
+    std::vector<ReadSeen> reads;
+    {
+        ReadLog log;
+        ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_register_tandy, {0x0103, 0x2009}).returned);
+        reads = log.within(args, args + 4);
+    }
+    EXPECT_EQ(reads, (std::vector<ReadSeen>{{args, 1}, {args + 2, 1}}));
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0], (std::pair<uint16_t, uint16_t>{0x1000, 0x0903}));
+}
+
 TEST(TandyVideo, TheStubsReturnEightAndNothing) {
     M m;
     CallResult r = m.call(Rid::gfx_rect_update_stub, {1, 2, 3, 4, 0});
