@@ -219,7 +219,8 @@ void gfx_set_palette_register_tandy() {  // 2AEC:56B5
     set_lo(cpu_regs.BX, R.arg_byte(0));
     set_hi(cpu_regs.BX, R.arg_byte(1));
     cpu_regs.AX = gfx_video_tandy_detail::SET_PALETTE_REGISTER;
-    R.intr(0x10);
-    R.block(2);  // POP BP, RETF
+    // The six instructions' 14 bytes put the service's return at 56C3.
+    R.intr(0x10, Ip{0x56C3});
+    R.block(2, Ip{0x56C3});  // POP BP, RETF
     R.leave_ret_far();
 }

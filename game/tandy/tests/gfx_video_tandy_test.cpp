@@ -423,6 +423,23 @@ TEST(TandyVideo, OneRegistersCallLoadsItsTwoBytesInOrder) {
     EXPECT_EQ(f.calls[0], (std::pair<uint16_t, uint16_t>{0x1000, 0x0903}));
 }
 
+// The 14 bytes up to the INT's end (PUSH BP, MOV BP,SP, MOV AX,1000h, the
+// two byte loads, INT 10h) put its return at 56C3, where POP BP and RETF
+// run; the byte after them pads to the next routine at 56C6.
+TEST(TandyVideo, OneRegistersServiceReturnsPastItsFourteenBytes) {
+    Fade f;
+    std::vector<uint16_t> returns;
+    f.m.on_int(0x10, [&returns] { returns.push_back(cpu_ip); });
+    std::vector<uint16_t> ips;
+    {
+        BlockStamps blocks;
+        ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_register_tandy, {3, 9}).returned);
+        ips = blocks.ips_in(0x56B5, 0x56C6);
+    }
+    EXPECT_EQ(returns, std::vector<uint16_t>{0x56C3});
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x56B5, 0x56C3}));
+}
+
 TEST(TandyVideo, TheStubsReturnEightAndNothing) {
     M m;
     CallResult r = m.call(Rid::gfx_rect_update_stub, {1, 2, 3, 4, 0});
