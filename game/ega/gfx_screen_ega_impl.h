@@ -115,16 +115,29 @@ void gfx_clear_clip_window_ega() {
     // DI = the start, the whole-rows test and its jump; whole rows as one
     // run of words and an odd byte (the product, CX from it, SHR CX,1, REP
     // STOSW, JNC past the rows, STOSB and the JMP past them); a narrower
-    // window row by row (off the screen the
-    // rows reloaded first), in words and an odd byte on the screen (MOV CX,
+    // window row by row, in words and an odd byte on the screen (MOV CX,
     // SHR, REP STOSW, JNC, STOSB), in bytes in a plane (MOV CX, REP STOSB),
     // then the skip added, DEC and the jump back. True for whole rows, whose
     // jumps go past the rows to the join itself.
+    // The routine has no locals and the plane loop's registers cannot hold
+    // every word across the planes: each plane loads the rows and the start
+    // again from the context as the set-up does (a load and a SUB; five
+    // into DI, the start's MOV among them), and keeps the columns and the
+    // skip. That is the form taken; the steps give none.
     auto clear = [&](bool screen) {
-        cpu_regs.DI = start;
-        if (columns == stride) {
-            R.block(3 + 6);
-            const uint16_t total = uint16_t(rows * columns);
+        const bool whole = columns == stride;
+        R.block((screen ? 1 : 2 + 5) + 2 + (whole ? 6 : 0));
+        uint16_t n = rows;
+        if (screen) {
+            cpu_regs.DI = start;
+        } else {
+            const uint16_t plane_y_max = ctx(R, draw_ctx::clip_y_max);
+            n = uint16_t(plane_y_max - ctx(R, draw_ctx::clip_y_min));
+            const uint16_t plane_first_row = row(R, ctx(R, draw_ctx::clip_y_min));
+            cpu_regs.DI = uint16_t(plane_first_row + ctx(R, draw_ctx::clip_x_min));
+        }
+        if (whole) {
+            const uint16_t total = uint16_t(n * columns);
             cpu_regs.CX = uint16_t(total >> 1);
             R.rep_stosw();
             if (total & 1) {
@@ -133,8 +146,7 @@ void gfx_clear_clip_window_ega() {
             }
             return true;
         }
-        R.block(screen ? 3 : 4);
-        uint16_t left = rows;
+        uint16_t left = n;
         for (;;) {
             if (screen) {
                 R.block(4);

@@ -100,7 +100,7 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
         return a;
     };
     auto plane_rows = [](int rows) {
-        std::vector<int64_t> v{3, 3, 4};
+        std::vector<int64_t> v{3, 3, 2 + 5 + 2};
         for (int r = 0; r < rows; r++) v.push_back(2), v.push_back(-3);
         v.push_back(1);  // the JMP past the absent plane's shift
         v.push_back(3);
@@ -118,7 +118,7 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
     // STOSB and the JMP past the row by row way, past a present plane's
     // JMP over the absent plane's shift too (an even count's JNC takes it
     // there itself).
-    const std::vector<int64_t> odd_rows{3, 3, 9, 13 + 1 + 1, 3};
+    const std::vector<int64_t> odd_rows{3, 3, 2 + 5 + 2 + 6, 13 + 1 + 1, 3};
     const Case cases[] = {
         {"no rows", true, 0, 320, 9, 9, {ENTRY, OUT}},
         {"no columns", true, 8, 8, 0, 10, {ENTRY, 2, OUT}},
@@ -144,35 +144,60 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
 // The clip window's clear reads the context's words as its set-up loads
 // them: the rows' maximum and minimum, the columns' maximum and minimum,
 // the start's row minimum, row table and row word and its column minimum,
-// and only then the stride for the skip, before the screen test.
+// and only then the stride for the skip, before the screen test. Off the
+// screen each present plane loads the rows and the start again, in the
+// set-up's order, after its segment word.
 TEST(EgaScreenClears, TheClipWindowClearReadsItsSetUpInOrder) {
-    Bench b;
-    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {8, 32, 2, 4}).returned);
-    const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
-    const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
-    const uint32_t row = cpu_linear(b.cs, uint16_t(table + 2 * 2));
-    std::vector<std::string> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
-        for (const ReadSeen& r : log.all()) {
-            if (r.linear == row) seen.push_back("row");
-            else if (r.linear >= ctx && r.linear < ctx + draw_ctx::BYTES) {
-                switch (r.linear - ctx) {
-                case draw_ctx::target_segment: seen.push_back("screen"); break;
-                case draw_ctx::row_table: seen.push_back("table"); break;
-                case draw_ctx::clip_x_min: seen.push_back("xmin"); break;
-                case draw_ctx::clip_x_max: seen.push_back("xmax"); break;
-                case draw_ctx::clip_y_min: seen.push_back("ymin"); break;
-                case draw_ctx::clip_y_max: seen.push_back("ymax"); break;
-                case draw_ctx::row_stride: seen.push_back("stride"); break;
-                default: seen.push_back("other"); break;
+    using Seen = std::vector<std::string>;
+    const Seen set_up{"ymax", "ymin", "xmax", "xmin", "ymin", "table", "row", "xmin", "stride", "plane 0"};
+    const Seen again{"ymax", "ymin", "ymin", "table", "row", "xmin"};
+    auto cat = [](Seen a, const Seen& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        bool screen;
+        Seen want;
+    };
+    const Case cases[] = {
+        {"screen", true, set_up},
+        {"planes 0, 2 and 3", false,
+         cat(cat(cat(cat(cat(cat(set_up, {"plane 0"}), again), {"plane 1", "plane 2"}), again), {"plane 3"}), again)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        if (!c.screen) select_surface(b, Surface{64, 24, {0x5000, 0, 0x5200, 0x5300}});
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {8, 32, 2, 4}).returned);
+        const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+        const uint32_t row = cpu_linear(b.cs, uint16_t(table + 2 * 2));
+        Seen seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == row) seen.push_back("row");
+                else if (r.linear >= ctx && r.linear < ctx + draw_ctx::BYTES) {
+                    switch (r.linear - ctx) {
+                    case draw_ctx::target_segment: seen.push_back("plane 0"); break;
+                    case draw_ctx::target_segment + 2: seen.push_back("plane 1"); break;
+                    case draw_ctx::target_segment + 4: seen.push_back("plane 2"); break;
+                    case draw_ctx::target_segment + 6: seen.push_back("plane 3"); break;
+                    case draw_ctx::row_table: seen.push_back("table"); break;
+                    case draw_ctx::clip_x_min: seen.push_back("xmin"); break;
+                    case draw_ctx::clip_x_max: seen.push_back("xmax"); break;
+                    case draw_ctx::clip_y_min: seen.push_back("ymin"); break;
+                    case draw_ctx::clip_y_max: seen.push_back("ymax"); break;
+                    case draw_ctx::row_stride: seen.push_back("stride"); break;
+                    default: seen.push_back("other"); break;
+                    }
                 }
             }
         }
+        EXPECT_EQ(seen, c.want);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"ymax", "ymin", "xmax", "xmin", "ymin", "table", "row", "xmin",
-                                              "stride", "screen"}));
 }
 
 // Up to the first OUT: MOV DX,3CEh, MOV AX; each next register's MOV AX and
