@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
@@ -30,6 +31,14 @@ constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, PLANE_WORD = -8, PLANES_LEFT 
 
 inline uint16_t font(uint16_t off) { return cpu_read_word(cpu_regs.DS, off); }
 inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (16 - s)) : v; }
+// A value given as is, or as the function that loads it where it is used.
+template <class V>
+auto loaded(V v) {
+    if constexpr (std::is_invocable_v<V>)
+        return v();
+    else
+        return v;
+}
 
 // The frame and the font segment; x and y into the cursor when given. One
 // block, charged before the frame: PUSH BP; MOV BP,SP; SUB SP,n; PUSH DS,
@@ -66,16 +75,17 @@ void close(Here<P>& R) {
 // The body's start, once a call: the target's test (CMP CS:[BF8Ch],0A000h;
 // JNE); on the screen `first` instructions up to Enable Set/Reset's OUT
 // (its value also kept in the frame's [BP-0Ch] byte) and `second` up to
-// Set/Reset's; then on either target MOV ES,CS:[BF8Ch] and CLD.
-template <class P>
-void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t second, uint8_t enable,
-                uint8_t set) {
+// Set/Reset's, each value loaded in its own stretch; then on either target
+// MOV ES,CS:[BF8Ch] and CLD.
+template <class P, class Enable, class Set>
+void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t second, Enable enable, Set set) {
     if (screen) {
         R.block(2 + first, Ip{body});
-        R.set_local_byte(-0x0C, enable);
-        reg(R, GC, GC_ENABLE_SET_RESET, enable);
+        const uint8_t e = loaded(enable);
+        R.set_local_byte(-0x0C, e);
+        reg(R, GC, GC_ENABLE_SET_RESET, e);
         R.block(second);
-        reg(R, GC, GC_SET_RESET, set);
+        reg(R, GC, GC_SET_RESET, loaded(set));
         R.block(2);
     } else {
         R.block(2 + 2, Ip{body});
@@ -259,11 +269,7 @@ void each_plane(Here<P>& R, Bits colours, uint32_t word_steps, Plane plane) {
     R.block(2 + word_steps);
     R.set_local(PLANE_WORD, uint16_t(P::cs::ctx_current + plane_segment(0)));
     R.set_local_byte(PLANES_LEFT, uint8_t(PLANES));
-    uint16_t bits;
-    if constexpr (std::is_invocable_v<Bits>)
-        bits = colours();
-    else
-        bits = colours;
+    uint16_t bits = loaded(colours);
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         // MOV BX,[BP-8]; MOV AX,CS:[BX]: the frame's word, then the plane's.
@@ -289,8 +295,8 @@ void plain_body(Here<P>& R) {
     // The target's test, then on the screen alone NOT fg: MOV AH,[0];
     // NOT AH; its store; MOV AL,1; MOV DX,3CEh; OUT. Then XOR AX,AX; OUT.
     const bool screen = on_screen(R);
-    const uint8_t fg = screen ? R.byte_at(cpu_regs.DS, FG) : uint8_t(0);
-    body_start(R, PLAIN_BODY, screen, 6, 2, uint8_t(~fg), 0);
+    const auto not_fg = [&] { return uint8_t(~R.byte_at(cpu_regs.DS, FG)); };
+    body_start(R, PLAIN_BODY, screen, 6, 2, not_fg, uint8_t(0));
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
         if (g.screen) {
@@ -385,15 +391,23 @@ void opaque_body(Here<P>& R) {
     // The colours are read where each step reads them: after the target's
     // test for the screen's write registers, and again for every glyph.
     const bool screen = on_screen(R);
-    {
-        // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1;
-        // MOV DX,3CEh; OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2];
-        // MOV AL,0; OUT.
-        uint8_t fg = 0, bg = 0;
-        if (screen) fg = R.byte_at(cpu_regs.DS, FG), bg = R.byte_at(cpu_regs.DS, BG);
-        body_start(R, OPAQUE_BODY, screen, 7, 4, uint8_t(~(fg ^ bg)), uint8_t(fg & bg));
-    }
     auto colour = [&](uint16_t at) { return R.byte_at(cpu_regs.DS, at); };
+    // a op b with a loaded first: MOV AH,[a]; op AH,[b].
+    const auto both = [&](uint16_t a, uint16_t b) {
+        const uint8_t first = colour(a);
+        return std::pair<uint8_t, uint8_t>{first, colour(b)};
+    };
+    // v: MOV AH,[0]; XOR AH,[2]; NOT AH; its store; MOV AL,1; MOV DX,3CEh;
+    // OUT. Then fg AND bg: MOV AH,[0]; AND AH,[2]; MOV AL,0; OUT.
+    const auto v_of = [&] {
+        const auto [fg, bg] = both(FG, BG);
+        return uint8_t(~(fg ^ bg));
+    };
+    const auto fg_and_bg = [&] {
+        const auto [fg, bg] = both(FG, BG);
+        return uint8_t(fg & bg);
+    };
+    body_start(R, OPAQUE_BODY, screen, 7, 4, v_of, fg_and_bg);
     walk(R, [&](const Glyph& g) {
         const int s = g.s;
         if (!g.screen) {
@@ -429,13 +443,20 @@ void opaque_body(Here<P>& R) {
             return;
         }
         // The Map Mask (MOV DX,3C4h; the foreground ORed with [BP-0Ch];
-        // MOV AL,2; OUT DX,AX); then s from the cursor (MOV, AND) and its
-        // jump, and at s = 0 the width's TEST and jump.
+        // MOV AL,2; OUT DX,AX), the second pass's with the background;
+        // then s from the cursor (MOV, AND) and its jump, and at s = 0 the
+        // width's TEST and jump.
+        const auto map_mask = [&](uint16_t at) {
+            const uint8_t c = colour(at);
+            reg(R, SEQ, SEQ_MAP_MASK, uint8_t(c | R.local_byte(-0x0C)));
+        };
         R.block(5);
-        const uint8_t v = R.local_byte(-0x0C);
-        reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(FG) | v));
+        map_mask(FG);
         R.block(s == 0 ? 5 : 3);
-        auto second = [&] { return (colour(BG) & ~colour(FG)) != 0; };
+        auto second = [&] {
+            const auto [fg, bg] = both(FG, BG);
+            return (bg & ~fg) != 0;
+        };
         if (s == 0 && (font(WIDTH) & 7) == 0) {  // TEST on the width's word
             // Whole bytes under a full bit mask (MOV DX,3CEh; MOV AX,0FF08h;
             // OUT DX,AX).
@@ -450,7 +471,7 @@ void opaque_body(Here<P>& R) {
                     R.block(SECOND_PASS_TEST);
                     if (!second()) break;
                     R.block(5);
-                    reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(BG) | v));
+                    map_mask(BG);
                 }
                 // LODSB; NOT AL in the second pass; the latches
                 // (MOV AH,ES:[DI]); STOSB; LOOP.
@@ -502,7 +523,7 @@ void opaque_body(Here<P>& R) {
                 R.block(SECOND_PASS_TEST);
                 if (!second()) break;
                 R.block(5);
-                reg(R, SEQ, SEQ_MAP_MASK, uint8_t(colour(BG) | v));
+                map_mask(BG);
                 R.block(1);
             }
             rows(R, true, 0, [&] {

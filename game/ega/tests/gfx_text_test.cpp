@@ -415,7 +415,7 @@ TEST(EgaText, EachGlyphTestsTheTargetAndLoadsTheColoursItsWayTakes) {
     const Case cases[] = {
         {Rid::gfx_draw_text_ega, true, "tct" "t" "t"},
         {Rid::gfx_draw_text_ega, false, "tt" + ("tc" + planes) + ("tc" + planes)},
-        {Rid::gfx_draw_text_alt_ega, true, "tct" "tcc" "tcc"},
+        {Rid::gfx_draw_text_alt_ega, true, "tcct" "tcc" "tcc"},
         {Rid::gfx_draw_text_alt_ega, false, "tt" + ("tc" + planes) + ("tc" + planes)},
     };
     for (const Case& c : cases) {
@@ -434,6 +434,46 @@ TEST(EgaText, EachGlyphTestsTheTargetAndLoadsTheColoursItsWayTakes) {
                 if (r.linear == ctx + draw_ctx::target_segment) seen += 't';
                 if (r.linear == font) seen += 'c';
                 if (r.linear == frame) seen += 'p';
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
+// The opaque drawer on the screen loads each colour at each instruction
+// that names it, the first operand first: v (NOT (fg XOR bg)) and then fg
+// AND bg at the set-up, each glyph's Map Mask from fg and then [BP-0Ch],
+// the second pass's test from fg and then bg, and its Map Mask from bg and
+// then [BP-0Ch] again. Whole bytes (x 16) and masked (x 17); a colour pair
+// with a second pass and one without. Letters: f fg, b bg, v [BP-0Ch].
+TEST(EgaText, TheOpaqueDrawerLoadsItsColoursAtEachInstructionThatNamesThem) {
+    struct Case {
+        int16_t x;
+        uint8_t fg, bg;
+        std::string want;
+    };
+    const Case cases[] = {
+        {16, 0x0C, 0x01, "fbfb" "fv" "fb" "bv"},
+        {17, 0x0C, 0x01, "fbfb" "fv" "fb" "bv"},
+        {16, 0x0F, 0x03, "fbfb" "fv" "fb"},
+        {17, 0x0F, 0x03, "fbfb" "fv" "fb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " colours " << int(c.fg) << ", " << int(c.bg));
+        Bench b;
+        draw_on(b, true);
+        install(b.m, fixed_font(), c.fg, c.bg);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        const uint32_t font = cpu_linear(FONT_SEG, 0);
+        const uint32_t v = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 12 - 0x0C));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, c.x, int16_t(4)}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == font) seen += 'f';
+                if (r.linear == font + 2) seen += 'b';
+                if (r.linear == v) seen += 'v';
             }
         }
         EXPECT_EQ(seen, c.want);
