@@ -169,7 +169,9 @@ void gfx_clear_clip_window_ega() {
         }
         return false;
     };
-    const uint8_t colour = lo(R.arg(0));
+    // The colour is loaded on each way after the screen test: on the
+    // screen the fill byte alone (MOV AL,[BP+6]; MOV AH,AL), off it with
+    // the plane index (no step gives that load's width).
     R.block(2);  // the screen test and its jump
     if (on_screen(R)) {
         R.block(3);
@@ -178,13 +180,14 @@ void gfx_clear_clip_window_ega() {
         reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
         R.block(4);  // ES = A000h through AX; the fill byte and its copy
         cpu_regs.ES = SCREEN;
+        const uint8_t colour = R.arg_byte(0);
         cpu_regs.AX = uint16_t(colour << 8 | colour);
         clear(true);
         R.block(3);
         reg_dx_ax(R, GC, GC_MODE, 0);
     } else {
         R.block(2);  // the plane index and the colour into registers
-        uint8_t bits = colour;
+        uint8_t bits = lo(R.arg(0));
         for (uint16_t p = 0; p < PLANES; p++) {
             R.block(3);  // the plane's segment, its test and jump
             const uint16_t seg = ctx(R, plane_segment(p));

@@ -144,9 +144,10 @@ TEST(EgaScreenClears, TheClipWindowClearChargesEachPathBlockByBlock) {
 // The clip window's clear reads the context's words as its set-up loads
 // them: the rows' maximum and minimum, the columns' maximum and minimum,
 // the start's row minimum, row table and row word and its column minimum,
-// and only then the stride for the skip, before the screen test. Off the
-// screen each present plane loads the rows and the start again, in the
-// set-up's order, after its segment word.
+// and only then the stride for the skip, before the screen test; the
+// colour after it, on the screen its fill byte alone after the two
+// register writes. Off the screen each present plane loads the rows and the
+// start again, in the set-up's order, after its segment word.
 TEST(EgaScreenClears, TheClipWindowClearReadsItsSetUpInOrder) {
     using Seen = std::vector<std::string>;
     const Seen set_up{"ymax", "ymin", "xmax", "xmin", "ymin", "table", "row", "xmin", "stride", "plane 0"};
@@ -155,15 +156,17 @@ TEST(EgaScreenClears, TheClipWindowClearReadsItsSetUpInOrder) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    Seen planes = set_up;
+    for (const Seen& part : {Seen{"colour word", "plane 0"}, again, Seen{"plane 1", "plane 2"}, again, Seen{"plane 3"}, again})
+        planes = cat(planes, part);
     struct Case {
         const char* what;
         bool screen;
         Seen want;
     };
     const Case cases[] = {
-        {"screen", true, set_up},
-        {"planes 0, 2 and 3", false,
-         cat(cat(cat(cat(cat(cat(set_up, {"plane 0"}), again), {"plane 1", "plane 2"}), again), {"plane 3"}), again)},
+        {"screen", true, cat(set_up, {"colour byte"})},
+        {"planes 0, 2 and 3", false, planes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,12 +176,14 @@ TEST(EgaScreenClears, TheClipWindowClearReadsItsSetUpInOrder) {
         const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
         const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
         const uint32_t row = cpu_linear(b.cs, uint16_t(table + 2 * 2));
+        const uint32_t colour = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2));
         Seen seen;
         {
             ReadLog log;
             ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
             for (const ReadSeen& r : log.all()) {
                 if (r.linear == row) seen.push_back("row");
+                else if (r.linear == colour) seen.push_back(r.width == 1 ? "colour byte" : "colour word");
                 else if (r.linear >= ctx && r.linear < ctx + draw_ctx::BYTES) {
                     switch (r.linear - ctx) {
                     case draw_ctx::target_segment: seen.push_back("plane 0"); break;
