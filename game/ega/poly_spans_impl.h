@@ -133,7 +133,7 @@ struct NoStep {
 // end in the jump to the step (1); the step is SUB, SHR DH,1 and the jump
 // back while DH is not 0 (3).
 template <class P, class Plane, class Start = NoStep>
-void each_plane(Here<P>& R, uint8_t colour, Plane plane, Start start = {}) {
+void each_plane(Here<P>& R, const uint8_t& colour, Plane plane, Start start = {}) {
     R.block(2);
     R.set_local(SLOT, 6);
     start();
@@ -248,8 +248,11 @@ inline uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 template <class P>
 void plain(Here<P>& R) {
     const Masks t{P::ds::span_left_masks, P::ds::span_right_masks, P::ds::span_pixel_counts};
-    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    // The colour byte is loaded after the target's test, off the screen
+    // into DL at the plane loop's start.
+    uint8_t colour = 0;
     if (on_screen(R, false)) {  // in the entry's block
+        colour = R.arg_byte(COLOUR);
         screen_open(R);
         screen_rows(R, t, [&](const Row& rw) {
             R.block(3);
@@ -301,6 +304,7 @@ void plain(Here<P>& R) {
         }, test);
     }, [&] {
         R.block(2);  // DL = the colour, [BP-2] = SI
+        colour = R.arg_byte(COLOUR);
         R.set_local(ROW_ENTRY, first);
     });
     leave_span(R);
@@ -311,13 +315,15 @@ void plain(Here<P>& R) {
 template <class P>
 void pattern(Here<P>& R) {
     const Masks t{P::ds::span_pattern_left_masks, P::ds::span_pattern_right_masks, P::ds::span_pattern_pixel_counts};
-    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    // The colour byte is loaded after the target's test on either way.
+    uint8_t colour = 0;
     // CLD, the first row's parity test and its jump; an even row's swap
     // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
     // The charge looks ahead at the row's parity through the peek.
     R.block(4 + ((Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * FIRST)) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
+        colour = R.arg_byte(COLOUR);
         screen_open(R);
         for (;;) {
             Row rw;
@@ -367,6 +373,7 @@ void pattern(Here<P>& R) {
         return leave_span(R);
     }
     R.block(2);  // DL = the colour, [BP-2] = SI
+    colour = R.arg_byte(COLOUR);
     R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
@@ -409,7 +416,6 @@ void pattern(Here<P>& R) {
 template <class P>
 void dither(Here<P>& R) {
     const Masks t{P::ds::dither_left_masks, P::ds::dither_right_masks, P::ds::dither_pixel_counts};
-    const uint8_t c1 = uint8_t(R.arg(COLOUR));
     // The first row's parity test and its jump, and on an even row the
     // swap of the pattern word's bytes (MOV CL,8; ROL); the CLD is the
     // entry's. They start at B2E4, past B2DB's frame and CLD (9 bytes),
@@ -418,6 +424,9 @@ void dither(Here<P>& R) {
     R.block(4, Ip{0xB2E4});
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
     if (on_screen(R)) {
+        // The two colour bytes after the target's test; off the screen the
+        // first is loaded for the second pass alone.
+        const uint8_t c1 = R.arg_byte(COLOUR);
         const uint8_t c2 = R.ds_byte(P::ds::poly_second_colour);
         screen_open(R);
         for (;;) {
@@ -540,7 +549,7 @@ void dither(Here<P>& R) {
             if (left == 0) break;
         }
         R.block(2);
-        pass_colour = uint8_t(R.arg(COLOUR));
+        pass_colour = R.arg_byte(COLOUR);
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
         R.poll();
     }
@@ -577,7 +586,7 @@ template <class P>
 void poly_span_dither_set_ega() {
     Here<P> R{P::Rid::poly_span_dither_set_ega};
     poly_spans_detail::enter_span(R, 10, 4 + 2);  // the two stores through AL and AX; CLD and the jump
-    R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(5)));
+    R.set_ds_byte(P::ds::poly_second_colour, R.arg_byte(5));
     R.set_ds_word(P::ds::poly_pattern, R.arg(6));
     poly_spans_detail::dither(R);
 }

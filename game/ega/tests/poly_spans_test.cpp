@@ -410,6 +410,48 @@ TEST(EgaSpans, OnTheScreenEachRowReadsItsLeftEndBeforeItsRight) {
     }
 }
 
+// Each span fill loads its colour as a byte after the target's test: on
+// the screen once, off it into DL at the plane loop's start; the two-colour
+// body off the screen loads it for its second pass alone, and its set entry
+// stores the second colour's byte loaded alone. Letters: t plane 0's
+// segment word, c the colour byte [BP+14], s the second colour [BP+16];
+// capitals a word read there.
+TEST(EgaSpans, EachFillLoadsItsColourByteAfterTheTargetsTest) {
+    struct Case {
+        Rid id;
+        std::vector<int16_t> extra;
+        const char *screen, *planes;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, {}, "tc", "tct"},
+                          {Rid::gfx_fill_spans_pattern_ega, {}, "tc", "tct"},
+                          {Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}, "tc", "tct"},
+                          {Rid::poly_span_dither_ega, {}, "tc", "ttct"},
+                          {Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}, "stc", "sttct"}};
+    for (const Case& c : cases)
+        for (const Planes& p : {SCREEN, NO_PLANE_2}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " " + label(p));
+            Spans s(p);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            const uint16_t bp6 = uint16_t(M::STACK_TOP - 10 - 2 * c.extra.size());
+            const uint32_t colour = cpu_linear(cpu_regs.SS, uint16_t(bp6 + 8));
+            const uint32_t second = cpu_linear(cpu_regs.SS, uint16_t(bp6 + 10));
+            const uint32_t plane0 = cpu_linear(M::far_to(Rid::gfx_draw_text_ega).seg,
+                                               uint16_t(Ega::cs::ctx_current + draw_ctx::target_segment));
+            const bool set = c.id == Rid::poly_span_dither_set_ega;
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(call_spans(s, c.id, c.extra).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == plane0) seen += 't';
+                    if (r.linear == colour) seen += r.width == 1 ? 'c' : 'C';
+                    if (set && r.linear == second) seen += r.width == 1 ? 's' : 'S';
+                }
+            }
+            EXPECT_EQ(seen, p[0] == 0xA000 ? c.screen : c.planes);
+        }
+}
+
 // Every span routine leaves through POP DI; POP SI; MOV SP,BP; POP BP;
 // RETF, a run of five, on the screen and off it; on the screen after the
 // two word OUTs that put back the bit mask and the mode (MOV AX and OUT
