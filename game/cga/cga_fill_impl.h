@@ -555,7 +555,7 @@ void put_pixel_body(Here<P>& R) {
     cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    const uint8_t colour = lo(R.arg(COLOUR));
+    const uint8_t colour = R.arg_byte(COLOUR);  // MOV AL,[BP+0Ah]
     set_lo(cpu_regs.CX, R.ds_byte(uint16_t(P::ds::pixel_shifts + cpu_regs.BX)));
     cpu_regs.AX = shl_byte(colour, lo(cpu_regs.CX));
     set_lo(cpu_regs.DX, R.ds_byte(uint16_t(P::ds::pixel_keep_masks + cpu_regs.BX)));

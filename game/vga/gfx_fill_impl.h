@@ -25,7 +25,7 @@ void put_pixel_body(Here<P>& R) {
     cpu_regs.SI = uint16_t(cpu_regs.SI + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.arg(COLOUR)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, R.arg_byte(COLOUR));  // the colour's low byte alone
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

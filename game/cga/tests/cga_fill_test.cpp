@@ -821,7 +821,7 @@ std::vector<std::string> pixel_reads(M& m, Rid id, int16_t x, int16_t y) {
         const uint32_t a = s.linear;
         if (a == args) names.push_back("x");
         else if (a == args + 2) names.push_back("y");
-        else if (a == args + 4) names.push_back("colour");
+        else if (a == args + 4) names.push_back(s.width == 1 ? "colour byte" : "colour");
         else if (a == cells + draw_ctx::target_segment) names.push_back("target");
         else if (a == cells + draw_ctx::row_table) names.push_back("rows");
         else if (a >= cells + draw_ctx::clip_x_min && a <= cells + draw_ctx::clip_y_max)
@@ -834,10 +834,10 @@ std::vector<std::string> pixel_reads(M& m, Rid id, int16_t x, int16_t y) {
 }
 
 // Both pixels run one body, which reads x twice, y, the row, the target,
-// the colour before its shift and the keep mask; the clipped pixel reads y
-// only once both column tests pass.
+// the colour's low byte alone before its shift and the keep mask; the
+// clipped pixel reads y only once both column tests pass.
 TEST(CgaPixel, ThePixelsReadTheirArgumentsAndTablesInTheirOrder) {
-    const std::vector<std::string> body = {"x", "x", "y", "rows", "row", "target", "colour", "shift", "keep"};
+    const std::vector<std::string> body = {"x", "x", "y", "rows", "row", "target", "colour byte", "shift", "keep"};
     M m;
     prepare(m, SCREEN, whole(SCREEN));
     EXPECT_EQ(pixel_reads(m, Rid::gfx_put_pixel_cga, 9, 6), body);

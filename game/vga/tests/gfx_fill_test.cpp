@@ -173,7 +173,8 @@ TEST(VgaFill, InnerEntryFinishesTheRowsFromTheRegisters) {
 // stride before the width it subtracts, then halves the width word in place
 // (SAR) and reads it back for its odd-width test and each row; the window clear holds the top row
 // from its row test for the row table and reads the column minimum again
-// for the width.
+// for the width. The pixels store the colour's low byte, read alone ('.'
+// after a byte read of an argument).
 TEST(VgaFill, EachRoutineReadsItsWordsAsItsInstructionsTakeThem) {
     struct Case {
         Rid id;
@@ -181,7 +182,8 @@ TEST(VgaFill, EachRoutineReadsItsWordsAsItsInstructionsTakeThem) {
         std::string reads;
     };
     const Case cases[] = {
-        {Rid::gfx_put_pixel_clipped, {5, 3, 0x5A}, "0ab1cd" "01TrG2"},
+        {Rid::gfx_put_pixel_clipped, {5, 3, 0x5A}, "0ab1cd" "01TrG2."},
+        {Rid::gfx_put_pixel, {5, 3, 0x5A}, "01TrG2."},
         {Rid::gfx_fill_rect, {2, 1, 5, 2, 0x5A}, "23" "G431Tr0S22" "2" "22"},  // odd: the count tested
         {Rid::gfx_clear_clip_window, {0x5A}, "Gcd" "Traba" "S0"},
     };
@@ -199,7 +201,10 @@ TEST(VgaFill, EachRoutineReadsItsWordsAsItsInstructionsTakeThem) {
                                                 : m.call(c.id, {c.args[0]});
             ASSERT_TRUE(r.returned);
             for (const ReadSeen& s : log.all()) {
-                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
+                if (s.linear >= args && s.linear < args + 2 * c.args.size()) {
+                    seen += char('0' + (s.linear - args) / 2);
+                    if (s.width == 1) seen += '.';
+                }
                 else if (s.linear >= rows && s.linear < rows + 2 * SMALL.height) seen += 'r';
                 else if (s.linear >= cells && s.linear < cells + 30) {
                     const char* names = "-G---TabcdS";  // by word of the context
