@@ -38,7 +38,7 @@ void pattern_body(Here<P>& R, bool after_store) {
     R.block(6, Ip{0x7479});
     uint16_t row = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * first);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    set_lo(cpu_regs.AX, uint8_t(R.arg(COLOUR)));
+    set_lo(cpu_regs.AX, R.arg_byte(COLOUR));  // the store byte: the colour's low byte alone
     uint16_t left_at = R.arg(LEFT), right_at = R.arg(RIGHT);
     int16_t count = int16_t(R.arg(COUNT));
     for (;;) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -153,6 +154,33 @@ TEST(VgaSpans, PatternWordEntryStoresItsSixthArgument) {
     ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern_word, {LEFT, RIGHT, 2, 2, 9, 0xF00F}).returned);
     EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
     EXPECT_EQ(m.ds_word(PATTERN), 0x0FF0) << "swapped three times";
+}
+
+// Both pattern entries load the store byte from the colour's low byte
+// alone, once, at the set-up.
+TEST(VgaSpans, PatternEntriesReadTheColourAsOneByte) {
+    for (Rid id : {Rid::gfx_fill_spans_pattern, Rid::gfx_fill_spans_pattern_word}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        put_tables(m, {{0, 3}, {2, 5}});
+        m.set_ds_word(PATTERN, 0xFFFF);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = id == Rid::gfx_fill_spans_pattern ? m.call(id, {LEFT, RIGHT, 2, 2, 0x1209})
+                                                  : m.call(id, {LEFT, RIGHT, 2, 2, 0x1209, 0xFFFF});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        const uint32_t colour = cpu_linear(r.regs.SS, uint16_t(r.regs.SP + 8));
+        std::vector<int> widths;
+        for (const ReadSeen& s : seen)
+            if (s.linear == colour) widths.push_back(s.width);
+        EXPECT_EQ(widths, std::vector<int>{1}) << int(id);
+        EXPECT_EQ(snapshot(m, SMALL).at(2, 2), 0x09) << "the low byte drawn";
+    }
 }
 
 TEST(VgaSpans, PatternCyclesChargeEveryPixel) {
