@@ -146,7 +146,7 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
         if (R.ds_word(P::ds::view_from_opponent) != 0) return leave(0x014C);
     }
     R.block(18, Ip{0x011B});
-    const uint8_t level = lo(R.arg(2));
+    const uint8_t level = R.arg_byte(2);  // the level's low byte alone, stored three times
     for (int i = 0; i < 3; i++) {
         R.set_local_byte(START + i, level);
         R.set_local_byte(FINAL + i, 0);

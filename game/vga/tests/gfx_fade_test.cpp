@@ -159,9 +159,20 @@ TEST(GfxFade, PunchFlashStartsOnlyWhenAllowed) {
         };
         m.set_ds_word(FLASH_ON, c.flash_on), m.set_ds_word(CAM16, c.cam16), m.set_ds_word(CAM17, c.cam17);
         m.set_ds_word(FLASH_REG, 0x00F0);
-        ASSERT_TRUE(m.call(Rid::gfx_start_colour_fade, {c.flag, 16, 0x0128}).returned);
+        std::vector<int> level_reads;
+        {
+            ReadLog log;
+            const CallResult r = m.call(Rid::gfx_start_colour_fade, {c.flag, 16, 0x0128});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& s : log.all())
+                if (s.linear == cpu_linear(r.regs.SS, uint16_t(r.regs.SP + 4))) level_reads.push_back(s.width);
+        }
         ASSERT_EQ(begin.count(), c.starts ? 1u : 0u);
-        if (!c.starts) continue;
+        if (!c.starts) {
+            EXPECT_TRUE(level_reads.empty());
+            continue;
+        }
+        EXPECT_EQ(level_reads, std::vector<int>{1}) << "the level's low byte read alone, once";
         EXPECT_EQ(begin.arg(0, 0), 5);
         EXPECT_EQ(begin.arg(0, 1), 16);
         EXPECT_EQ(begin.arg(0, 2), 0x00F0);
