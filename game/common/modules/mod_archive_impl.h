@@ -181,24 +181,23 @@ void mod_load_archive_file() {
     const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     R.block(3);  // ADD SP,4; the buffer's address into the scan pointer (LEA, MOV)
-    uint16_t p = buffer;
-    R.set_local(SCAN, p);
+    R.set_local(SCAN, buffer);
     // Each pass: the scan pointer into BX, the character loaded and kept,
     // its test against 0 and the jump out; against '.' and the jump out;
-    // the pointer's INC and the jump back.
+    // the pointer's INC in the frame and the jump back.
     for (;;) {
         R.block(5);
-        uint8_t c = R.ds_byte(p);
+        const uint8_t c = R.ds_byte(R.local(SCAN));
         R.set_local_byte(UNDER_SCAN, c);
         if (c == 0) break;
         R.block(2);
         if (c == '.') break;
         R.block(2);
-        p = uint16_t(p + 1);
-        R.set_local(SCAN, p);
+        R.set_local(SCAN, uint16_t(R.local(SCAN) + 1));
         R.poll();
     }
     R.block(2 + 2);  // the pointer copied into its place (MOV, MOV); the kept character's test for '.'
+    const uint16_t p = R.local(SCAN);
     R.set_local(EXT_PLACE, p);
     Far r{};
     if (R.local_byte(UNDER_SCAN) == '.') {
@@ -215,13 +214,17 @@ void mod_load_archive_file() {
         }
     } else {
         R.block(1);  // the index's first store
-        for (uint16_t k = 0;; k++) {
-            R.set_local(TRIED, k);
+        R.set_local(TRIED, 0);
+        for (;;) {
+            // The index from the frame into BX, doubled; the list's word, its
+            // first byte's test and the jump out.
             R.block(5);
+            const uint16_t k = R.local(TRIED);
             uint16_t text = R.ds_word(uint16_t(P::ds::mod_ext_table + 2 * k));
             if (R.ds_byte(text) == 0) break;
-            R.block(3);  // the text and the name's end pushed, CALL
-            R.call_far(P::Rid::rtl_strcpy, p, text);
+            R.block(3);  // the text and the name's end (from its place) pushed, CALL
+            const uint16_t end = R.local(EXT_PLACE);
+            R.call_far(P::Rid::rtl_strcpy, end, text);
             R.block(4);  // ADD SP,4; the buffer (LEA, PUSH) pushed, CALL
             R.call_far(P::Rid::mem_prepare_load, buffer);
             R.block(5);  // ADD SP,2; the two stores; OR AX,DX; the jump
@@ -235,7 +238,8 @@ void mod_load_archive_file() {
             R.call_far(P::Rid::res_find_first_file, buffer);
             R.block(3);  // ADD SP,2; OR AX,AX; the jump out
             if (cpu_regs.AX != 0) break;
-            R.block(2);  // INC of the index, the jump back
+            R.block(2);  // INC of the index in the frame, the jump back
+            R.set_local(TRIED, uint16_t(R.local(TRIED) + 1));
             R.poll();
         }
     }
@@ -245,10 +249,11 @@ void mod_load_archive_file() {
     // whose texts are shorter: the buffer gets the empty text at the name's
     // end, which chooses the same way, rather than the saved BP and return
     // address being written over. The host measures it through the peek.
+    R.block(5);  // the flag's store; the name's end (from its place) and the buffer (LEA, PUSH) pushed, CALL
+    const uint16_t end = R.local(EXT_PLACE);
     uint16_t length = 0;
-    while (length < 0xFFFF && Here<P>::peek_byte(cpu_regs.DS, uint16_t(p + length)) != 0) length++;
-    R.block(5);  // the flag's store; the name's end and the buffer (LEA, PUSH) pushed, CALL
-    R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? p : uint16_t(p + length));
+    while (length < 0xFFFF && Here<P>::peek_byte(cpu_regs.DS, uint16_t(end + length)) != 0) length++;
+    R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? end : uint16_t(end + length));
     R.block(1);  // ADD SP,4
     bool expand = false;
     if (extension_is(R, ext, P::ds::mod_ext_columns)) {

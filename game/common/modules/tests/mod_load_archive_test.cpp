@@ -338,6 +338,41 @@ TYPED_TEST(ModLoadArchive, TheExtensionsMeasureReadsThroughThePeek) {
     EXPECT_EQ(log.within(name + 5, name + 9).size(), 0u);
 }
 
+// The scan pointer, the extension's place and the tried index live in the
+// frame: each scan pass loads the pointer into BX and steps it by INC in
+// place, its copy into the extension's place loads it once more; each try
+// loads the index, pushes the name's end from its place and steps the index
+// by INC in place; the extension's copy pushes the name's end from its
+// place again.
+TYPED_TEST(ModLoadArchive, TheLoaderReadsItsPointersAndIndexFromTheFrame) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        std::set<std::string> on_disk;
+        const char* reads;  // s the scan pointer, e the extension's place, k the index
+    };
+    const Case cases[] = {
+        {"AB.PKD", {}, "ss" "ss" "s" "s" "e"},
+        {"AB", {"AB.PKD"}, "ss" "ss" "s" "s" "ke" "k" "ke" "e"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put_texts(m, {".RWX", ".PKD"});
+        Script<P> s(m);
+        watch_strings(m, s);
+        s.on_disk = c.on_disk;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 4 - 2);
+        m.poke_text(P::dgroup, NAME, c.name);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned) << c.name;
+            got = read_letters(log.all(), cpu_linear(cpu_regs.SS, bp), {{-12, 's'}, {-22, 'e'}, {-24, 'k'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.name;
+    }
+}
+
 // Every way out of the loader ends in POP SI; MOV SP,BP; POP BP; RETF, a
 // run of four: a kept block, a missing file, a plain load, an expansion.
 TYPED_TEST(ModLoadArchive, EveryWayOutChargesTheLoadersExit) {
