@@ -243,14 +243,19 @@ void cam_render_view() {
         R.block(4);  // POP CX; the camera's PUSH; PUSH CS; CALL
         R.call_far(P::Rid::cam_load_view, R.arg(0));
         // POP CX; each eye-view flag by CMP of the frame's number, its jump
-        // and the value made and stored; the either word by MOV, OR, its
-        // jump and store; the switch's tick copied where the program keeps it.
+        // and the value made and stored; the either word tests the stored
+        // player flag, and the opponent's only when that one is 0, each by
+        // CMP and its jump, then its value made and stored; the switch's
+        // tick copied where the program keeps it.
         R.block(13 + (cam_view_detail::marks_switches<P>() ? 2 : 0));
-        const uint16_t fp = R.arg(0) == 16 ? 1 : 0;
-        const uint16_t fo = R.arg(0) == 17 ? 1 : 0;
-        R.set_ds_word(P::ds::view_from_player, fp);
-        R.set_ds_word(P::ds::view_from_opponent, fo);
-        R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);
+        R.set_ds_word(P::ds::view_from_player, R.arg(0) == 16 ? 1 : 0);
+        R.set_ds_word(P::ds::view_from_opponent, R.arg(0) == 17 ? 1 : 0);
+        bool either = R.ds_word(P::ds::view_from_player) != 0;
+        if (!either) {
+            R.block(2);  // CMP and JE of the opponent flag
+            either = R.ds_word(P::ds::view_from_opponent) != 0;
+        }
+        R.set_ds_word(P::ds::head_tracking, either ? 1 : 0);
         if constexpr (cam_view_detail::marks_switches<P>()) R.set_ds_word(P::ds::camera_switch_frame, R.ds_word(P::ds::tick_stamp));
     }
     R.block(1);  // CALL

@@ -276,6 +276,34 @@ TYPED_TEST(CameraSlots, TheNumberIsReadAtEachLoadAndTest) {
     }
 }
 
+// The either flag tests the two flags as stored, the player's first and the
+// opponent's only when that one is 0, before the view setup's test reads it.
+// P, O the flags' reads, E the either flag's.
+TYPED_TEST(CameraSlots, TheEitherFlagTestsTheStoredFlags) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        uint16_t n;
+        const char* reads;
+        uint16_t either;
+    } cases[] = {{16, "PE", 1}, {17, "POE", 1}, {5, "POE", 0}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        quiet_switch(m);
+        for (Rid r : {Rid::geo_vector_length, Rid::cam_store_view, Rid::cam_load_view}) m.fake(r);
+        m.set_ds_word(P::ds::current_camera, 3);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::cam_render_view, {c.n}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{P::ds::view_from_player, 'P'}, {P::ds::view_from_opponent, 'O'}, {P::ds::head_tracking, 'E'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.n;
+        EXPECT_EQ(m.ds_word(P::ds::head_tracking), c.either) << c.n;
+    }
+}
+
 // A camera number is signed: one below 0 takes the record that far before
 // slot 0, as a slot camera does.
 TYPED_TEST(CameraSlots, ANegativeCameraNumberIsASlotCamera) {
