@@ -147,7 +147,7 @@ void scene_update_all() {
         R.set_ds_word(P::ds::frame_time_total, uint16_t(total - R.ds_word(slot) + uint16_t(d)));
         R.set_ds_word(slot, uint16_t(d));
         // INC WORD [index] in place, then the wrap stores 0 over it
-        R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));
+        R.set_ds_word(P::ds::frame_time_index, uint16_t(R.ds_word(P::ds::frame_time_index) + 1));
         if (int16_t(R.ds_word(P::ds::frame_time_index)) >= int16_t(FRAMES)) {
             R.block(1);  // MOV WORD [index],0
             R.set_ds_word(P::ds::frame_time_index, 0);

@@ -272,6 +272,42 @@ TYPED_TEST(SceneDetail, TheIndexIsSteppedInPlaceThenWrapped) {
     }
 }
 
+// The index is read where each instruction takes it from memory: the slot's
+// load, the INC in place and the wrap's compare; without a clock, never.
+TYPED_TEST(SceneDetail, TheIndexIsReadAtTheSlotTheStepAndTheWrap) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t index;
+        uint32_t clock;
+        size_t reads;
+    } cases[] = {
+        {Rid::scene_update_all, 1, 0x100, 3},
+        {Rid::scene_update_all, 4, 0x100, 3},
+        {Rid::scene_update_all, 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::scene_set_view_distance, Rid::scene_refresh})
+            if (r != c.routine) m.fake(r);
+        m.set_ds_word(P::ds::detail_level, 3);
+        m.set_ds_word(P::ds::frame_time_total, 800);
+        m.set_ds_word(P::ds::frame_time_index, c.index);
+        m.set_ds_dword(P::ds::frame_time_clock, c.clock);
+        m.set_ds_dword(P::ds::fight_clock, 0x180);
+        size_t got = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {}).returned);
+            got = log.within(RoutineMachine::lin(P::dgroup, P::ds::frame_time_index),
+                             RoutineMachine::lin(P::dgroup, P::ds::frame_time_index) + 2)
+                      .size();
+        }
+        EXPECT_EQ(got, c.reads) << P::addr[size_t(c.routine)].name << " " << c.index;
+    }
+}
+
 // The level's steps and the measurement's change of level: each stretch
 // charges at least the pushes of its call's argument and the CALL, and after
 // it the POP CX.
