@@ -95,14 +95,14 @@ void scene_refresh() {
     const Ip head{uint16_t(R.entry + 0x06)}, out{uint16_t(R.entry + 0x1D)};
     R.block(1);  // MOV WORD [index],0
     R.set_ds_word(P::ds::frame_time_index, 0);
-    for (uint16_t i = 0;;) {
+    for (;;) {
         // MOV BX,[index]; SHL BX,1; MOV WORD [BX+times],0A0h; INC WORD [index];
         // CMP WORD [index],5; JL
         R.block(6, head);
+        const uint16_t i = R.ds_word(P::ds::frame_time_index);
         R.set_ds_word(uint16_t(P::ds::frame_times + 2 * i), NEUTRAL_TIME);
-        R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));
-        i = R.ds_word(P::ds::frame_time_index);
-        if (int16_t(i) >= int16_t(FRAMES)) break;
+        R.set_ds_word(P::ds::frame_time_index, uint16_t(R.ds_word(P::ds::frame_time_index) + 1));
+        if (int16_t(R.ds_word(P::ds::frame_time_index)) >= int16_t(FRAMES)) break;
         R.poll(head);
     }
     R.block(6, out);  // MOV [index],0; MOV [total],320h; XOR AX,AX; MOV [clock+2],AX; MOV [clock],AX; RETF

@@ -273,7 +273,8 @@ TYPED_TEST(SceneDetail, TheIndexIsSteppedInPlaceThenWrapped) {
 }
 
 // The index is read where each instruction takes it from memory: the slot's
-// load, the INC in place and the wrap's compare; without a clock, never.
+// load, the INC in place and the wrap's compare, on the measurement's step and
+// on each pass of its restart; without a clock, never.
 TYPED_TEST(SceneDetail, TheIndexIsReadAtTheSlotTheStepAndTheWrap) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -286,6 +287,7 @@ TYPED_TEST(SceneDetail, TheIndexIsReadAtTheSlotTheStepAndTheWrap) {
         {Rid::scene_update_all, 1, 0x100, 3},
         {Rid::scene_update_all, 4, 0x100, 3},
         {Rid::scene_update_all, 2, 0, 0},
+        {Rid::scene_refresh, 2, 0, 15},  // each of the five passes
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
