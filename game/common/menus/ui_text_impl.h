@@ -100,7 +100,8 @@ void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
 
 // Byte i of the source to byte i of the destination, the terminator
 // included: about six instructions a byte (the two addresses, the byte's
-// load and store, the count and the test).
+// load and store, the count and the test). The far side is reached through
+// ES, which the copies leave holding its segment.
 template <class P>
 void copy_text(Here<P>& R, Far dst, Far src) {
     for (uint16_t i = 0;; i++) {
@@ -211,9 +212,10 @@ void ui_decode_record_text() {
     if (!ui_text_detail::text_inside(R, src, record,
                                      std::min(ui_text_detail::frame_room<P>(dst.off), ui_text_detail::block_room(record, src))))
         return R.leave_ret_far();
-    R.block(5);  // the frame and the set-up of the copy
+    R.block(5);  // the frame and the set-up of the copy: ES the source's segment
+    cpu_regs.ES = src.seg;
     ui_text_detail::copy_text(R, dst, src);
-    R.block(3);  // the registers' POPs, POP BP and RETF
+    R.block(3);  // the loop's end, POP BP and RETF; ES left as loaded
     R.leave_ret_far();
 }
 
@@ -224,9 +226,10 @@ void ui_copy_text_to_far() {
     const Far dst = R.arg_far(0), src{R.arg(2), cpu_regs.DS};
     const pack_room::Block record = pack_room::block_of<P>(dst);
     if (!ui_text_detail::text_inside(R, src, record, ui_text_detail::block_room(record, dst))) return R.leave_ret_far();
-    R.block(5);  // the frame and the set-up of the copy
+    R.block(5);  // the frame and the set-up of the copy: ES the destination's segment
+    cpu_regs.ES = dst.seg;
     ui_text_detail::copy_text(R, dst, src);
-    R.block(3);  // the registers' POPs, POP BP and RETF
+    R.block(3);  // the loop's end, POP BP and RETF; ES left as loaded
     R.leave_ret_far();
 }
 

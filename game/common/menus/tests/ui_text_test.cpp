@@ -197,6 +197,31 @@ TYPED_TEST(UiText, CopiesTakeTheTerminatorAndNothingAfterIt) {
     }
 }
 
+// The far side of each copy is reached through ES: the routine returns
+// with ES holding the far pointer's segment, whatever ES held on entry.
+TYPED_TEST(UiText, TheCopiesReturnWithTheFarSidesSegmentInEs) {
+    using P = TypeParam;
+    constexpr uint16_t FAR_SEG = 0x2000;  // the test's own place
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+    };
+    const Case cases[] = {
+        {"from far", P::Rid::ui_decode_record_text, {TEXT, Far{0x0100, FAR_SEG}}},
+        {"to far", P::Rid::ui_copy_text_to_far, {Far{0x0100, FAR_SEG}, OTHER}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke_text(FAR_SEG, 0x0100, "AB");
+        m.poke_text(P::dgroup, OTHER, "AB");
+        cpu_regs.ES = 0;
+        const CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << c.what;
+        EXPECT_EQ(r.regs.ES, FAR_SEG) << c.what;
+    }
+}
+
 // A record's text in a block of one paragraph, copied out of it or into
 // it: 15 characters and the 0 end at the block's end and are copied; 16
 // leave the 0 outside the block: the damaged file's stop naming the block,
