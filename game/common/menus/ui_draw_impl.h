@@ -94,11 +94,14 @@ void picture_drawer(Here<P>& R) {
             R.block(2);  // POP BP, RETF
             return R.leave_ret_far();
         }
-        // The height pushed, the width multiplied and pushed, y and x pushed;
-        // PUSH CS and the near CALL.
+        // The pointer loaded again into ES:BX (LES, offset word first) for
+        // the header: the height pushed, the width multiplied and pushed, y
+        // and x pushed; PUSH CS and the near CALL; the JMP past the drawing.
         R.block(10);
-        const uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
-        const uint16_t width = R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH));
+        const Far header = R.ds_far(uint16_t(data + PIC_POINTER));
+        cpu_regs.ES = header.seg, cpu_regs.BX = header.off;
+        const uint16_t h = R.word_at(header.seg, uint16_t(header.off + BMP_HEIGHT));
+        const uint16_t width = R.word_at(header.seg, uint16_t(header.off + BMP_WIDTH));
         const auto w = uint16_t(uint32_t(width) * R.ds_word(P::ds::pixel_scale_x));
         const uint16_t y = R.arg(2);
         const uint16_t x = R.arg(1);

@@ -768,6 +768,30 @@ TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     }
 }
 
+// The pressed look's outline: the look byte (p), the pointer's test (its
+// offset word and then its segment: O, S), then the pointer loaded again
+// for the header (LES: O, S) before the header's height and width (h, w)
+// and the scale (k), then y and x pushed from the frame.
+TYPED_TEST(UiDraw, ThePressedLookLoadsThePicturePointerAgainForItsHeader) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;
+    for (R id : {R::ui_draw_picture_widget, R::ui_draw_picture_widget_alt}) {
+        Drawing<P> d(8, 1, 0, 0);
+        d.state(8, 1);
+        d.m.fake(R::ui_draw_box_outline);
+        const uint32_t base = cpu_linear(P::dgroup, 0);
+        const int header = int(cpu_linear(0x5000, 0)) - int(base);  // picture 0, as the drawing's data lays it
+        ReadLog log;
+        ASSERT_TRUE(d.m.call(id, {DATA, 20, 30}).returned);
+        EXPECT_EQ(read_letters(log.all(), base,
+                               {{DATA + 8, 'p'}, {DATA + 4, 'O'}, {DATA + 6, 'S'}, {header, 'w'}, {header + 2, 'h'},
+                                {P::ds::pixel_scale_x, 'k'}, {ARGS + 2, 'x'}, {ARGS + 4, 'y'}}),
+                  "pOSOShwkyx")
+            << P::addr[size_t(id)].name;
+    }
+}
+
 TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     using P = TypeParam;
     struct Case {
