@@ -456,14 +456,17 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
                 R.set_ds_word(P::ds::mem_cache_first, cpu_regs.BX);
                 R.set_local(SHIFTED, 1);
             }
+            // The copy's kind, size and new segment stored one slot down,
+            // then its name; its size and segment are loaded again for
+            // their pushes.
             R.block(10);
-            uint16_t count = dw(cpu_regs.DI, D_SIZE);
-            uint16_t from = dw(cpu_regs.DI, D_SEG);
             set_dw(cpu_regs.BX, D_KIND, dw(cpu_regs.DI, D_KIND));
-            set_dw(cpu_regs.BX, D_SIZE, count);
+            set_dw(cpu_regs.BX, D_SIZE, dw(cpu_regs.DI, D_SIZE));
             set_dw(cpu_regs.BX, D_SEG, to);
             copy_name(R, cpu_regs.DI, cpu_regs.BX);
-            R.block(5);  // the three words pushed; PUSH CS and the near CALL
+            R.block(5);  // the size, the new segment and the old pushed; PUSH CS and the near CALL
+            const uint16_t count = dw(cpu_regs.DI, D_SIZE);
+            const uint16_t from = dw(cpu_regs.DI, D_SEG);
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
             R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
             more = next_left();

@@ -19,6 +19,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/call_stretches.h"
 
 namespace JABWELL_TEST_ID {
@@ -663,6 +664,41 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestReadsTheBoundOnceAPassAndTheFlagAtItsComp
         seen = read_letters(log.all(), 0, {{int(GameMachine<P>::lin(P::dgroup, P::ds::mem_table_last)), 'l'}, {int(flag), 'f'}});
     }
     EXPECT_EQ(seen, "ll" "l" "fl" "llf");
+}
+
+// An older copy (X) moving one slot down: its segment read for the new one
+// (S), then its kind (K) and size (Z) for the slot below, whose segment is
+// stored next (|); after the name, its size and its segment again for the
+// move's pushes, up to the move's call ()).
+std::vector<size_t> marks;  // the read log's length at each mark
+TYPED_TEST(MemBlocks, ReleaseKeepNewestLoadsAMovingCopysWordsForTheSlotBelowAndAgainForTheMove) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const uint16_t n = keep_x_and_y_before_n(m);
+    const uint16_t moving = uint16_t(m.ds_word(P::ds::mem_table_last) - 18);  // X, the one copy that moves
+    ASSERT_EQ(desc(m, moving).name, "X");
+    marks.clear();
+    m.fake(P::Rid::mem_copy_paragraphs).action = [] { marks.push_back(read_log_detail::seen.size()); };
+    std::string seen;
+    {
+        ReadLog log;
+        WriteWatch below(M::lin(P::dgroup, uint16_t(moving - 18 + 14)),
+                         [](uint32_t, uint16_t) { marks.push_back(read_log_detail::seen.size()); });
+        ASSERT_TRUE(on_block(m, P::Rid::mem_release_keep_newest, n).returned);
+        ASSERT_EQ(marks.size(), 2u);
+        const std::vector<ReadSeen> all = log.all();
+        for (size_t i = 0; i <= marks[1]; i++) {
+            if (i == marks[0]) seen += '|';
+            if (i == marks[1]) {
+                seen += ')';
+                break;
+            }
+            for (const auto& [at, letter] : {std::pair{moving + 16, 'K'}, {moving + 12, 'Z'}, {moving + 14, 'S'}})
+                if (all[i].width == 2 && all[i].linear == M::lin(P::dgroup, uint16_t(at))) seen += letter;
+        }
+    }
+    EXPECT_EQ(seen, "SKZ|ZS)");
 }
 
 // The search by segment loads the segment argument once, after the last
