@@ -634,6 +634,14 @@ void fight_boxer_hit_reaction() {
     const uint16_t flags = R.ds_word(uint16_t(m + mv::flags));
     R.set_local(-2, m);
     R.set_local(-4, flags);
+    // From here each flag's TEST takes the flags' local word [BP-4] and each
+    // field of the entry comes through MOV BX,[BP-2]: AX and BX are the
+    // computer flag's index and the calls' own.
+    auto flag = [&](uint16_t bit) { return (R.local(-4) & bit) != 0; };
+    auto entry = [&](uint16_t field) {
+        const uint16_t at = R.local(-2);
+        return R.ds_word(uint16_t(at + field));
+    };
     const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
     // The computer flag is read where an entry's flag asks about it: the
     // index (CMP SI, JNZ, MOV AX, JMP or not, SHL), MOV BX, CMP, JNZ.
@@ -646,13 +654,13 @@ void fight_boxer_hit_reaction() {
         R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
     }
     R.block(2);  // each flag's TEST and JZ
-    if (flags & mv::COMPUTER) {
+    if (flag(mv::COMPUTER)) {
         if (!computer()) return answer(1);
         R.block(2);
         if (R.ds_word(P::ds::phase_still) != 0) return answer(1);
     }
     R.block(2);
-    if (flags & mv::HELD) {
+    if (flag(mv::HELD)) {
         if (!computer()) {
             R.block(3);  // MOV AL, TEST AL,10h, JZ
             return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
@@ -662,33 +670,33 @@ void fight_boxer_hit_reaction() {
     }
     const uint16_t steps = uint16_t(rec + r::move_steps);
     R.block(2);
-    if (flags & mv::COUNT) {
+    if (flag(mv::COUNT)) {
         R.block(5);  // INC, MOV AX, MOV BX, CMP AX,[BX+6], JL
         R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
         const int16_t count = int16_t(R.ds_word(steps));
-        return answer(count >= int16_t(R.ds_word(uint16_t(m + mv::param))) ? 1 : 0);
+        return answer(count >= int16_t(entry(mv::param)) ? 1 : 0);
     }
     R.block(2);
-    if (flags & mv::TIME) {
+    if (flag(mv::TIME)) {
         // The clock less the start (two MOVs, SUB, SBB), the count
         // sign-extended (MOV BX, MOV, CWD), the high words' CMP and jumps,
         // the low words' CMP and jump.
         R.block(12);
         const uint32_t now = R.ds_dword(P::ds::control_time);
         const int32_t d = int32_t(now - R.ds_dword(uint16_t(rec + r::move_start_time)));
-        return answer(d >= int32_t(int16_t(R.ds_word(uint16_t(m + mv::param)))) ? 1 : 0);
+        return answer(d >= int32_t(int16_t(entry(mv::param))) ? 1 : 0);
     }
     R.block(2);
-    if (flags & mv::REACH) {
+    if (flag(mv::REACH)) {
         R.block(5);  // MOV BX, PUSH the point, LEA, PUSH, CALL
-        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), entry(mv::target));
         R.block(3);  // ADD SP, CMP AX,100, JGE
         return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
     }
     R.block(2);
-    if (flags & mv::FACE) {
+    if (flag(mv::FACE)) {
         R.block(5);
-        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), entry(mv::target));
         R.block(3);  // ADD SP, CMP AX,[SI+4], JNZ
         return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
     }

@@ -1404,4 +1404,33 @@ TYPED_TEST(FightBoxerHitReaction, TheCountAndTheTimeReadTheirWordsInOrder) {
     }
 }
 
+// After the entry's two stores every flag test reads the flags' local word
+// (f) and every field of the entry is reached through the entry's local (e)
+// first: the parameter (p) or the target point (t). A human boxer's flags
+// 1000h and 0800h stop after one or two tests.
+TYPED_TEST(FightBoxerHitReaction, EachFlagTestAndFieldReadsTheLocals) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;
+    constexpr uint16_t ENTRY_LOCAL = RoutineMachine::STACK_TOP - 10;  // [BP-2] under one argument
+    constexpr uint16_t FLAGS_LOCAL = RoutineMachine::STACK_TOP - 12;  // [BP-4]
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0x0000, "ffffff"},  {0x0001, "fffep"},   {0x0004, "ffffep"}, {0x0008, "fffffet"},
+        {0x0002, "ffffffet"}, {0x1001, "f"},      {0x0800, "ff"},
+    };
+    for (const auto& [flags, want] : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::m3d_distance);
+        m.fake(P::Rid::m3d_heading_xz);
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 2, flags);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER}).returned) << flags;
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{FLAGS_LOCAL, 'f'}, {ENTRY_LOCAL, 'e'}, {MOVE + 6, 'p'}, {MOVE + 4, 't'}}),
+                  want)
+            << flags;
+    }
+}
+
 }  // namespace
