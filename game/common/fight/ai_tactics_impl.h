@@ -24,6 +24,14 @@ void fight_update_tactics() {
     using namespace fight;
     Here<P> R{P::Rid::fight_update_tactics};
     R.enter(28);  // fourteen local words
+    // The frame words the steps keep (no bytes fix their places): the lead
+    // at [BP-2], the seconds at [BP-4], the advantage at [BP-6], the draw at
+    // [BP-8], the four sizes at [BP-10] (own x), [BP-12] (own z), [BP-14]
+    // (other x) and [BP-16] (other z). Each step that uses one reads it
+    // there.
+    constexpr int LEAD = -2, SECONDS = -4, ADVANTAGE = -6, DRAWN = -8;
+    constexpr int OWN_X = -10, OWN_Z = -12, OTHER_X = -14, OTHER_Z = -16;
+    auto kept = [&](int at) { return s16(R.local(at)); };
     uint16_t record = R.arg(0), other = other_of<P>(record);
     const uint16_t side = side_of<P>(record);
     // PUSH BP, MOV BP,SP, SUB SP,28, the record into BX, the counter's 0,
@@ -68,10 +76,11 @@ void fight_update_tactics() {
         R.block(4 + 5 + 2);
         put(profile::word_1e, b(profile::word_1e));
         const uint16_t own_health = mine(rec::health);
-        uint16_t lead = uint16_t(own_health - its(rec::health));
+        R.set_local(LEAD, uint16_t(own_health - its(rec::health)));
         uint16_t first = 0;
-        if (s16(lead) > 0x1000) {
+        if (kept(LEAD) > 0x1000) {
             R.block(4);  // PUSH the lead, the base into BX, PUSH the scale, CALL
+            const uint16_t lead = R.local(LEAD);
             first = fixmul(R, b(profile::lead_scale), lead);
             R.block(4);  // ADD SP, the working profile into BX, the store, the JMP past the 0
         } else {
@@ -88,15 +97,15 @@ void fight_update_tactics() {
         uint32_t behind = clock - R.ds_dword(P::ds::round_time_limit) + 60000u;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
         R.block(3);  // the seconds' store, their test and jump
-        int16_t s = s16(cpu_regs.AX);
-        if (s <= 0) {
+        R.set_local(SECONDS, cpu_regs.AX);
+        if (kept(SECONDS) <= 0) {
             R.block(4 + 1);  // the word's copy through BX twice, the JMP past the rise
             put(profile::word_28, b(profile::word_28));
         } else {
             // The quotient's constant MOV, the interpolation's two; the
             // product's PUSHes and CALL, its ADD SP and store.
             R.block(1);
-            const uint16_t t = div_q14(R, uint16_t(s), 60);
+            const uint16_t t = div_q14(R, R.local(SECONDS), 60);
             R.block(2);
             const uint16_t v = lerp(R, ONE, 0x6000, t);
             R.block(3);
@@ -106,28 +115,32 @@ void fight_update_tactics() {
 
         R.block(6);
         const uint16_t own_stamina = mine(rec::stamina);
-        int16_t adv = int16_t(int16_t(lead) + int16_t(own_stamina - its(rec::stamina)));
-        uint16_t r = draw(R);
+        const uint16_t stamina_lead = uint16_t(own_stamina - its(rec::stamina));
+        R.set_local(ADVANTAGE, uint16_t(R.local(LEAD) + stamina_lead));
+        R.set_local(DRAWN, draw(R));
         // The draw's store, the quarter's loads and two shifts, CMP and
         // jump; each bound's CMP and jump.
         R.block(8 + 4);
         const uint16_t quarter = uint16_t(R.ds_word(uint16_t(work + profile::word_28)) >> 2);
+        const uint16_t r = R.local(DRAWN);
         if (quarter > r || (ai_tactics_detail::surge_on_equal_draw<P> && quarter == r)) {
             R.block(1);
-            adv = int16_t(adv + 0x1000);
+            R.set_local(ADVANTAGE, uint16_t(R.local(ADVANTAGE) + 0x1000));
         }
-        if (adv < -0x4000) R.block(1), adv = -0x4000;
-        if (adv > 0x4000) R.block(1), adv = 0x4000;
+        if (kept(ADVANTAGE) < -0x4000) R.block(1), R.set_local(ADVANTAGE, 0xC000);
+        if (kept(ADVANTAGE) > 0x4000) R.block(1), R.set_local(ADVANTAGE, 0x4000);
         // Each product: its factor's MOV and ADD or SUB, the PUSHes and
         // CALL; ADD SP and the store after.
         // Each record or profile reached again through BX.
         R.block(6);
-        uint16_t attack = fixmul(R, b(profile::attack), uint16_t(adv + 0x4000));
+        const uint16_t rise = uint16_t(R.local(ADVANTAGE) + 0x4000);
+        uint16_t attack = fixmul(R, b(profile::attack), rise);
         R.block(2 + 4);
         const uint16_t stamina_attack = fixmul(R, attack, mine(rec::stamina));
         R.block(3 + 6);
         put(profile::attack, stamina_attack);
-        const uint16_t keep = fixmul(R, b(profile::distance), uint16_t(0x4000 - adv));
+        const uint16_t fall = uint16_t(0x4000 - R.local(ADVANTAGE));
+        const uint16_t keep = fixmul(R, b(profile::distance), fall);
         R.block(3);
         put(profile::distance, keep);
     }
@@ -139,9 +152,19 @@ void fight_update_tactics() {
 
     // Pressed toward the ropes: step aside, away from the other boxer.
     if (distance() < 750) {
-        int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
-        int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
-        const bool by_x = ax > bx && ax > 500, by_z = !by_x && az > bz && az > 500;
+        const int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
+        const int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
+        R.set_local(OWN_X, uint16_t(ax));
+        R.set_local(OWN_Z, uint16_t(az));
+        R.set_local(OTHER_X, uint16_t(bx));
+        R.set_local(OTHER_Z, uint16_t(bz));
+        // Each compare takes its sizes from the frame, the x pair first.
+        auto above = [&](int a, int b) {
+            const int16_t first = kept(a);
+            return first > kept(b);
+        };
+        const bool by_x = above(OWN_X, OTHER_X) && kept(OWN_X) > 500;
+        const bool by_z = !by_x && above(OWN_Z, OTHER_Z) && kept(OWN_Z) > 500;
         // The two records into BX; each size MOV, CWD, XOR, SUB and its
         // local's store; CMP and JLE of the x sizes, CMP with 500 and JG;
         // then the z sizes' and 500's CMP and JLE each, as far as the first
@@ -151,7 +174,8 @@ void fight_update_tactics() {
         const uint32_t z_tests = by_x ? 0 : az > bz ? 4 : 2;
         R.block(2 + 4 * 5 + x_tests + z_tests + ((by_x || by_z) ? (az > ax ? 4 : 3) : 0));
         if (by_x || by_z) {
-            int16_t m = az > ax ? az : ax;
+            // The larger size: z over x only when it is above it.
+            const int16_t m = above(OWN_Z, OWN_X) ? kept(OWN_Z) : kept(OWN_X);
             // The quotient's MOV, SUB and the constant's MOV; the product's
             // PUSHes and CALL, its ADD SP and store, the sum's ADD and
             // store; the heading's camera MOV and PUSH, the position's ADD

@@ -362,4 +362,49 @@ TYPED_TEST(AiTactics, TheRopesTestChargesTheSizesAndTheirCompares) {
     }
 }
 
+// The standing way keeps its values in the frame and reads each one where
+// a step uses it: the lead (L) at its compare, its product's push and the
+// advantage's sum; the seconds (s) at their test and the quotient's push;
+// the draw (r) at the surge's compare; the advantage (a) at the surge's
+// ADD, each bound and each product's factor; the four sizes (x, z own; X,
+// Z the other's) at the pressed test's compares, x pair first, and the
+// larger size's choice.
+TYPED_TEST(AiTactics, TheStandingWayReadsItsLocalsAtEachStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint32_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    struct Case {
+        const char* name;
+        uint16_t own_health, own_stamina, their_health;
+        uint32_t clock;
+        uint16_t draw;
+        uint16_t x_pair, z_pair;  // this boxer's size, the other's 400 less
+        const char* want;
+    } cases[] = {
+        {"level, early, no surge, not pressed", 0x4000, 0x4000, 0x4000, 10000, 0x3FFF, 0, 0, "LsLraaaa" "xXzZ"},
+        {"a lead in the last minute, a surge, pressed by x", 0x4000, 0x4000, 0x2000, 150000, 0, 1000, 0,
+         "LLssLraaaaa" "xXxzxx"},
+        {"far behind, clamped, pressed by z", 0, 0, 0x4000, 10000, 0x3FFF, 0, 1000, "LsLraaaa" "xXzZzzxz"},
+    };
+    for (const Case& c : cases) {
+        Tactics<P> t;
+        set(t.m, B::opponent, 0x10, c.own_health), set(t.m, B::opponent, 0x0E, c.own_stamina);
+        set(t.m, B::player, 0x10, c.their_health);
+        t.m.set_ds_dword(P::ds::fight_clock, c.clock);
+        t.m.set_ds_word(P::ds::boxer_distance, 400);
+        if (c.x_pair) set(t.m, B::opponent, 0x06, c.x_pair), set(t.m, B::player, 0x06, uint16_t(c.x_pair - 400));
+        if (c.z_pair) set(t.m, B::opponent, 0x0A, c.z_pair), set(t.m, B::player, 0x0A, uint16_t(c.z_pair - 400));
+        std::string got;
+        {
+            ReadLog log;
+            t.run({c.draw});
+            got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                               {{int(BP_AT - 2), 'L'}, {int(BP_AT - 4), 's'}, {int(BP_AT - 6), 'a'},
+                                {int(BP_AT - 8), 'r'}, {int(BP_AT - 10), 'x'}, {int(BP_AT - 12), 'z'},
+                                {int(BP_AT - 14), 'X'}, {int(BP_AT - 16), 'Z'}});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 }  // namespace
