@@ -322,8 +322,8 @@ void fight_boxer_set_state() {
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
     R.set_ds_word(uint16_t(s + slot::stride), size);
-    R.set_ds_byte(uint16_t(s + slot::kind), lo(R.arg(2)));
-    R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(R.arg(5) & 0x10));
+    R.set_ds_byte(uint16_t(s + slot::kind), R.arg_byte(2));
+    R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(R.arg_byte(5) & 0x10));
     // The entry's far pointer goes in as it stands; a reversed slot then
     // moves its offset word on to the last frame.
     e = entry();

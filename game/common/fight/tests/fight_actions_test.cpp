@@ -677,6 +677,28 @@ TYPED_TEST(FightActions, TakingASlotKeepsItsPointerAndIndexInTheFrame) {
     }
 }
 
+// The kind's low byte and the flags' low byte go into the slot through AL,
+// each loaded alone; the reverse bit's later test takes the flags' word.
+TYPED_TEST(FightActions, TakingASlotLoadsTheKindAndTheFlagsAsBytes) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 2 * 6;  // [BP+6], the first of six
+    for (uint16_t flags : {0x0000, 0x0110}) {
+        GameMachine<P> m;
+        entry(m, 10, 0x00, 12);
+        set(m, B::player, 0x8A, 1);
+        m.poke(P::dgroup, uint16_t(B::player + 0x8C + 0x12), {1});
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 0x0102, 7, 0x4000, flags}).returned);
+        const uint32_t kind_at = RoutineMachine::lin(cpu_regs.SS, ARGS + 4);
+        const uint32_t flags_at = RoutineMachine::lin(cpu_regs.SS, ARGS + 10);
+        EXPECT_EQ(log.within(kind_at, kind_at + 2), (std::vector<ReadSeen>{{kind_at, 1}})) << flags;
+        EXPECT_EQ(log.within(flags_at, flags_at + 2), (std::vector<ReadSeen>{{flags_at, 1}, {flags_at, 2}})) << flags;
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(B::player + 0x8C + 0x0E)), 0x02) << flags;
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(B::player + 0x8C + 0x11)), flags & 0x10) << flags;
+    }
+}
+
 TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
     using P = TypeParam;
     using B = Boxers<P>;
