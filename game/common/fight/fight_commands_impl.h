@@ -88,7 +88,7 @@ void ctl_record_command() {
     // PUSH BP, MOV BP,SP; the index (CMP, JZ, then XOR, or MOV AX,1 and
     // JMP); the command's MOV DL; the recording flag's CMP and JNZ.
     R.block(2 + (i ? 4 : 3) + 1 + 2);
-    uint8_t c = lo(R.arg(1));
+    const uint8_t c = R.arg_byte(1);  // MOV DL,[BP+8]
     if (R.ds_word(P::ds::recording_flag) == 0) {
         R.block(4);  // the byte's store, JMP, POP BP, RETF
         R.set_ds_byte(uint16_t(P::ds::live_commands + i), c);

@@ -172,6 +172,24 @@ TYPED_TEST(FightCommands, EachWayThroughTheRecorderChargesItsSteps) {
     }
 }
 
+// The command's low byte is loaded alone (MOV DL), once, on every way; the
+// index is a word.
+TYPED_TEST(FightCommands, TheRecorderLoadsTheCommandAsAByte) {
+    using P = TypeParam;
+    constexpr uint16_t INDEX_ARG = RoutineMachine::STACK_TOP - 4, COMMAND_ARG = RoutineMachine::STACK_TOP - 2;
+    for (uint16_t recording : {0, 1}) {
+        GameMachine<P> m;
+        streams(m, 2000);
+        m.set_ds_word(P::ds::recording_flag, recording);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {1, 0x0107}).returned);
+        const uint32_t index_at = RoutineMachine::lin(cpu_regs.SS, INDEX_ARG);
+        const uint32_t command_at = RoutineMachine::lin(cpu_regs.SS, COMMAND_ARG);
+        EXPECT_EQ(log.within(command_at, command_at + 2), (std::vector<ReadSeen>{{command_at, 1}})) << recording;
+        EXPECT_EQ(log.within(index_at, index_at + 1), (std::vector<ReadSeen>{{index_at, 2}})) << recording;
+    }
+}
+
 TYPED_TEST(FightCommands, AFullStreamEndsTheRecordingAndLosesTheCommandThatFoundItFull) {
     using P = TypeParam;
     GameMachine<P> m;
