@@ -62,8 +62,9 @@ void career_boxer_detail_screen() {
             R.block(5);  // ADD SP; the side's and the career flag's tests and jumps
             if (R.arg(0) == 0 && R.arg(1) != 0) { R.block(2); R.call_far(P::Rid::career_draw_record_window); }
         }
-        int16_t step = 0;
-        while (step == 0) {
+        // Each way of the input stores its step in the frame word; only a
+        // choice of 0 (stored too) jumps back to the blink.
+        for (;;) {
             R.block(3);  // the blink count's compare and jump, CALL
             if (int16_t(R.local(BLINK)) > 0) {
                 R.call_far(P::Rid::timer_deadline_passed);
@@ -95,42 +96,43 @@ void career_boxer_detail_screen() {
                 if (cpu_regs.AX != 0) {
                     R.block(3);  // the state and the step stored, the JMP to the step
                     R.set_ds_word(P::ds::session_state, 2);
-                    step = LEAVE;
-                } else {
-                    // The target loaded, the selection's word by the side
-                    // (MOV BX, SHL) compared with it and the jump; equal,
-                    // step 3 and the JMP; above, the jump to step 2; below,
-                    // the distance (MOV, SUB) compared with 25 and the jump,
-                    // then step 1 and the JMP, or step 2.
-                    const int16_t target = int16_t(R.local(TARGET));
-                    const int16_t s = int16_t(R.ds_word(selection()));
-                    step = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
-                    R.block(target == s ? 7 : target > s ? 7 : step == PREVIOUS ? 12 : 11);
+                    R.set_local(STEP, LEAVE);
+                    break;
                 }
-            } else {
-                R.block(1);
-                R.call_far(P::Rid::ui_event_loop);
-                R.block(4);
-                R.call_far(P::Rid::input_key_down, ESC);
-                R.block(3);  // POP CX; the answer's test and jump
-                if (cpu_regs.AX != 0) {
-                    R.block(2);  // step 4 stored, the JMP to the step
-                    step = LEAVE;
-                } else {
-                    R.block(1);
-                    R.call_far(P::Rid::ui_take_choice);
-                    R.block(3);  // the step kept, its test and jump
-                    step = int16_t(cpu_regs.AX);
-                }
+                // The target loaded, the selection's word by the side
+                // (MOV BX, SHL) compared with it and the jump; equal,
+                // step 3 and the JMP; above, the jump to step 2; below,
+                // the distance (MOV, SUB) compared with 25 and the jump,
+                // then step 1 and the JMP, or step 2.
+                const int16_t target = int16_t(R.local(TARGET));
+                const int16_t s = int16_t(R.ds_word(selection()));
+                const int16_t to = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
+                R.block(target == s ? 7 : target > s ? 7 : to == PREVIOUS ? 12 : 11);
+                R.set_local(STEP, uint16_t(to));
+                break;
             }
-            // Only a choice of 0 jumps back to the blink; an action goes on.
-            if (step == 0) R.poll();
+            R.block(1);
+            R.call_far(P::Rid::ui_event_loop);
+            R.block(4);
+            R.call_far(P::Rid::input_key_down, ESC);
+            R.block(3);  // POP CX; the answer's test and jump
+            if (cpu_regs.AX != 0) {
+                R.block(2);  // step 4 stored, the JMP to the step
+                R.set_local(STEP, LEAVE);
+                break;
+            }
+            R.block(1);
+            R.call_far(P::Rid::ui_take_choice);
+            R.block(3);  // the step kept, its test and jump
+            R.set_local(STEP, cpu_regs.AX);
+            if (cpu_regs.AX != 0) break;
+            R.poll();
         }
-        R.set_local(STEP, uint16_t(step));
         // The step loaded and compared with 1 and with 2 (each a CMP and a
         // jump); past them its compare with 3, the career word's and side
         // 0's selection's tests where it is 3, and the compares with 3 and
         // 4 of the taking arm.
+        const int16_t step = int16_t(R.local(STEP));
         const bool career = step == TAKE && R.arg(1) != 0;
         const bool refuse = career && R.ds_word(P::ds::career_selection) == 0;
         R.block(step == PREVIOUS ? 3 : step == NEXT ? 5 : refuse ? 11 : step == TAKE ? (career ? 13 : 11) : 11);

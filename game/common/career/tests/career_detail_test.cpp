@@ -263,6 +263,60 @@ TYPED_TEST(CareerDetail, TheFramesWordsAreSetRunningFirst) {
     }
 }
 
+namespace step_trail {
+// The step word's stores (their values as digits) and reads ('r'), with the
+// choices taken ('T') and the captions drawn ('C'), in the order they came.
+inline std::string seen;
+inline uint32_t at;
+inline size_t mark;
+inline void reads() {
+    for (; mark < read_log_detail::seen.size(); mark++)
+        if (read_log_detail::seen[mark].linear == at) seen += 'r';
+}
+inline void mark_as(char c) { reads(), seen += c; }
+}  // namespace step_trail
+
+// The step lives in the frame: each way of the input stores it there (a
+// choice of 0 as well), and the step's dispatch loads it again, as the
+// running test's pass and the answer at the exit do.
+TYPED_TEST(CareerDetail, TheStepIsStoredByEachInputAndLoadedForItsDispatch) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;
+    struct Case {
+        const char* why;
+        uint16_t side, computer, career, session, selection;
+        std::vector<uint16_t> choices, keys, fire;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"nothing, then take", 1, 0, 0, 0, 7, {0, 3}, {}, {}, "1rT0T3rCr"},
+        {"next, then take", 1, 0, 0, 0, 7, {2, 3}, {}, {}, "1rT2rrT3rCr"},
+        {"Esc", 1, 0, 0, 0, 7, {}, {1}, {}, "1r4rCr"},
+        {"refused in the career, nothing, Esc", 0, 0, 1, 0, 0, {3}, {0, 0, 1}, {}, "1rT3rrT04rCr"},
+        {"the demonstration at its target", 1, 1, 0, 1, 5, {}, {}, {}, "1r3rCr"},
+        {"fire in the demonstration", 1, 1, 0, 1, 7, {}, {}, {1}, "1r4rCr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Detail<P> d(c.side, c.computer, c.choices, 5);
+        d.m.set_ds_word(uint16_t(P::ds::career_selection + 2 * c.side), c.selection);
+        d.m.set_ds_word(P::ds::session_state, c.session);
+        d.log.answers["input_key_down"] = {c.keys.begin(), c.keys.end()};
+        d.log.answers["ui_fire_pressed"] = {c.fire.begin(), c.fire.end()};
+        WATCH_SHARED(d.m, d.log, P::Rid, ui_take_choice, "", [] { step_trail::mark_as('T'); });
+        WATCH_SHARED(d.m, d.log, P::Rid, gfx_draw_bitmap, "f", [] { step_trail::mark_as('C'); });
+        step_trail::seen.clear(), step_trail::mark = 0;
+        step_trail::at = uint32_t(cpu_regs.SS) * 16 + BP - 2;
+        ReadLog log;
+        {
+            WriteWatch w(step_trail::at, [](uint32_t, uint16_t v) { step_trail::mark_as(char('0' + v)); });
+            ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {c.side, c.career}).returned);
+        }
+        step_trail::reads();
+        EXPECT_EQ(step_trail::seen, c.want);
+    }
+}
+
 TYPED_TEST(CareerDetail, TheCaptionBlinksTenHalfPeriods) {
     using P = TypeParam;
     Detail<P> d(1, 0, {});
