@@ -189,7 +189,8 @@ void career_draw_boxer_panel() {
         // The height byte loaded again and widened, 12 and the high word
         // cleared, DIV; the remainder is pushed.
         R.block(5);
-        itoa(R, uint16_t(h % 12), PART);
+        const uint16_t again = R.ds_byte(uint16_t(p + 25));
+        itoa(R, uint16_t(again % 12), PART);
         append(R, R.local_addr(PART));
         append(R, P::ds::inch_mark);
     }

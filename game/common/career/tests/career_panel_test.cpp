@@ -435,6 +435,38 @@ TYPED_TEST(CareerPanel, ThePanelsSetUpAndTheInchesChargeTheirSteps) {
     }
 }
 
+// The height byte is read for the units' arm and, in feet and inches,
+// loaded again for the inches after the feet mark is appended: a byte
+// changed by then gives the inches of the new one.
+TYPED_TEST(CareerPanel, TheInchesLoadTheHeightAgain) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t units;
+        size_t reads;
+        std::vector<std::string> numbers;
+    };
+    const Case cases[] = {{1, 1, {"rtl_itoa(182)", "rtl_itoa(7)"}}, {0, 2, {"rtl_itoa(6)", "rtl_itoa(11)", "rtl_itoa(7)"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        GameMachine<P> m;
+        Panel<P> panel(m);
+        profile(m, 1, 72, 90, 0);
+        m.set_ds_word(P::ds::option_weight_units, c.units);
+        const uint16_t height = uint16_t(P::ds::side_profile + 136 + 25);
+        m.fake(P::Rid::career_draw_stat_bar), m.fake(P::Rid::career_format_weight);
+        SharedCallLog numbers;
+        WATCH_SHARED(m, numbers, P::Rid, rtl_itoa, "n");
+        Fake& strcat = m.fake(P::Rid::rtl_strcat);
+        strcat.action = [&strcat, height] {
+            if (strcat.calls.back().args[1] == P::ds::feet_mark) cpu_write_byte(P::dgroup, height, 71);
+        };
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {1, 0}).returned);
+        EXPECT_EQ(log.within(cpu_linear(P::dgroup, height), cpu_linear(P::dgroup, height) + 1).size(), c.reads);
+        EXPECT_EQ(numbers.lines, c.numbers);
+    }
+}
+
 // The weight class's scan keeps i in the frame at [BP-2] and tests at the
 // loop's foot: the frame, i's 0 and the JMP to the test (5); a test that
 // goes on (i's CMP with 3 and JG, i into BX, both bytes loaded and widened,
