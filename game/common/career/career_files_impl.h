@@ -387,10 +387,11 @@ void career_name_in_use() {
     R.set_local_far(T, load_prompted(R, P::ds::career_table_name));
     // k := 0; the count read through ES (LES BX, MOV AL), widened (CBW),
     // compared, the jump: the same test, the buffer's pointer and the count
-    // read again, after each pass's INC.
+    // read again, after each pass's INC. The caller holds the career file:
+    // its pointer is not tested, and one left at 0:0 gives the byte there.
     auto entries = [&R] {
         const Far data = R.ds_far(P::ds::career_buffer);
-        return is_null(data) ? int8_t(0) : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
+        return int8_t(R.byte_at(data.seg, data.off));
     };
     R.block(6);
     for (int16_t k = 0; k < entries(); k++) {

@@ -117,17 +117,19 @@ struct NameCheck {
     }
 };
 
-// Without a career file held, the name check finds no career entries: no
-// record is read at 0:0, and the name is not taken.
-TYPED_TEST(CareerFilesMends, TheNameCheckReadsNoEntriesWithoutACareerFile) {
+// The caller holds the career file: the name check does not test its
+// pointer. Left at 0:0, the count is the byte at 0000:0000 and the entries
+// are read from 0000:0002 + 208 x k, as the game reads them.
+TYPED_TEST(CareerFilesMends, TheNameCheckReadsTheEntriesThroughThePointerAsItStands) {
     using P = TypeParam;
     NameCheck<P> n;
-    n.m.poke(0, 0, {5});  // what a count read at 0:0 would be
+    n.m.poke(0, 0, {2});  // the count read at 0:0
     n.m.set_ds_word(P::ds::roster_buffer, 0), n.m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
     n.roster.action = [] { cpu_regs.AX = 1; };
-    // The compare's AX stays 0: every name compared would match.
+    n.compare.action = [] { cpu_regs.AX = 1; };  // no name matches
     EXPECT_EQ(n.run(), 0u);
-    EXPECT_EQ(n.decode.count(), 0u);
+    ASSERT_EQ(n.decode.count(), 2u);
+    for (uint16_t k = 0; k < 2; k++) EXPECT_EQ((Far{n.decode.arg(k, 1), n.decode.arg(k, 2)}), (Far{uint16_t(2 + 208 * k), 0}));
     EXPECT_EQ(n.notice.count(), 0u);
 }
 
