@@ -104,7 +104,7 @@ void career_scan_table() {
         // i into BX, the limit byte loaded and widened (MOV AL, MOV AH,0),
         // the weight byte likewise (MOV DL, MOV DH,0), ADD DX,60, CMP, JB.
         R.block(8);
-        const uint16_t pounds = uint16_t(uint8_t(R.arg(0)) + 60);
+        const uint16_t pounds = uint16_t(R.arg_byte(0) + 60);
         if (R.ds_byte(uint16_t(P::ds::weight_limits + i)) >= pounds) break;
         R.poll();
         R.block(1);  // INC in the frame

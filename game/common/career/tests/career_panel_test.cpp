@@ -467,6 +467,22 @@ TYPED_TEST(CareerPanel, TheInchesLoadTheHeightAgain) {
     }
 }
 
+// Each pass of the weight class's scan loads the weight byte alone from
+// the argument (MOV DL,[BP+6]), whatever the word's high byte holds.
+TYPED_TEST(CareerPanel, TheWeightClassScanLoadsTheWeightByteAtEachPass) {
+    using P = TypeParam;
+    const uint32_t arg = cpu_linear(P::dgroup, RoutineMachine::STACK_TOP - 2);
+    const std::pair<uint16_t, size_t> cases[] = {{0xFF00, 1}, {0x1251, 2}, {0x00A1, 4}};  // the word, the passes
+    for (auto [w, passes] : cases) {
+        SCOPED_TRACE(w);
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::career_scan_table, {w}).returned);
+        EXPECT_EQ(log.within(arg, arg + 2), std::vector<ReadSeen>(passes, ReadSeen{arg, 1}));
+    }
+}
+
 // The weight class's scan keeps i in the frame at [BP-2] and tests at the
 // loop's foot: the frame, i's 0 and the JMP to the test (5); a test that
 // goes on (i's CMP with 3 and JG, i into BX, both bytes loaded and widened,
