@@ -159,7 +159,7 @@ void column(Here<P>& R, uint8_t mask, uint16_t past, uint32_t mask_write, uint32
     R.block(mask_write + start_loads + 2);
     reg(R, GC, GC_BIT_MASK, mask);
     cpu_regs.DI = uint16_t(R.local(START) + past);
-    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    const uint8_t colour = R.arg_byte(COLOUR);  // MOV AL,[BP+0Eh]
     cpu_regs.CX = R.arg(HEIGHT);
     for (;;) {
         R.block(4);
@@ -208,7 +208,7 @@ void screen_passes(Here<P>& R, bool jump_back) {
     // next row's step into SI (MOV SI,[BP-8]; INC SI).
     R.block(8);
     reg(R, GC, GC_BIT_MASK, 0xFF);
-    const uint8_t colour = uint8_t(R.arg(COLOUR));
+    const uint8_t colour = R.arg_byte(COLOUR);  // MOV AL,[BP+0Eh]
     cpu_regs.DI = uint16_t(R.local(START) + 1);
     uint16_t rows = R.arg(HEIGHT);
     const uint16_t next = uint16_t(R.local(STEP) + 1);

@@ -466,6 +466,26 @@ TEST(EgaCombineRect, EachScreenColumnRowReadsTheStride) {
         }
 }
 
+// On the screen each column pass and the middle load the colour into AL,
+// a byte read of the argument alone: one, two and three or more columns,
+// every entry.
+TEST(EgaCombineRect, OnTheScreenTheColourIsLoadedAsAByte) {
+    const std::pair<int16_t, int16_t> shapes[] = {{3, 2}, {6, 4}, {6, 20}};
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega, Rid::gfx_and_colour_rect_ega,
+                   Rid::gfx_and_rect_clipped_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_or_rect_clipped_ega,
+                   Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_clipped_ega})
+        for (const auto& [x, w] : shapes) {
+            SCOPED_TRACE(testing::Message() << Ega::addr[size_t(id)].name << ", width " << w);
+            Bench b;
+            const uint32_t colour = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2));
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {x, 5, w, 3, 0x05}).returned);
+            const std::vector<ReadSeen> reads = log.within(colour, colour + 1);
+            ASSERT_FALSE(reads.empty());
+            for (const ReadSeen& r : reads) EXPECT_EQ(r.width, 1);
+        }
+}
+
 // Off the screen the rows step by [BP-8], in one column as in more; the
 // context's stride is read once, by the set-up. The AND and OR rectangles
 // read the step at each row, whether the plane's bit writes or only walks
