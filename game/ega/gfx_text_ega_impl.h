@@ -94,13 +94,20 @@ void body_start(Here<P>& R, uint16_t body, bool screen, uint32_t first, uint32_t
     cpu_regs.DF = 0;
 }
 
-// A glyph to draw: its shift and the target its test found. The steps take
-// the data pointer, the top-left byte, the row step, the height, the width
-// and the bytes per row from the frame and the font where they use them.
+// A glyph to draw: the target its test found. The steps take the data
+// pointer, the top-left byte, the row step, the height, the width, the bytes
+// per row and the cursor's x for s from the frame and the font where they
+// use them.
 struct Glyph {
-    int s;
     bool screen;
 };
+// s = x AND 7, from the cursor (MOV, AND); `shift_ahead` is the same look
+// through the peek, for a charge made before the load.
+inline int shift_now() { return int(font(CURSOR_X) & 7); }
+template <class P>
+int shift_ahead() {
+    return int(Here<P>::peek_word(cpu_regs.DS, CURSOR_X) & 7);
+}
 
 // Before a glyph's first write off the screen: in every plane, each row
 // writes n bytes from its start (one more where the glyph is shifted; 65536
@@ -189,7 +196,7 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t step = uint16_t(stride - n);
         R.set_local(ROW_STEP, step);
         const bool screen = on_screen(R);
-        draw(Glyph{int(x & 7), screen});
+        draw(Glyph{screen});
         // The advance added to x (MOV AX,[16]; ADD [8],AX) and the jump back.
         R.block(3);
         const uint16_t advance = font(WIDTH);
@@ -298,7 +305,6 @@ void plain_body(Here<P>& R) {
     const auto not_fg = [&] { return uint8_t(~R.byte_at(cpu_regs.DS, FG)); };
     body_start(R, PLAIN_BODY, screen, 6, 2, not_fg, uint8_t(0));
     walk(R, [&](const Glyph& g) {
-        const int s = g.s;
         if (g.screen) {
             // The Map Mask (MOV DX,3C4h; MOV AX,0FF02h; OUT DX,AX); then s
             // from the cursor (MOV, AND) and its jump; the bit mask's port
@@ -308,6 +314,7 @@ void plain_body(Here<P>& R) {
             R.block(3);
             reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
             R.block(5);
+            const int s = shift_now();
             const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
             if (s != 0) {
                 R.block(6);
@@ -350,15 +357,21 @@ void plain_body(Here<P>& R) {
             });
             return;
         }
-        if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
         // Per plane: MOV ES,AX; TEST DL,1 and its jump to the set or clear
         // rows. A byte off the screen: LODSB; aligned, OR ES:[DI],AL to set or
         // NOT AL; AND ES:[DI],AL to clear, INC DI; LOOP; shifted, XOR AH,AH;
         // ROR AX,CL; OR ES:[DI],AX to set or, before the rotation, NOT AL
         // and after it OR AX,BX (the kept bits) and AND ES:[DI],AX to
         // clear; INC DI; DEC WORD [BP-10h]; JNZ.
-        // DL = fg, loaded for each glyph after the plane loop's two words.
-        const auto fg_now = [&] { return uint16_t(R.byte_at(cpu_regs.DS, FG)); };
+        // DL = fg, loaded for each glyph after the plane loop's two words,
+        // then s and, for a shifted glyph, its store.
+        int s = shift_ahead<P>();
+        const auto fg_now = [&] {
+            const uint16_t fg = R.byte_at(cpu_regs.DS, FG);
+            s = shift_now();
+            if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
+            return fg;
+        };
         each_plane(R, fg_now, 1 + glyph_steps(s), [&](uint16_t seg, bool set, bool) {
             R.block(3);
             const uint32_t per_byte = s == 0 ? (set ? 4 : 5) : (set ? 7 : 9);
@@ -409,9 +422,9 @@ void opaque_body(Here<P>& R) {
     };
     body_start(R, OPAQUE_BODY, screen, 7, 4, v_of, fg_and_bg);
     walk(R, [&](const Glyph& g) {
-        const int s = g.s;
         if (!g.screen) {
             const uint8_t fg = colour(FG), bg = colour(BG);
+            const int s = shift_now();
             const uint16_t keep = rotr16(0xFF00, s);
             if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
             // A byte off the screen, aligned: LODSB, NOT AL where the
@@ -452,6 +465,7 @@ void opaque_body(Here<P>& R) {
         };
         R.block(5);
         map_mask(FG);
+        const int s = shift_now();
         R.block(s == 0 ? 5 : 3);
         auto second = [&] {
             const auto [fg, bg] = both(FG, BG);

@@ -1276,14 +1276,25 @@ namespace JABWELL_TEST_ID {
 // The cursor's moves add a font word to a cursor word in place (MOV AX,
 // then ADD to memory): a line break reads the margin, then the line
 // height, then y; a glyph's advance reads the advance, then x (the opaque
-// drawer reads the advance once more as it picks its way). Letters from
-// the font: m the margin, x, y the cursor, a the advance, l the line height.
+// drawer on the screen reads the advance once more as it picks its way).
+// Each glyph's drawing loads x once more for s (MOV, AND), on the screen
+// and off it. Letters from the font: m the margin, x, y the cursor, a the
+// advance, l the line height.
 TEST(EgaText, TheCursorsMovesReadTheFontWordBeforeTheCursorWord) {
-    for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_ega, "xyaxmlyxyax"},
-                                   std::pair{Rid::gfx_draw_text_alt_ega, "xyaaxmlyxyaax"}}) {
-        SCOPED_TRACE(int(id));
+    struct Case {
+        Rid id;
+        bool screen;
+        const char* want;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, true, "xyxaxmlyxyxax"},
+                          Case{Rid::gfx_draw_text_ega, false, "xyxaxmlyxyxax"},
+                          Case{Rid::gfx_draw_text_alt_ega, true, "xyxaaxmlyxyxaax"},
+                          Case{Rid::gfx_draw_text_alt_ega, false, "xyxaxmlyxyxax"}}) {
+        const Rid id = c.id;
+        const char* want = c.want;
+        SCOPED_TRACE(testing::Message() << int(id) << (c.screen ? " screen" : " surface"));
         Bench b;
-        draw_on(b, true);
+        draw_on(b, c.screen);
         install(b.m, fixed_font(), 0x0C, 0x01);
         b.m.poke_text(Ega::dgroup, TEXT, "A\nA");
         std::string seen;
