@@ -268,7 +268,6 @@ void gfx_rle_pack_archive_ega() {
         R.block(6);
         Far lit_start = in;
         int16_t lit = 0;
-        const bool raw = R.local_byte(NAME) == RAW_MARK;
         // An absent plane goes on to the next one through the loop's back
         // edge too: every pass polls. A pass: the head's compare of p's
         // register with 4 and JGE; the plane byte (LES, ADD p, the load, AND
@@ -280,7 +279,8 @@ void gfx_rle_pack_archive_ega() {
             if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) != 0) {
                 R.block(6);
                 const int16_t remaining = plane_pixels<P>(header);  // read anew for each plane
-                if (raw) {
+                // The name's first byte compared with "!" at each present plane.
+                if (R.local_byte(NAME) == RAW_MARK) {
                     R.block(2);
                     if (remaining > 0) copy(R, in, out, uint16_t(remaining));
                 } else {

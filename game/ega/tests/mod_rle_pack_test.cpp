@@ -373,6 +373,33 @@ TEST(EgaRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
     }
 }
 
+// Each present plane compares the name's first byte with "!" after its
+// size, a plain name as a raw one; an absent plane reads its plane byte
+// alone. Planes 0 and 2 of one entry. Letters: p a plane byte (the header's
+// copy reads all four first), w the size's width word, n the name's byte.
+TEST(EgaRlePack, EachPresentPlaneComparesTheNameAfterItsSize) {
+    for (const char* name : {"PICT", "!RAW"}) {
+        SCOPED_TRACE(name);
+        M m;
+        const std::vector<Entry> es = {{name, 2, 2, {0x01, 0x00, 0x04, 0x00}, {{1, 1, 1, 1}, {2, 3, 4, 5}}}};
+        put_archive(m, es);
+        m.fake(Rid::mem_shrink);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+        const uint32_t entry = uint32_t(SRC) * 16 + 6 + 8;
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+            for (const ReadSeen& r : reads.all()) {
+                if (r.linear >= entry + 12 && r.linear < entry + 16) seen += 'p';
+                if (r.linear == entry && r.width == 2) seen += 'w';
+                if (r.linear == bp - 4) seen += 'n';
+            }
+        }
+        EXPECT_EQ(seen, "pppp" "pwn" "p" "pwn" "p");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
