@@ -37,8 +37,9 @@ void game_draw_bar() {
     R.enter(0);
     // PUSH BP, MOV BP,SP; the value's two words and the field's two (each
     // moved and pushed); CALL.
+    // x and y stay in the frame: no register the routine may use outlives
+    // the library calls, so each fill's pushes read them there, y first.
     R.block(9);
-    int16_t x = int16_t(R.arg(0)), y = int16_t(R.arg(1));
     R.call_far_callee_pops(P::Rid::rtl_lmul, R.arg_dword(2), uint32_t(BAR_FIELD));
     R.block(7);  // the product's two words pushed, 4000h's two moved and pushed, CALL
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(FULL));
@@ -61,11 +62,19 @@ void game_draw_bar() {
         }
     }
     R.block(7);  // the colour, the height (moved), the length, y and x pushed; CALL
-    R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
-    // ADD SP; 0 and the height moved and pushed, 81 less the length and x
-    // plus it worked out and pushed, y pushed; CALL.
+    {
+        const uint16_t y = R.arg(1);
+        const uint16_t x = R.arg(0);
+        R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
+    }
+    // ADD SP; 0 and the height moved and pushed, 81 less the length worked
+    // out and pushed, y pushed, x plus the length worked out and pushed; CALL.
     R.block(13);
-    R.call_far(P::Rid::gfx_fill_rect, int16_t(x + w), y, int16_t(BAR_FIELD - w), BAR_HEIGHT, uint16_t(0));
+    {
+        const uint16_t y = R.arg(1);
+        const uint16_t x = R.arg(0);
+        R.call_far(P::Rid::gfx_fill_rect, int16_t(x + w), y, int16_t(BAR_FIELD - w), BAR_HEIGHT, uint16_t(0));
+    }
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -70,6 +70,27 @@ TYPED_TEST(GamePanel, BarLengthAndColour) {
     }
 }
 
+// The bar's x and y stay in its arguments across the library's multiply
+// and divide: each fill's pushes read them there, y before x, and nothing
+// reads them before.
+TYPED_TEST(GamePanel, TheBarReadsItsPlaceAtEachFillsPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+    std::string got;
+    {
+        ReadLog log;
+        const CallResult r = m.call(P::Rid::game_draw_bar, {12, 185, 0x2000, 0, 0x20});
+        ASSERT_TRUE(r.returned);
+        const uint32_t args = cpu_linear(r.regs.SS, r.regs.SP);
+        got = read_letters(log.all(), args, {{0, 'x'}, {2, 'y'}});
+    }
+    ASSERT_EQ(fill.count(), 2u);
+    EXPECT_EQ(got, "yxyx");
+    EXPECT_EQ(args(fill, 0, 5), (Words{12, 185, 40, 3, 0x20}));
+    EXPECT_EQ(args(fill, 1, 5), (Words{52, 185, 41, 3, 0}));
+}
+
 template <class P>
 struct PanelFakes {
     Fake &screen, &bar, &gauge, &numbers, &style, &colours, &text;
