@@ -61,17 +61,21 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
     R.set_local(INDEX, 0);
     // Each byte: the source pointer loaded (LES) and the byte read, the
     // destination pointer loaded and the byte stored, both pointers' and
-    // the index's INCs, the index compared with the bound and the JL.
+    // the index's INCs in the frame, the index compared with the bound and
+    // the JL. Only the bound stays out of the frame.
     const int16_t bound = int16_t(4 * n + pack_room::HEAD);
-    for (int16_t i = 0; i < bound; i++) {
+    // The first test at the foot reads the index as each later one does.
+    for (int16_t i = int16_t(R.local(INDEX)); i < bound;) {
         R.poll();
         R.block(9);
-        R.set_byte_at(dst.seg, dst.off, R.byte_at(src.seg, src.off));
-        dst.off = uint16_t(dst.off + 1);
-        src.off = uint16_t(src.off + 1);
-        R.set_local_far(HEAD_TO, dst);
-        R.set_local_far(HEAD_FROM, src);
-        R.set_local(INDEX, uint16_t(i + 1));
+        const Far from = R.local_far(HEAD_FROM);
+        const uint8_t b = R.byte_at(from.seg, from.off);
+        const Far to = R.local_far(HEAD_TO);
+        R.set_byte_at(to.seg, to.off, b);
+        R.set_local(HEAD_TO, uint16_t(R.local(HEAD_TO) + 1));
+        R.set_local(HEAD_FROM, uint16_t(R.local(HEAD_FROM) + 1));
+        R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
+        i = int16_t(R.local(INDEX));
     }
 }
 

@@ -398,7 +398,10 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
     // scan byte and ADD (k K k), the literal start (k K), the INC (k).
     const std::string pixels = "Kk" "kKk" "kK" "k";
     const std::string entry = std::string("ic") + "iso" + "iso" + "Ww" + "Ww" + "Dd" + "xX" + "lLl" + "kK" + "eE" + pixels + "i";
-    EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + "pq" + entry + "ic" + "Ww" + "qp" + "xX" + "qp");
+    // The head copy's 10 bytes read the index at its first test and at
+    // each byte's INC and compare.
+    const std::string head = std::string(1 + 2 * 10, 'i');
+    EXPECT_EQ(seen, "so" + std::string("pq") + "pqos" + head + "pq" + entry + "ic" + "Ww" + "qp" + "xX" + "qp");
 }
 
 

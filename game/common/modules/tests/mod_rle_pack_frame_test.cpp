@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -74,6 +75,34 @@ TYPED_TEST(RlePackFrame, TheHeadsCopyChargesEachByte) {
         best = std::max(best, run);
     }
     EXPECT_GE(best, 14u) << "fourteen passes of 9 in a row";
+}
+
+// The head copy keeps both pointers and the index in the frame: its first
+// test reads the index; each byte loads the source, then the destination
+// pointer (LES: the offset word, then the segment), and its three INCs and
+// the compare read the two offset words and the index again.
+TYPED_TEST(RlePackFrame, TheHeadCopyLoadsItsPointersAndIndexFromTheFrameEachByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint16_t i = 0; i < 20; i++) m.poke(SRC, i, {uint8_t(0x40 + i)});
+    cpu_regs.BP = uint16_t(RoutineMachine::STACK_TOP - 0x40);
+    Here<P> R{P::Rid::mod_rle_pack_archive};
+    const uint16_t n = 1, bytes = uint16_t(4 * n + pack_room::HEAD);
+    std::string got;
+    {
+        ReadLog log;
+        copy_head(R, Far{0, SRC}, Far{0, DST}, n);
+        got = read_letters(log.all(), cpu_linear(cpu_regs.SS, cpu_regs.BP),
+                           {{HEAD_FROM, 'f'}, {HEAD_FROM + 2, 'F'}, {HEAD_TO, 't'}, {HEAD_TO + 2, 'T'}, {INDEX, 'i'}});
+    }
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(got.substr(0, 5), "ifFtT") << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'f'), 2 * bytes) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 't'), 2 * bytes) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'F'), bytes) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'T'), bytes) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 'i'), 2 * bytes + 1) << got;
+    for (uint16_t i = 0; i < bytes; i++) EXPECT_EQ(m.byte(DST, i), 0x40 + i) << i;
 }
 
 // The head copy's loop is entered at its test at the foot: every JL taken,

@@ -803,7 +803,9 @@ TYPED_TEST(ModRlePack, EachStepReadsItsFrameWordsWhereItPushesOrLoadsThem) {
     for (const ReadSeen& r : log.all())
         for (const auto& [d, k] : names)
             if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
-    EXPECT_EQ(letters, "so" "OSos" "OSOS"
+    // The head copy of one entry's 10 bytes reads the index at its first
+    // test and at each byte's INC and compare.
+    EXPECT_EQ(letters, "so" "OSos" + std::string(1 + 2 * 10, 'I') + "OSOS"
                        "IC" "Iso" "Iso" "Ww" "Dd" "kK" "lLl" "nN" "eE" "I"
                        "IC" "Ww" "SO" "kK" "tSO");
 }
