@@ -173,25 +173,27 @@ void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c, Pt d) {
 }  // namespace draw3d_figure_detail
 
 // Sector -2..2 of the heading h as the camera sees it; 0 for a camera
-// looking down by more than 128 units.
+// looking down by more than 128 units. Its 72 bytes hold the pitch's CMP in
+// memory first, the heading's sign test in memory and the raise of its high
+// byte, then one MOV AX,[BP+6] that the four limits' CMP AX compare: the
+// heading is read only past the pitch's test, and once more after the join.
 template <class P>
 void draw3d_facing_sector() {
     Here<P> R{P::Rid::draw3d_facing_sector};
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; CMP [BP+8],128; JLE
-    int16_t h = int16_t(R.arg(0));
-    const int16_t p = int16_t(R.arg(1));
     int16_t r;
-    if (p > 128) {
+    if (s16(R.arg(1)) > 128) {
         r = 0;
     } else {
         R.block(2);  // CMP [BP+6],0; JGE
-        if (h < 0) {  // a full turn: ADD BYTE PTR [BP+7],4, the argument's high byte alone
+        if (s16(R.arg(0)) < 0) {  // a full turn: ADD BYTE PTR [BP+7],4, the argument's high byte alone
             R.block(1);
             const uint16_t high = uint16_t(R.arg_off(0) + 1);
             R.set_byte_at(cpu_regs.SS, high, uint8_t(R.byte_at(cpu_regs.SS, high) + 4));
-            h = int16_t(R.arg(0));
         }
+        R.block(1);  // MOV AX,[BP+6]
+        const int16_t h = s16(R.arg(0));
         // A CMP and its jump for each limit up to the first the heading is
         // below (all four when it is below none).
         const int16_t limits[] = {0xA8, 0x180, 0x280, 0x358}, sectors[] = {-1, -2, 1, 2};

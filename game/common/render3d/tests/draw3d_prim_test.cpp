@@ -703,6 +703,29 @@ TYPED_TEST(FacingSector, LimitsAndSteepCameras) {
     }
 }
 
+// The pitch is tested first; the heading is read only past that test, by its
+// sign test and once more for the limits after the join (after the raise's
+// byte). P the pitch, H the heading's word, B its high byte.
+TYPED_TEST(FacingSector, ThePitchIsTestedBeforeTheHeadingIsRead) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        int16_t heading, pitch;
+        const char* reads;
+    } cases[] = {{5, 129, "P"}, {-1, 129, "P"}, {5, 0, "PHH"}, {-1, 0, "PHBH"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c.heading, c.pitch}).returned);
+            got = read_letters(log.all(), uint32_t(cpu_regs.SS) * 16 + RoutineMachine::STACK_TOP,
+                               {{-4, 'H'}, {-3, 'B'}, {-2, 'P'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.heading << " " << c.pitch;
+    }
+}
+
 // A negative heading is raised by a full turn in its own argument word; a
 // steep camera or a heading from 0 up leaves the word as it came.
 TYPED_TEST(FacingSector, ANegativeHeadingIsRaisedInItsArgumentWord) {
@@ -753,14 +776,15 @@ TYPED_TEST(FacingSector, TheRaiseWritesTheHighByteAlone) {
 
 // The sector by the path taken: the frame and the pitch's CMP and JLE; on
 // a steep camera the result, POP BP and RETF; otherwise the sign test
-// (and the raise), a CMP and jump for each limit up to the first the
-// heading is below (all four past the last), and the same way out.
+// (and the raise), the heading's load, a CMP and jump for each limit up
+// to the first the heading is below (all four past the last), and the
+// same way out.
 TYPED_TEST(FacingSector, EachPathChargesItsTests) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     const int16_t cases[][3] = {
-        {0, 129, 7},   {0, 128, 11},  {167, 0, 11}, {168, 0, 13},  {384, 0, 15},
-        {640, 0, 17},  {856, 0, 17},  {-200, 0, 18}, {-1, 0, 18},
+        {0, 129, 7},   {0, 128, 12},  {167, 0, 12}, {168, 0, 14},  {384, 0, 16},
+        {640, 0, 18},  {856, 0, 18},  {-200, 0, 19}, {-1, 0, 19},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
