@@ -260,8 +260,7 @@ void m3d_view_clip() {
         R.set_local(-6, 1);
     }
     R.set_local(-4, R.ds_word(uint16_t(P::ds::view_clip_masks + 2 * R.local(-2))));
-    const uint16_t w = R.local(-6) != 0 ? 2 : 0;  // byte offset of the mask word used
-    const uint16_t bit = R.local(-4);
+    uint16_t w = 0, bit = 0;  // the chosen word's byte offset (DI less SI), the bit (DX)
     auto flag = [&](uint16_t masks, uint16_t i) {
         return uint8_t((R.ds_word(uint16_t(obj + masks + 4 * i + w)) & bit) != 0 ? 1 : 0);
     };
@@ -278,6 +277,8 @@ void m3d_view_clip() {
     // so no file is there to name.
     R.block(6);  // MOV CX; MOV BX,SI; MOV DI,[BP-6], SHL, ADD DI,SI; MOV DX,[BP-4]
     const uint16_t faces = R.ds_word(uint16_t(obj + o::face_count));
+    w = uint16_t(R.local(-6) << 1);
+    bit = R.local(-4);
     if (faces > uint16_t(o::RECORD - o::face_front_all))
         R.index_past_table("an object record", "face", uint16_t(faces - 1), uint16_t(o::RECORD - o::face_front_all));
     for (uint16_t i = 0; i != faces; i++) {
@@ -288,6 +289,7 @@ void m3d_view_clip() {
     }
     R.block(1 + 5);  // the faces' last JCXZ; the vertices' CX, BX and DI as the faces'
     const uint16_t vertices = R.ds_word(uint16_t(obj + o::vertex_count));
+    w = uint16_t(R.local(-6) << 1);
     if (vertices > uint16_t(o::RECORD - o::vertex_needed))
         R.index_past_table("an object record", "vertex", uint16_t(vertices - 1), uint16_t(o::RECORD - o::vertex_needed));
     for (uint16_t j = 0; j != vertices; j++) {

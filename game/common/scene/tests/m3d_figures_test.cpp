@@ -278,6 +278,38 @@ TYPED_TEST(M3dFigures, ViewClipChargesEachCountsLoadAndEveryPass) {
     }
 }
 
+// Each loop's set-up loads its count, then the chosen word from [BP-6]
+// (doubled into DI); the faces' also the bit from [BP-4], which DX keeps
+// for the vertices. F, V the counts, S the chosen word, B the bit.
+TYPED_TEST(M3dFigures, ViewClipLoadsEachLoopsCountThenItsWordFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t OBJ = P::ds::player_head_object;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+    const struct {
+        uint16_t faces, vertices, cell;
+    } cases[] = {{2, 1, 3}, {0, 0, 20}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(OBJ, c.vertices), m.set_ds_word(OBJ + 2, c.faces);
+        static uint16_t cell;
+        cell = c.cell;
+        m.fake(Rid::m3d_bounds32).action = [] { cpu_regs.AX = cell; };
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_view_clip, {OBJ, 0x2000}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == RoutineMachine::lin(P::dgroup, OBJ + 2)) got += 'F';
+                if (r.linear == RoutineMachine::lin(P::dgroup, OBJ)) got += 'V';
+                if (r.linear == RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 6))) got += 'S';
+                if (r.linear == RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 4))) got += 'B';
+            }
+        }
+        EXPECT_EQ(got, "FSBVS") << c.faces << " faces, " << c.vertices << " vertices";
+    }
+}
+
 TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
     using P = TypeParam;
     using Rid = typename P::Rid;
