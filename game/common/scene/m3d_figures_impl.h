@@ -361,13 +361,17 @@ void m3d_view_target_step() {
         cpu_regs.AX = R.arg(2);
         return done();
     }
-    R.block(4);  // MOV AX,70; CWD; IDIV; the store
-    R.set_local(-22, uint16_t(int16_t(TARGET_DISTANCE / l)));
-    const int16_t q = int16_t(R.local(-22));
+    // MOV AX,70; CWD; IDIV; the store: no register holds the length past
+    // the CMP, so the division takes it from the frame again.
+    R.block(4);
+    R.set_local(-22, uint16_t(int16_t(TARGET_DISTANCE / int16_t(R.local(-24)))));
+    // Each product overwrites DX:AX, and nothing loaded the quotient into
+    // another register: each component's product takes it from the frame.
     for (uint16_t k = 0; k < VEC; k += 2) {
         R.block(4);
         const uint16_t at = uint16_t(v3 + k);
-        R.set_ds_word(at, uint16_t(int32_t(int16_t(R.ds_word(at))) * q));
+        const int16_t x = int16_t(R.ds_word(at));
+        R.set_ds_word(at, uint16_t(int32_t(x) * int16_t(R.local(-22))));
     }
     R.block(4);  // LEA; PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);

@@ -87,6 +87,28 @@ TYPED_TEST(M3dFigures, TheTargetsStepPushesItsPointsFromTheFrameAtEachCall) {
     }
 }
 
+// The third difference's length is read at its test and again by the
+// division; the quotient at each component's product. L the length's
+// word, Q the quotient's.
+TYPED_TEST(M3dFigures, TheTargetsStepDividesAndScalesByItsFrameWords) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);
+    for (bool zero : {false, true}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_vec_sub, Rid::m3d_div_q14, Rid::m3d_blend_q14_b, Rid::m3d_vec_add}) m.fake(r);
+        int lengths = 0;
+        m.fake(Rid::m3d_vec_length).action = [&lengths, zero] { cpu_regs.AX = ++lengths == 3 && zero ? 0 : 10; };
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::m3d_view_target_step, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}).returned);
+            got = read_letters(log.all(), uint32_t(cpu_regs.SS) * 16 + bp, {{-24, 'L'}, {-22, 'Q'}});
+        }
+        EXPECT_EQ(got, zero ? "L" : "LLQQQ") << zero;
+    }
+}
+
 TYPED_TEST(M3dFigures, TargetStepPutsThePointSeventyUnitsOn) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
