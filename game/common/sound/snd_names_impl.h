@@ -482,8 +482,8 @@ void snd_link_instruments() {
             // words into the buffer; its address (LEA, PUSH) and the bank's
             // words pushed, the far call.
             R.block(13);
-            for (uint16_t b = 0; b < NAME_LEN; b++)
-                R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
+            R.set_local(-6, R.word_at(slot.seg, slot.off));  // the name, as two words
+            R.set_local(-4, R.word_at(slot.seg, uint16_t(slot.off + 2)));
             R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 2), R.local_addr(-6));
             R.block(1 + 3);  // ADD SP; the slot's offset formed again (the counter times four, 7 added)
             store_far(R, slot, dx_ax_far(), -10);
@@ -630,8 +630,8 @@ void snd_link_samples() {
         // pushed, the far call.
         R.block(13);
         const Far bank = R.arg_far(0);
-        for (uint16_t k = 0; k < NAME_LEN; k++)
-            R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
+        R.set_local(-4, R.word_at(bank.seg, uint16_t(bank.off + 6 + 4 * i)));  // the name, as two words
+        R.set_local(-2, R.word_at(bank.seg, uint16_t(bank.off + 8 + 4 * i)));
         R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 0), R.local_addr(-4));
         Far r = dx_ax_far();
         uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));

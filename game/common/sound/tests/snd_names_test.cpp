@@ -221,8 +221,8 @@ TYPED_TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
 }
 
 // The instrument's sample name goes into the name buffer as two words over
-// the entry's name, which went in byte by byte: as the buffer's second byte
-// is written for the sample, its first still holds the entry's "A".
+// the entry's name: as the buffer's second byte is written for the sample,
+// its first still holds the entry's "A".
 TYPED_TEST(SampleLinking, TheSampleNameIsCopiedAsTwoWords) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -241,6 +241,45 @@ TYPED_TEST(SampleLinking, TheSampleNameIsCopiedAsTwoWords) {
     ASSERT_EQ(seen.size(), 2u) << "the entry's name, then the sample's";
     EXPECT_EQ(seen[1], 'A' | 'A' << 8);
     EXPECT_EQ(m.byte(DATA, uint16_t(6 + 4 + 4 + 10)), 0xFF) << "linked";
+}
+
+// Each name of the song's instrument table, and of the bank's directory,
+// goes into the name buffer as two words, read where they lie, before its
+// look-up.
+TYPED_TEST(SampleLinking, EachNameIsReadAsTwoWords) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x0200, RECORD = 0x0300;
+    auto words_from = [](uint32_t names) {
+        return std::vector<ReadSeen>{{names, 2}, {names + 2, 2}, {names + 4, 2}, {names + 6, 2}};
+    };
+    {
+        GameMachine<P> m;
+        m.poke(DATA, 4, {2, 0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'});  // the bank's count and names
+        m.poke(DATA, uint16_t(RECORD + 5), {0});  // no sampled instrument
+        m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = RECORD, cpu_regs.DX = DATA; };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}}).returned);
+            seen = log.within(RoutineMachine::lin(DATA, 6), RoutineMachine::lin(DATA, 14));
+        }
+        EXPECT_EQ(seen, words_from(RoutineMachine::lin(DATA, 6))) << "the bank's names";
+    }
+    GameMachine<P> m;
+    m.poke(DATA, uint16_t(TABLE + 6), {2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'});
+    int calls = 0;
+    m.fake(P::Rid::snd_find_named_entry).action = [&] {
+        cpu_regs.AX = calls++ == 0 ? TABLE : 0;  // the table, then no instrument
+        cpu_regs.DX = calls == 1 ? DATA : 0;
+    };
+    m.fake(P::Rid::snd_copy_far_ptr);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}).returned);
+        seen = log.within(RoutineMachine::lin(DATA, TABLE + 7), RoutineMachine::lin(DATA, TABLE + 15));
+    }
+    EXPECT_EQ(seen, words_from(RoutineMachine::lin(DATA, TABLE + 7))) << "the instrument table's names";
 }
 
 // The instrument linking's and the sample linking's loops test their count
