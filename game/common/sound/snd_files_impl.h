@@ -26,12 +26,10 @@ inline uint16_t text_length(const auto& R, uint16_t s) {
     return n;
 }
 
-// Appends a text to the one at `to` (both in the data segment): the two
-// texts' offsets loaded, the end of the first found, the bytes copied (the
-// jump back only past a byte that is not zero: the zero's pass ends it).
-inline void append(const auto& R, uint16_t to, uint16_t from) {
-    R.block(2);
-    uint16_t at = uint16_t(to + text_length(R, to));
+// Copies a text's bytes, its zero included, to `at` (both in the data
+// segment; the jump back only past a byte that is not zero: the zero's
+// pass ends it).
+inline void copy_bytes(const auto& R, uint16_t at, uint16_t from) {
     for (;;) {
         R.block(3);
         const uint8_t b = R.ds_byte(from);
@@ -40,6 +38,20 @@ inline void append(const auto& R, uint16_t to, uint16_t from) {
         from = uint16_t(from + 1), at = uint16_t(at + 1);
         R.poll();
     }
+}
+
+// Copies a text over the one at `to`: the two texts' offsets loaded, the
+// bytes copied.
+inline void copy_text(const auto& R, uint16_t to, uint16_t from) {
+    R.block(2);
+    copy_bytes(R, to, from);
+}
+
+// Appends a text to the one at `to`: the two texts' offsets loaded, the end
+// of the first found, the bytes copied.
+inline void append(const auto& R, uint16_t to, uint16_t from) {
+    R.block(2);
+    copy_bytes(R, uint16_t(to + text_length(R, to)), from);
 }
 
 // The offset of the last backslash in a text, or 0 for none.
@@ -162,8 +174,7 @@ void snd_build_file_name() {
     // appended.
     constexpr int NAME = 0, EXT = 1, PREFIX = 2;
     const uint16_t buf = P::ds::snd_name_buffer;
-    R.set_ds_byte(buf, 0);
-    append(R, buf, R.arg(NAME));
+    copy_text(R, buf, R.arg(NAME));
     uint16_t dir_end = backslash_of(R, buf, true);
     // The result's OR and jump, then the zero's store (through BX after
     // the backslash).

@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/snd_driver_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -714,6 +715,34 @@ TYPED_TEST(SndControlReadings, TheNameBuildReadsEachTextsWordAtItsStep) {
         }
         EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP), {{6, 'n'}, {8, 'e'}, {10, 'p'}}), c.want);
     }
+}
+
+
+// The name's build starts with a copy of the name over whatever the buffer
+// held: the name's first byte (n) is read before the buffer's (b), and the
+// first byte stored at the buffer's start is the name's own.
+TYPED_TEST(SndControlReadings, TheNamesBuildCopiesTheNameBeforeReadingTheBuffer) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x0100, EXT = 0x0110, PREFIX = 0x0120;  // the test's own texts
+    static std::vector<uint16_t> stored;
+    stored.clear();
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, NAME, "AB");
+    m.poke_text(P::dgroup, EXT, "X");
+    m.poke_text(P::dgroup, PREFIX, "");
+    m.poke_text(P::dgroup, P::ds::snd_name_buffer, "QQ");
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        WriteWatch w(RoutineMachine::lin(P::dgroup, P::ds::snd_name_buffer),
+                     [](uint32_t, uint16_t v) { stored.push_back(uint8_t(v)); });
+        ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {NAME, EXT, PREFIX}).returned);
+        seen = log.all();
+    }
+    const std::string order = read_letters(seen, RoutineMachine::lin(P::dgroup, 0), {{NAME, 'n'}, {P::ds::snd_name_buffer, 'b'}});
+    EXPECT_EQ(order.substr(0, 2), "nb");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored[0], 'A');
 }
 
 }  // namespace JABWELL_TEST_ID

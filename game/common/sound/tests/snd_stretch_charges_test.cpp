@@ -340,22 +340,22 @@ TYPED_TEST(SndStretchCharges, TheLibrarysBackslashSearchesChargeTheirPushes) {
         ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
         const std::vector<uint64_t> d = stretches(start);
         ASSERT_EQ(d.size(), 3u) << "the directory's search, the base name's";
-        // The entry and the name's copy (the offsets, the empty buffer's
-        // zero, two bytes), then the directory search's pushes (the
-        // buffer's offset a constant: MOV and PUSH); its ADD SP, the
-        // result's test and the buffer's cut, the prefix's copy (the
-        // offsets, the zero, its zero byte), the base name's pushes (the
-        // name an argument word).
-        EXPECT_EQ(d[0], 10u + 2 + 2 + 2 * 3 + 5);
+        // The entry and the name's copy (the offsets, two bytes), then the
+        // directory search's pushes (the buffer's offset a constant: MOV
+        // and PUSH); its ADD SP, the result's test and the buffer's cut,
+        // the prefix's copy (the offsets, the zero, its zero byte), the
+        // base name's pushes (the name an argument word).
+        EXPECT_EQ(d[0], 10u + 2 + 2 * 3 + 5);
         EXPECT_EQ(d[1], 1u + 3 + 2 + 2 + 3 + 4);
     }
 }
 
 // A name built where the program searches for the backslashes in line: the
-// frame and the buffer's zero, each text's copy (its two offsets, the end of
-// the buffer found, a zero byte's test included, then each byte moved), each
-// search (each byte), the cut's and the base's tests, the length and its
-// test, and MOV AX with the POPs and RETF at the end.
+// frame, the name's copy (its two offsets, then each byte moved), each
+// append (its two offsets, the end of the buffer found, a zero byte's test
+// included, then each byte moved), each search (each byte), the cut's and
+// the base's tests, the length and its test, and MOV AX with the POPs and
+// RETF at the end.
 TYPED_TEST(SndStretchCharges, TheInLineNameBuildChargesEachCopysSetUpAndTheWholeEnd) {
     using P = TypeParam;
     if constexpr (requires { P::Rid::rtl_strrchr; }) {
@@ -369,7 +369,7 @@ TYPED_TEST(SndStretchCharges, TheInLineNameBuildChargesEachCopysSetUpAndTheWhole
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::snd_build_file_name, {TEXT_C, TEXT_A, TEXT_B}).returned);
         EXPECT_EQ(m.ds_text(P::ds::snd_name_buffer), "A" + m.ds_text(P::ds::snd_ext_separator));
-        const uint64_t copy_name = 2 + 2 + 2 * 3, cut = 2 * 3 + 3, copy_prefix = 2 + 2 + 3;
+        const uint64_t copy_name = 2 + 2 * 3, cut = 2 * 3 + 3, copy_prefix = 2 + 2 + 3;
         const uint64_t base = 2 * 3 + 3, copy_base = 2 + 2 + 2 * 3, length = 1 + 2 * 2 + 4;
         const uint64_t copy_sep = 2 + 2 * 2 + 3 * (sep + 1), copy_ext = 2 + 2 * (2 + sep) + 3;
         EXPECT_EQ(cpu_cycles - start,
