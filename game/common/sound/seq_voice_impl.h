@@ -503,61 +503,68 @@ namespace seq_voice_detail {
 
 // The voice pass's frame keeps the driver slots' address in its lowest
 // four bytes, below the index, the record and the instrument.
-constexpr int UPDATE_VOICES_SLOT = -14;
+constexpr int UPDATE_VOICES_SLOT = -14, UPDATE_VOICES_RECORD = -6;
 
 template <class P>
 void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     auto iw = [&](uint16_t f) { return int16_t(R.word_at(I.seg, uint16_t(I.off + f))); };
-    // Each step changes the record's level and phase as it goes, level
-    // before phase, so a later step reads what an earlier one wrote.
+    // The level and the phase stay in the record: each step adds to or
+    // takes from the level in place and loads it again for its compare,
+    // each phase's test compares the record's byte, so a later step reads
+    // what an earlier one wrote.
+    auto lv = [&] { return int16_t(R.ds_word(uint16_t(V + V_LEVEL))); };
     auto level = [&](int16_t v) { R.set_ds_word(uint16_t(V + V_LEVEL), uint16_t(v)); };
+    auto in_phase = [&](uint8_t p) { return R.ds_byte(uint16_t(V + V_PHASE)) == p; };
     auto phase = [&](uint8_t v) { R.set_ds_byte(uint16_t(V + V_PHASE), v); };
-    int16_t L = int16_t(R.ds_word(uint16_t(V + V_LEVEL)));
-    uint8_t ph = R.ds_byte(uint16_t(V + V_PHASE));
     // Each phase's test (CMP and jump) runs in turn, whatever the one
     // before did. A step is the instrument's word loaded and added to or
     // taken from the level, the level loaded, compared and jumped on.
     R.block(6);
-    if (ph == ATTACK) {
+    if (in_phase(ATTACK)) {
         R.block(6);
-        level(L = int16_t(L + iw(I_ATTACK)));
+        const int16_t rise = iw(I_ATTACK);
+        level(int16_t(lv() + rise));
+        const int16_t L = lv();
         if (L >= iw(I_PEAK)) {
             // The peak loaded and stored; the sustain's MOV, CMP with the
             // peak and jump; the phase's store (and the decay's JMP past
             // the other).
-            const bool decay = iw(I_SUSTAIN) < iw(I_PEAK);
+            level(iw(I_PEAK));
+            const int16_t sustain = iw(I_SUSTAIN);
+            const bool decay = sustain < iw(I_PEAK);
             R.block(2 + 3 + (decay ? 2 : 1));
-            level(L = iw(I_PEAK));
-            phase(ph = decay ? DECAY : SUSTAIN);
+            phase(decay ? DECAY : SUSTAIN);
         }
     }
     R.block(2);
-    if (ph == DECAY) {
+    if (in_phase(DECAY)) {
         R.block(6);
-        level(L = int16_t(L - iw(I_DECAY)));
+        const int16_t fall = iw(I_DECAY);
+        level(int16_t(lv() - fall));
+        const int16_t L = lv();
         if (L <= iw(I_SUSTAIN)) {
             R.block(3);  // the phase's store; the sustain loaded and stored
-            phase(ph = SUSTAIN);
-            level(L = iw(I_SUSTAIN));
+            phase(SUSTAIN);
+            level(iw(I_SUSTAIN));
         }
     }
     R.block(2);
-    if (ph == SUSTAIN) {
+    if (in_phase(SUSTAIN)) {
         R.block(3);  // the sustain's CMP with 0 and the jump, the phase's store
-        if (iw(I_SUSTAIN) == 0) phase(ph = RELEASE);
+        if (iw(I_SUSTAIN) == 0) phase(RELEASE);
     }
     R.block(2);
-    if (ph == RELEASE) {
+    if (in_phase(RELEASE)) {
         R.block(4);
-        level(L = int16_t(L - iw(I_RELEASE)));
-        if (L <= 0) {
+        const int16_t fall = iw(I_RELEASE);
+        level(int16_t(lv() - fall));
+        if (lv() <= 0) {
             R.block(12);
             level(0);
             phase(0);
             R.set_ds_byte(uint16_t(V + V_STATE), FREE);
-            uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
-            uint16_t K = channel<P>(owner);
+            uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
             R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
             keep_slot<P>(R, UPDATE_VOICES_SLOT, SLOT_VOICE_STOP);
             R.block(4);  // the record pushed, the voice read and pushed
@@ -565,7 +572,8 @@ void run_envelope(const auto& R, uint16_t V, Far I) {
             // The call, ADD SP; the record reloaded, its owner's byte
             // widened into BX and the key's 0 stored.
             R.block(2 + 4);
-            R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
+            const uint16_t record = R.local(UPDATE_VOICES_RECORD);
+            R.set_ds_byte(uint16_t(P::ds::seq_last_key + R.ds_byte(uint16_t(record + V_OWNER))), 0);
         }
     }
 }
@@ -668,7 +676,7 @@ template <class P>
 void seq_update_voices() {
     using namespace snd;
     using namespace seq_voice_detail;
-    constexpr int INDEX = -4, RECORD = -6, INSTRUMENT = -10;  // under the saved DS
+    constexpr int INDEX = -4, RECORD = UPDATE_VOICES_RECORD, INSTRUMENT = -10;  // under the saved DS
     constexpr int SLOT = UPDATE_VOICES_SLOT;
     Here<P> R{P::Rid::seq_update_voices};
     // Twelve bytes: the three locals and the slots' address under them.

@@ -208,6 +208,80 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassWritesEachStepAsItGoes) {
     }
 }
 
+// The envelope keeps the level and the phase in the record: each phase's
+// test compares the phase byte (p); each step takes the instrument's word,
+// adds it to or takes it from the level in place (l) and loads the level
+// again (l) for its compare; the attack's peak is loaded and stored before
+// the sustain is compared with the peak again. A release that ends reads
+// the owner (o) for the channel's count and, after the driver's voice stop,
+// from the record again for the key's 0: a stop that writes 7 there has key
+// 7 cleared. Instrument words: a attack, k peak, s sustain, d decay, e
+// release.
+namespace envelope_reads {
+inline uint32_t owner_at;
+inline void on_call(uint16_t seg, uint16_t off) {
+    if (off / 3 == snd::SLOT_VOICE_STOP) cpu_memory[owner_at] = 7;
+    DriverLog::on_call(seg, off);
+}
+}  // namespace envelope_reads
+
+TYPED_TEST(SeqVoiceReadings, TheEnvelopeReadsItsLevelAndPhaseAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t V = snd::voice<P>(0);
+    using snd::I_ATTACK, snd::I_PEAK, snd::I_DECAY, snd::I_SUSTAIN, snd::I_RELEASE;
+    struct Case {
+        const char* what;
+        uint16_t level;
+        uint8_t phase;
+        std::vector<std::pair<uint16_t, uint16_t>> instrument;  // (field, word)
+        const char* want;
+    };
+    const Case cases[] = {
+        // 0+100 past the peak 50, then into decay in the same pass: 50-5.
+        {"attack", 0, 1, {{I_ATTACK, 100}, {I_PEAK, 50}, {I_SUSTAIN, 30}, {I_DECAY, 5}},
+         "o" "pallk" "ksk" "pdlls" "p" "p"},
+        {"sustain", 30, 3, {{I_PEAK, 50}, {I_SUSTAIN, 30}}, "o" "ppp" "s" "p"},
+        {"release to its end", 3, 4, {{I_RELEASE, 5}}, "o" "pppp" "ell" "o" "o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        envelope_reads::owner_at = RoutineMachine::lin(P::dgroup, uint16_t(V + snd::V_OWNER));
+        cpu_outside_call_hook = envelope_reads::on_call;
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        for (const auto& [field, word] : c.instrument) m.poke_word(DATA, uint16_t(INSTR + field), word);
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.set_ds_word(uint16_t(V + snd::V_LEVEL), c.level);
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {c.phase});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 3), {0x33});
+        m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 7), {0x77});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, V),
+                                {{snd::V_OWNER, 'o'}, {snd::V_LEVEL, 'l'}, {snd::V_PHASE, 'p'}});
+            got += read_letters({r}, RoutineMachine::lin(DATA, INSTR),
+                                {{I_ATTACK, 'a'}, {I_PEAK, 'k'}, {I_SUSTAIN, 's'}, {I_DECAY, 'd'}, {I_RELEASE, 'e'}});
+        }
+        EXPECT_EQ(got, c.want);
+        const bool ended = c.phase == 4;
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 7)), ended ? 0 : 0x77);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 3)), 0x33);
+    }
+}
+
 // A voice of one step-table step: the table on, no delay, time left, the
 // count run out; the instrument's table holds 70h + k at byte k.
 template <class P>
