@@ -31,10 +31,13 @@ void write_reg(const DrvHere<D>& R, Ip at, const RegWrite& w) {
 }
 
 // CLI; MOV AX,reg:value; CALL opl_write: the same write with interrupts off
-// once more first, a run of three from `at`.
+// once more first. The run from `at` to the call's return is ten bytes, three
+// more than those three instructions take and than any write of the table
+// needs; they are counted as one instruction more, the fewest that fill
+// them: a run of four.
 template <class D>
 void write_reg_interrupts_off(const DrvHere<D>& R, Ip at, const RegWrite& w) {
-    R.block(3, at);
+    R.block(4, at);
     R.cli();
     cpu_regs.AX = uint16_t(w.reg << 8 | w.value);
     R.call_near(Ip{D::code(w.ret)}, D::Rid::opl_write);

@@ -583,8 +583,9 @@ void expect_delta_tick_runs_by_phase() {
 
 // The set-up's writes after the first, each a run from the return of the
 // one before: MOV AX and CALL opl_write, two; the tone's F-number (A0h =
-// 8Fh) also the CLI before them, three, interrupts still on as its run
-// starts and off at its call; then the PIT's reload, six. opl_write stands
+// 8Fh) also the CLI before them and one instruction for the three bytes its
+// ten leave over, four, interrupts still on as its run starts and off at its
+// call; then the PIT's reload, six. opl_write stands
 // in as STI and RET, and the ports cost nothing.
 struct WriteSeen {
     uint16_t ax;
@@ -624,7 +625,7 @@ void expect_start_set_up_writes_charge_their_runs() {
     cpu_insn_hook = kept;
     ASSERT_TRUE(r.returned);
     std::vector<Run> want;
-    for (size_t k = 0; k < 8; k++) want.push_back({D::code(AFTER_WRITE[k]), k == 6 ? 3u : 2u});
+    for (size_t k = 0; k < 8; k++) want.push_back({D::code(AFTER_WRITE[k]), k == 6 ? 4u : 2u});
     want.push_back({D::code(AFTER_WRITE[8]), 6});
     EXPECT_EQ(runs, want);
     EXPECT_EQ(g_if_at_tone_run, 1);
