@@ -142,7 +142,7 @@ template <class P>
 void snd_stop_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_stop_music};
-    // The 78 bytes to the next entry fit thirty instructions, the two
+    // The 72 bytes to the next entry fit thirty instructions, the two
     // sequencer routines called by CALL FAR: the busy word set through AX,
     // the playing byte's store and the first call's two constants pushed,
     // the call (8); its ADD SP and the stream call's seven words pushed, the
