@@ -130,7 +130,7 @@ void spk_channel_volume() {
     R.block(8);
     R.enter(0);
     const uint16_t v = R.arg(0);  // MOV BX,[BP+6], then the volume's MOV AL,[BP+0Ah]
-    R.set_cs_byte(uint16_t(D::cs::voice_volume + v), uint8_t(R.arg(2)));
+    R.set_cs_byte(uint16_t(D::cs::voice_volume + v), R.arg_byte(2));
     R.leave();
     R.ret_far();
 }

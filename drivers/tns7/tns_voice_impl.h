@@ -214,7 +214,7 @@ void tns_channel_volume() {
     R.enter(0);
     R.push_regs(Reg::SI);
     uint16_t voice = R.arg(0);
-    uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
+    uint8_t volume = uint8_t(R.arg_byte(2) >> 3);
     set_lo(cpu_regs.AX, volume);
     R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
     kit_or8(volume, volume);
@@ -247,7 +247,7 @@ void tns_control_change() {
     DrvHere<D> R{D::Rid::drv_slot_control_change};
     R.block(5);
     R.enter(0);
-    set_lo(cpu_regs.AX, uint8_t(R.arg(2)));
+    set_lo(cpu_regs.AX, R.arg_byte(2));
     kit_sub8(uint8_t(cpu_regs.AX), 7);
     if (uint8_t(cpu_regs.AX) != 7) {
         R.block(2, Ip{NOT_VOLUME});
@@ -255,7 +255,7 @@ void tns_control_change() {
         return R.ret_far();
     }
     R.block(6);
-    set_lo(cpu_regs.AX, uint8_t(R.arg(3)));
+    set_lo(cpu_regs.AX, R.arg_byte(3));
     tns_voice_detail::call_slot(R, {cpu_regs.AX, R.arg(1), R.arg(0)}, CALL_RETURN, D::Rid::drv_slot_channel_volume);
     tns_voice_detail::drop_and_return(R, 3, CALL_RETURN);
 }
@@ -276,7 +276,7 @@ void tns_voice_stop() {
     DrvHere<D> R{D::Rid::drv_slot_voice_stop};
     R.block(5);
     R.enter(0);
-    const uint8_t voice = uint8_t(R.arg(0));  // MOV AL,[BP+6]; CMP AL,4
+    const uint8_t voice = R.arg_byte(0);  // MOV AL,[BP+6]; CMP AL,4
     if (voice <= 4) {
         // The bytes past the entry are not known: both calls return to 0793h.
         // The voice is read again for the second (MOV AX,[BP+6]).

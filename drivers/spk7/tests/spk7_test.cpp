@@ -89,7 +89,7 @@ TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
 }
 
 // The channel volume's store takes the voice word into BX, then the
-// volume word.
+// volume's byte alone (MOV AL,[BP+0Ah]).
 TEST(Spk7Frame, TheChannelVolumeReadsTheVoiceBeforeTheVolume) {
     Spk7Machine m;
     constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three words, return address, BP
@@ -101,6 +101,11 @@ TEST(Spk7Frame, TheChannelVolumeReadsTheVoiceBeforeTheVolume) {
     }
     EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_volume + 3)), 90);
     EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{6, 'v'}, {10, 'x'}}), "vx");
+    const uint32_t frame = cpu_linear(cpu_regs.SS, BP);
+    std::vector<ReadSeen> args;
+    for (const ReadSeen& r : seen)
+        if (r.linear >= frame + 6 && r.linear < frame + 12) args.push_back(r);
+    EXPECT_EQ(args, (std::vector<ReadSeen>{{frame + 6, 2}, {frame + 10, 1}}));
 }
 
 TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {

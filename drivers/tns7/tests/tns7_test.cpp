@@ -711,6 +711,41 @@ TEST(Tns7Voices, TheVoiceWordAndTheSampleArePushedAndComparedFromMemory) {
     EXPECT_EQ(read_letters(seen, cpu_linear(DATA_SEG, INST), {{8, 's'}, {6, 'o'}}), "so") << "note on";
 }
 
+// The slots' byte arguments are read alone where their steps load a byte:
+// the stop's voice for its test (MOV AL,[BP+6]; the second call's MOV AX
+// takes the word), the channel volume's volume after the voice word, the
+// control change's controller and, for 7, its value, then the two words it
+// pushes for the volume (voice last).
+TEST(Tns7Voices, TheSlotsByteArgumentsAreReadAsBytes) {
+    const struct {
+        int slot;
+        std::initializer_list<FixtureArg> args;
+        std::vector<std::pair<int, uint8_t>> want;  // (BP + d, width)
+    } cases[] = {
+        {5, {2, 0, 0}, {{6, 1}, {6, 2}}},
+        {5, {5, 0, 0}, {{6, 1}}},
+        {6, {3, 0, 90}, {{6, 2}, {10, 1}}},
+        {7, {3, 0, 7, 90}, {{10, 1}, {12, 1}, {8, 2}, {6, 2}}},
+        {7, {3, 0, 10, 90}, {{10, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << c.args.size() << " words");
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.args.size() - 4 - 2);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, bp);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(c.slot, c.args).returned);
+            seen = log.within(frame + 6, uint32_t(frame + 6 + 2 * c.args.size()));
+        }
+        std::vector<ReadSeen> want;
+        for (const auto& [d, width] : c.want) want.push_back({uint32_t(frame + d), width});
+        EXPECT_EQ(seen, want);
+    }
+}
+
 // The voice update's LES of the instrument (i, s) comes before the voice's
 // compares with 3 and 4 (v), and the later loads and compares of the
 // voice after them.
