@@ -834,7 +834,7 @@ void seq_set_channel_volume() {
     // driver flag's CMP and jump.
     R.block(5 + 3 + 2 + 2);
     const uint16_t c = R.arg(0);
-    const uint16_t vol = uint8_t(R.arg(1));
+    const uint16_t vol = R.arg_byte(1);
     uint16_t K = channel<P>(c);
     R.set_ds_byte(uint16_t(K + CH_VOLUME), uint8_t(vol));
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
@@ -854,7 +854,7 @@ void seq_set_channel_volume() {
                 // record and the index pushed.
                 keep_slot<P>(R, SLOT, SLOT_CHANNEL_VOLUME);
                 R.block(3 + 1 + 1);
-                call_kept(R, SLOT, i, V, uint16_t(uint8_t(R.arg(1))));
+                call_kept(R, SLOT, i, V, uint16_t(R.arg_byte(1)));
                 R.block(2);  // the call, ADD SP
             }
         });
@@ -877,15 +877,15 @@ void seq_control_change() {
     R.block(8);
     uint16_t K = channel<P>(R.arg(0));
     // The controller and the value are read from the frame at each compare
-    // and each push.
-    auto ctl = [&] { return uint16_t(uint8_t(R.arg(1))); };
+    // and each push, the controller's byte alone.
+    auto ctl = [&] { return uint16_t(R.arg_byte(1)); };
     auto value = [&] { return R.arg(2); };
     // The controller's CMP with 40h and its jump; the pedal's MOV AL and
     // store when it is the sustain pedal.
     R.block(2);
     if (ctl() == SUSTAIN_PEDAL) {
         R.block(2);
-        R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value()));
+        R.set_ds_byte(uint16_t(K + CH_SUSTAIN), R.arg_byte(2));  // MOV AL,[BP+0Ah]
     }
     R.block(2);  // the driver flag's CMP and jump
     bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;

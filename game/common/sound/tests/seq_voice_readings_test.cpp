@@ -1085,6 +1085,52 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirFrameWordsAtEachStep) {
     }
 }
 
+// The channel controls read the byte arguments alone where their steps
+// load or compare a byte: the controller at each compare with 40h and each
+// push, the value's byte for the pedal's store (its word for the pushes and
+// the release's test), the volume's byte for its store and each push; the
+// channel word for the record and each owner's compare. A letter for each
+// read of the frame: capital for a word, small for a byte (c channel, t
+// controller, v value, w volume).
+TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirByteArgumentsAlone) {
+    using P = TypeParam;
+    auto widths = [](const std::vector<ReadSeen>& seen, uint16_t bp, std::initializer_list<std::pair<int, char>> names) {
+        std::string got;
+        for (const ReadSeen& r : seen)
+            for (const auto& [d, letter] : names)
+                if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(bp + d)))
+                    got += r.width == 1 ? letter : char(letter - 'a' + 'A');
+        return got;
+    };
+    for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(midi));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+        const uint16_t K = snd::channel<P>(3);
+        m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
+        for (uint16_t i : {0, 1}) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {3});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
+            seen = log.all();
+        }
+        constexpr uint16_t BP3 = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+        EXPECT_EQ(widths(seen, BP3, {{6, 'c'}, {8, 't'}, {10, 'v'}}),
+                  midi ? "Ctv" "Vt" "tV" "tV" : "Ctv" "VttV" "VttV");
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_set_channel_volume, {3, 90}).returned);
+            seen = log.all();
+        }
+        constexpr uint16_t BP2 = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+        EXPECT_EQ(widths(seen, BP2, {{6, 'c'}, {8, 'w'}}), midi ? "Cw" : "Cw" "Cw" "Cw");
+    }
+}
+
 // The pitch bend takes its encoded word from the frame for the bit-8 test,
 // for the OR of bit 7 where that bit is set, then its low byte (b) and the
 // whole word again (w) for the value; the store at +38 loads the record
