@@ -608,7 +608,7 @@ void snd_reserve_effect_channel() {
         R.block(2 + 5);
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + R.arg(0)), 1);
         const uint16_t rec = channel<P>(R.arg(0));
-        R.set_ds_byte(uint16_t(rec + CH_PRIORITY), uint8_t(R.arg(1)));
+        R.set_ds_byte(uint16_t(rec + CH_PRIORITY), R.arg_byte(1));
     }
     R.block(4);
     cpu_regs.AX = R.arg(0);  // the exit's load of the channel word

@@ -478,8 +478,8 @@ TYPED_TEST(SndControlReadings, TheFarCompareReadsItsPointersForEachByteAndStepsT
 // stop's two range compares, the record's IMUL, one MOV for the notes-off
 // pushes, the volume (v) and then two PUSH [BP+6] for the stream's reset;
 // the release's compare and MOV BX; the reservation's compare, MOV BX, IMUL,
-// the priority's byte (p) and the exit's MOV AX; the idle test's two
-// compares and the record's IMUL.
+// the priority's byte (p, read alone: P would be its word) and the exit's
+// MOV AX; the idle test's two compares and the record's IMUL.
 TYPED_TEST(SndControlReadings, TheEffectChannelRoutinesReadTheChannelWordAtEachStep) {
     using P = TypeParam;
     struct Case {
@@ -517,7 +517,8 @@ TYPED_TEST(SndControlReadings, TheEffectChannelRoutinesReadTheChannelWordAtEachS
         }
         std::string got;
         for (const ReadSeen& r : seen) {
-            got += read_letters({r}, RoutineMachine::lin(P::dgroup, bp), {{6, 'c'}, {8, 'p'}});
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, bp), {{6, 'c'}});
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(bp + 8))) got += r.width == 1 ? 'p' : 'P';
             if (r.linear == RoutineMachine::lin(P::dgroup, P::ds::snd_effects_volume)) got += 'v';
         }
         EXPECT_EQ(got, c.want);
