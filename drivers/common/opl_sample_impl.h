@@ -102,7 +102,7 @@ void start_from(const DrvHere<D>& R, int from) {
         R.block(9, Ip{D::code(0x0B5C)});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
-        R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
+        R.set_cs_byte(D::cs::plays_left, R.arg_byte(4));
         const Far rec = R.arg_far(1);
         uint16_t a = uint16_t(rec.off + record::data);
         uint16_t p = a;

@@ -96,8 +96,9 @@ void expect_start_entries_write_what_follows() {
 }
 
 // The start's reads of its frame, entered after the stop or after any of
-// its writes: from the stop's return the passes (e, [BP+0Eh]) are read for
-// their store after the idle word's, and only then the record's pointer
+// its writes: from the stop's return the passes' byte (e, MOV AL,[BP+0Eh],
+// the byte alone) is read for its store after the idle word's, and only
+// then the record's pointer
 // (LES BX,[BP+8]: o, then s); every entry reads the rate (r, [BP+0Ch]) for
 // its clamp; the points after the set-up's first write read no pointer.
 template <class D, class M>
@@ -115,6 +116,10 @@ void expect_start_reads_the_record_after_the_passes() {
             seen = log.all();
         }
         EXPECT_EQ(read_letters(seen, g_start_frame, {{8, 'o'}, {10, 's'}, {12, 'r'}, {14, 'e'}}), want);
+        for (const ReadSeen& r : seen)
+            if (r.linear == g_start_frame + 14) {
+                EXPECT_EQ(r.width, 1) << "the passes";
+            }
     }
 }
 
