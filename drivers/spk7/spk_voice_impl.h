@@ -58,7 +58,7 @@ void spk_note_on() {
         // MOV BX,[BP+8]; MOV AL,[BP+12]; MOV [BX+3],AL; CMP AL,FFh; JZ.
         R.block(5);
         const uint16_t rec = R.arg(1);
-        const uint8_t key = uint8_t(R.arg(3));
+        const uint8_t key = R.arg_byte(3);
         R.set_ds_byte(uint16_t(rec + v::key), key);
         if (key != 0xFF) {
             // The key widened and doubled into BX (MOV BL,AL; XOR BH,BH;
@@ -98,7 +98,7 @@ void spk_note_on() {
     // MOV and PUSH), PUSH CS and the CALL.
     R.block(19);
     const uint16_t rec = R.arg(1);
-    const uint8_t key = uint8_t(R.arg(3));
+    const uint8_t key = R.arg_byte(3);
     R.set_ds_byte(uint16_t(rec + v::key), key);
     const uint16_t rate = R.cs_word(uint16_t(D::cs::sample_rates + 2 * key));
     const uint16_t again = R.arg(1);
@@ -297,7 +297,7 @@ void spk_key_divisor() {
     // for the index and the bend loaded again after the other key's word.
     const int16_t bend = int16_t(R.arg(2));
     cpu_regs.AX = key_bend::bent(
-        R, D::cs::key_divisors, count, bend, [&] { return uint8_t(R.arg(1)); }, [&] { return uint8_t(R.arg(3)); },
+        R, D::cs::key_divisors, count, bend, [&] { return R.arg_byte(1); }, [&] { return R.arg_byte(3); },
         [&] { (void)R.arg(2); }, {1, 10, 10, 18});
     R.block(2);
     R.leave();

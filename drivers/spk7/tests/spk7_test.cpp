@@ -719,6 +719,9 @@ TEST(Spk7Sample, NoteOnReadsEachArgumentWhereItsWayLoadsIt) {
             for (const ReadSeen& r : log.all()) {
                 if (r.linear >= frame + 6 && r.linear < frame + 20) reads.push_back({'f', uint16_t(r.linear - frame)});
                 if (r.linear >= inst && r.linear < inst + 68) reads.push_back({'i', uint16_t(r.linear - inst)});
+                if (r.linear == frame + 12) {
+                    EXPECT_EQ(r.width, 1) << "the key's byte (MOV AL,[BP+12])";
+                }
             }
         }
         EXPECT_EQ(reads, c.reads);
@@ -920,8 +923,8 @@ TEST(Spk7Sample, ThePlaySavesDsBeforeTheReset) {
 // A bend's other key is formed on its way only: the voice update takes the
 // key kept in effective_key (k) and the instrument's range (r) after the
 // channel's bend (b); the key divisor reads its key (k) for the key's count,
-// the bend (b) for its test, then the key, the range (r) and the bend again
-// from the frame. A bend of 0 reads neither the range nor the key again.
+// the bend (b) for its test, then the key's and the range's (r) bytes and the
+// bend again from the frame. A bend of 0 reads neither the range nor the key again.
 TEST(Spk7Voices, ABendsKeyAndRangeAreReadOnlyOnItsWay) {
     const struct {
         int16_t bend;
@@ -957,6 +960,14 @@ TEST(Spk7Voices, ABendsKeyAndRangeAreReadOnlyOnItsWay) {
             ASSERT_TRUE(m.slot(15, {0, 20, uint16_t(c.bend), 3}).returned);
             seen = log.all();
         }
+        // The other key's index takes the key and the range as bytes (MOV
+        // BL,[BP+8]; ADD or SUB BL,[BP+12]): a capital is a word read.
+        std::string widths;
+        for (const ReadSeen& r : seen) {
+            if (r.linear == cpu_linear(cpu_regs.SS, BP + 8)) widths += r.width == 1 ? 'k' : 'K';
+            if (r.linear == cpu_linear(cpu_regs.SS, BP + 12)) widths += r.width == 1 ? 'r' : 'R';
+        }
+        EXPECT_EQ(widths.substr(1), c.bend == 0 ? "" : "kr") << "the index's bytes";
         EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), c.divisor)
             << "key divisor";
     }
