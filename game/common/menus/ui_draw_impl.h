@@ -151,13 +151,17 @@ void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buff
     if (!fits) R.index_past_table("the slider's buffer", "knob column", corner, bufw);
 }
 
-// ANDs or ORs one of the knob's bitmaps into the slider's buffer with its hot
-// spot at (x, y), through the unclipped entry the game calls.
+// ANDs or ORs one of the knob's bitmaps (its far pointer at DS:pointer) into
+// the slider's buffer with its hot spot at (x, y), through the unclipped
+// entry the game calls.
 template <class P>
-void knob_part(Here<P>& R, typename P::Rid id, Far bmp, uint16_t x, uint16_t y, Far buffer, uint16_t bufw) {
-    check_knob_room(R, bmp, x, y, buffer, bufw);
+void knob_part(Here<P>& R, typename P::Rid id, uint16_t pointer, uint16_t x, uint16_t y, Far buffer, uint16_t bufw) {
+    const Far seen{Here<P>::peek_word(cpu_regs.DS, pointer), Here<P>::peek_word(cpu_regs.DS, uint16_t(pointer + 2))};
+    check_knob_room(R, seen, x, y, buffer, bufw);
+    // y moved and pushed, x worked out and pushed, the pointer's two words
+    // pushed from DS (segment word first); CALL.
     R.block(8);
-    R.call_far(id, bmp, x, y);
+    R.call_far(id, pushed_ds_far(R, pointer), x, y);
     R.block(1);  // ADD SP
 }
 
@@ -374,10 +378,8 @@ void ui_draw_slider_widget() {
     auto k = ui_slider_long::over(R, SLIDER_WORK, int16_t(uint16_t(hi - lo)));
     R.block(3);
     R.set_ds_word(uint16_t(data + SL_KNOB), k);
-    knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, R.ds_far(P::ds::knob_mask), uint16_t(k + 3), uint16_t(3), buffer,
-              bufw);
-    knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, R.ds_far(P::ds::knob_image), uint16_t(k + 3), uint16_t(3), buffer,
-              bufw);
+    knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, P::ds::knob_mask, uint16_t(k + 3), uint16_t(3), buffer, bufw);
+    knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, P::ds::knob_image, uint16_t(k + 3), uint16_t(3), buffer, bufw);
     R.block(3);  // the block's LEA and PUSH, CALL
     R.call_far(P::Rid::surf_restore_contexts, save);
     // ADD SP; y and x each loaded, less 3 and pushed; the buffer's bitmap

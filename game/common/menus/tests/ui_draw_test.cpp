@@ -576,6 +576,21 @@ TYPED_TEST(UiDraw, TheKnobsRoomIsCheckedWithoutReadingTheGame) {
     EXPECT_EQ(within(knob::BUFFER, 0, 4), std::vector<ReadSeen>{}) << "the header";
 }
 
+// The knob's two pointers are pushed from DS, each segment word first and
+// then its offset word: the mask's (s, o), then the image's (S, O).
+TYPED_TEST(UiDraw, TheKnobsPointersArePushedSegmentWordFirst) {
+    using P = TypeParam;
+    knob::Slider<P> s(0);
+    s.buffer_in_block();
+    ReadLog log;
+    ASSERT_TRUE(s.draw().returned);
+    EXPECT_EQ(s.log.lines, knob::laid(14));
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::knob_mask, 'o'}, {P::ds::knob_mask + 2, 's'}, {P::ds::knob_image, 'O'},
+                            {P::ds::knob_image + 2, 'S'}}),
+              "soSO");
+}
+
 // After the knob the slider pushes y and x less 3, each loaded from its
 // argument, then the buffer's bitmap through ES (LES of the buffer's frame
 // words, then the bitmap's segment word and its offset word pushed), and
