@@ -96,10 +96,12 @@ void mouse_init() {
     R.block(3);  // ADD SP,4 and the status's test
     if (cpu_regs.AX != 0) {
         R.block(9);
-        Far image = R.ds_far(P::ds::mouse_image);
-        uint16_t scale = R.ds_word(P::ds::pixel_scale_x);
-        auto width = uint16_t(R.word_at(image.seg, image.off) * scale + scale);
-        uint16_t height = R.word_at(image.seg, uint16_t(image.off + 2));
+        const Far image = R.ds_far(P::ds::mouse_image);  // LES BX
+        cpu_regs.ES = image.seg, cpu_regs.BX = image.off;
+        const uint16_t height = R.word_at(image.seg, uint16_t(image.off + 2));  // pushed first
+        auto width = R.word_at(image.seg, image.off);
+        width = uint16_t(width * R.ds_word(P::ds::pixel_scale_x));  // IMUL, its low word
+        width = uint16_t(width + R.ds_word(P::ds::pixel_scale_x));  // ADD
         R.call_far(P::Rid::surf_create_buffer, width, height, SAVE_UNDER_ARG);
         R.block(7);  // ADD SP, the pointer's two words, 1 to AX and its two stores, the jump past the other arm
         R.set_ds_far(P::ds::mouse_save_under, dx_ax_far());

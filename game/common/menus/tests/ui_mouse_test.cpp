@@ -121,6 +121,28 @@ TYPED_TEST(UiMouse, InitMakesTheSaveUnderOneScaledPixelWiderThanTheImage) {
     EXPECT_EQ(d.m.ds_word(P::ds::mouse_mode), 1u);
 }
 
+// The save-under's size is worked out as it is pushed: the image's pointer
+// loaded (its offset word, then its segment word: o, s), its height pushed
+// (h), then its width (w) multiplied by the scale word and the scale word
+// added (k, k).
+TYPED_TEST(UiMouse, InitReadsTheImagesHeightBeforeItsWidthAndTheScaleAtEachStep) {
+    using P = TypeParam;
+    Driver<P> d;
+    constexpr uint16_t IMAGE_SEG = 0x6000, IMAGE = 0x0010;  // the test's own place
+    d.m.set_ds_word(P::ds::pixel_scale_x, 2);
+    set_far(d.m, P::ds::mouse_image, Far{IMAGE, IMAGE_SEG});
+    d.m.poke_word(IMAGE_SEG, IMAGE, 7), d.m.poke_word(IMAGE_SEG, IMAGE + 2, 11);
+    d.m.fake(P::Rid::surf_create_buffer);
+    const uint32_t base = cpu_linear(P::dgroup, 0);
+    const int image = int(cpu_linear(IMAGE_SEG, IMAGE)) - int(base);
+    ReadLog log;
+    d.call(P::Rid::mouse_init);
+    EXPECT_EQ(read_letters(log.all(), base,
+                           {{P::ds::mouse_image, 'o'}, {P::ds::mouse_image + 2, 's'}, {image, 'w'}, {image + 2, 'h'},
+                            {P::ds::pixel_scale_x, 'k'}}),
+              "oshwkk");
+}
+
 TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
     using P = TypeParam;
     Driver<P> d;
