@@ -81,10 +81,12 @@ void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binde
     R.block(4);  // the data's address to DI and pushed, PUSH CS, the CALL
     R.call_far(binder, data);
     R.block(4);  // ADD SP; picture 0's two words ORed and the JZ to the loop's foot
-    Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
+    const Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
     if (pic.off == 0 && pic.seg == 0) return;
-    R.block(5);  // the pointer's two words and the record pushed, PUSH CS, the CALL
-    R.call_far(P::Rid::ui_fit_record_to_picture, rec, pic);
+    // The pointer's two words pushed from the data (segment word first) and
+    // the record pushed, PUSH CS, the CALL.
+    R.block(5);
+    R.call_far(P::Rid::ui_fit_record_to_picture, rec, pushed_ds_far(R, uint16_t(data + PIC_POINTER)));
     R.block(2);  // ADD SP,6 and the jump to the loop's foot
 }
 

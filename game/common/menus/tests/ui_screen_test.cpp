@@ -500,6 +500,31 @@ TYPED_TEST(UiScreen, BindingChargesEachPassOfBothLoops) {
     EXPECT_EQ(call_clock::stretches(start), want);
 }
 
+// A picture widget's fit takes picture 0's pointer from its data twice:
+// its two words tested (offset, then segment: o, s), then pushed for the
+// fit, segment word first (s, o), before the fit's call.
+std::vector<ReadSeen> reads_at_fit;
+TYPED_TEST(UiScreen, BindingTestsPicture0AndPushesItSegmentWordFirst) {
+    using P = TypeParam;
+    for (uint8_t kind : {2, 8}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_screen_count, 1), m.set_ds_word(P::ds::ui_screen_table, REGISTRY);
+        m.set_ds_word(REGISTRY, SCREEN_A);
+        put_screen(m, SCREEN_A, TABLE_A, 1);
+        put_record(m, record(TABLE_A, 0), kind, BUTTON_REF, -1, 0, 0, 0);
+        m.set_ds_word(BUTTON_REF + 4, 0x0010), m.set_ds_word(BUTTON_REF + 6, ARC);
+        m.fake(P::Rid::ui_bind_one_picture), m.fake(P::Rid::ui_bind_two_pictures);
+        m.fake(P::Rid::ui_fit_record_to_picture).action = [] { reads_at_fit = read_log_detail::seen; };
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::ui_bind_screen_resources).returned);
+            seen = read_letters(reads_at_fit, cpu_linear(P::dgroup, 0), {{BUTTON_REF + 4, 'o'}, {BUTTON_REF + 6, 's'}});
+        }
+        EXPECT_EQ(seen, "osso") << int(kind);
+    }
+}
+
 TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
     using P = TypeParam;
     const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
