@@ -240,9 +240,12 @@ void ui_begin_screen() {
     const uint16_t right = R.ds_word(uint16_t(frame + REC_RIGHT)), bottom = R.ds_word(uint16_t(frame + REC_BOTTOM));
     const bool drawn = R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME;
     if (drawn) {
+        // The kind's compare and jump; top and left pushed, the data's
+        // pointer loaded and picture 0's two words pushed from it (segment
+        // word first); CALL.
         R.block(8);
-        Far pic = R.ds_far(uint16_t(R.ds_word(uint16_t(frame + REC_DATA)) + PIC_POINTER));
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, left, top);
+        const uint16_t data = R.ds_word(uint16_t(frame + REC_DATA));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pushed_ds_far(R, uint16_t(data + PIC_POINTER)), left, top);
     }
     // ADD SP after the drawing; the focus argument's compare and jump; its
     // load, the screen's and the store where it is above 0.

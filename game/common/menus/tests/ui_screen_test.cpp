@@ -822,6 +822,15 @@ TYPED_TEST(UiScreen, BeginWaitsForEscDrawsTheFrameAndShowsThePointer) {
     EXPECT_EQ(b.m.ds_word(P::ds::mouse_drawn_y), 88u);
 }
 
+// The frame's picture 0 is pushed from its data block, segment word first.
+TYPED_TEST(UiScreen, BeginPushesTheFramesPictureSegmentWordFirst) {
+    using P = TypeParam;
+    Beginning<P> b(true);
+    ReadLog log;
+    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(3)}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{DATA + 4, 'o'}, {DATA + 6, 's'}}), "so");
+}
+
 TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
     using P = TypeParam;
     for (int16_t focus : {int16_t(0), int16_t(-1)}) {
