@@ -346,10 +346,15 @@ void timer_remove_callback() {
         R.block(3);
         R.cli();
         for (uint16_t i = found; i + 1 < CALLBACK_SLOTS; i++) {
+            // Each word through AX: the offset loaded and stored, then the
+            // segment.
             R.block(6);
-            const Far next = R.ds_far(far_slot(P::ds::timer_callbacks, uint16_t(i + 1)));
-            R.set_ds_far(far_slot(P::ds::timer_callbacks, i), next);
-            cpu_regs.AX = next.seg;
+            const uint16_t from = far_slot(P::ds::timer_callbacks, uint16_t(i + 1));
+            const uint16_t to = far_slot(P::ds::timer_callbacks, i);
+            cpu_regs.AX = R.ds_word(from);
+            R.set_ds_word(to, cpu_regs.AX);
+            cpu_regs.AX = R.ds_word(uint16_t(from + 2));
+            R.set_ds_word(uint16_t(to + 2), cpu_regs.AX);
             if (i + 2 < CALLBACK_SLOTS) R.poll();
         }
         R.block(4);

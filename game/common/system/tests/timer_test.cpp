@@ -885,6 +885,30 @@ TYPED_TEST(Timer, RemovalReadsASlotsSegmentOnlyWhereItsOffsetMatched) {
     }
 }
 
+// The move takes each later slot's words through AX, one at a time: the
+// slot's offset word is stored before the next slot's segment word is read.
+// Slot k's offset word watched as slot k+1 moves into it (the third removed):
+// the next slot's segment words read by then, none.
+size_t segments_read_at_store;
+uint32_t next_segment;
+TYPED_TEST(Timer, RemovalMovesEachWordThroughAxBeforeReadingTheNext) {
+    using P = TypeParam;
+    for (uint16_t k : {2, 3}) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 4 * i), 0x50000000u + i + 1);
+        next_segment = RoutineMachine::lin(P::dgroup, uint16_t(P::ds::timer_callbacks + 4 * (k + 1) + 2));
+        segments_read_at_store = 99;
+        ReadLog log;
+        WriteWatch w(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::timer_callbacks + 4 * k)), [](uint32_t, uint16_t) {
+            segments_read_at_store = size_t(std::count(read_log_detail::seen.begin(), read_log_detail::seen.end(),
+                                                       ReadSeen{next_segment, 2}));
+        });
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{3, 0x5000}}).returned);
+        EXPECT_EQ(segments_read_at_store, 0u) << "slot " << k;
+        EXPECT_EQ(m.ds_dword(uint16_t(P::ds::timer_callbacks + 4 * k)), 0x50000000u + k + 2) << "slot " << k;
+    }
+}
+
 // Removal from a full list: the last of the five, or one the list lacks,
 // with the routine's address also in the two words just past the list,
 // which the search and the shift never take for a slot.
