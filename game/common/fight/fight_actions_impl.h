@@ -188,11 +188,15 @@ void fight_start_action() {
     }
     R.set_local(HOLD, 1);
     // An unsigned test: -32768 negates to itself and is refused with the rest.
-    if (code > 8) return out();
-    // The set's test, the jump through the case table (the alternative's
-    // code AND 3 first), and each case's MOV and PUSH of the count and the
-    // table, the record's PUSH, the CALL, the ADD SP and the JMP on.
+    // Both ways meet at the bound's CMP, and the way that keeps the code
+    // tested its sign in memory: the compare takes the argument word.
+    if (R.arg(1) > 8) return out();
+    // The set's test, the jump through the case table (the code loaded
+    // into BX from its argument, the alternative's AND 3 first), and each
+    // case's MOV and PUSH of the count and the table, the record's PUSH,
+    // the CALL, the ADD SP and the JMP on.
     const bool second = R.local(SET) != 0;
+    code = R.arg(1);
     auto seq = fight_actions_detail::sequence_of<P>(code, second);
     // BX serves the other record and then the case table, so the record's
     // PUSH takes its argument word.

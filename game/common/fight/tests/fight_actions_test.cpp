@@ -93,7 +93,9 @@ TYPED_TEST(FightActions, TheRecordIsReadFromTheFrameAgainAfterTheSequencesCall) 
 
 // The set's choice tests the other's status first and the code's sign only
 // when the other is up; the alternative set loads the code again for its
-// absolute value and stores that into the argument.
+// absolute value and stores that into the argument. The bound's compare
+// then takes the argument word, and the case table's index loads it once
+// more (a refused code stops at the bound).
 TYPED_TEST(FightActions, TheSetsChoiceReadsTheStatusBeforeTheCode) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -103,7 +105,7 @@ TYPED_TEST(FightActions, TheSetsChoiceReadsTheStatusBeforeTheCode) {
         int code;
         const char* order;
         uint16_t stored;
-    } cases[] = {{1, 5, "sc", 5}, {1, -2, "sc", 2}, {0, -3, "scc", 3}, {0, 2, "sc", 2}};
+    } cases[] = {{1, 5, "sccc", 5}, {1, -2, "sccc", 2}, {0, -3, "scccc", 3}, {0, 2, "sccc", 2}, {0, 9, "scc", 9}};
     for (const Case& c : cases) {
         GameMachine<P> m;
         ready(m);
