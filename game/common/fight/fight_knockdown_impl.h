@@ -20,11 +20,6 @@ constexpr int16_t HOLD_DISTANCE = 500;
 constexpr uint16_t FIRST_STEP = 2000, STEP = 1000, HOLD = 6000;
 constexpr uint16_t COUNT_CUE = 1, COUNT_OUT = 10, COUNT_OVER = 11, EFFECT_COUNT = 99;
 
-inline uint16_t normalise(uint16_t a) {
-    if (int16_t(a) > 512) return uint16_t(a - 1024);
-    if (int16_t(a) < -512) return uint16_t(a + 1024);
-    return a;
-}
 inline int16_t magnitude(int16_t v) { return int16_t(v < 0 ? -v : v); }
 inline bool within_rope(int16_t t) { return t >= 0 && t < ROPE_NEAR; }
 inline int16_t side_of(int16_t s) {
@@ -33,21 +28,41 @@ inline int16_t side_of(int16_t s) {
 }
 
 // m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along
-// heading h + 512; b is pushed from its frame word at dz_at.
+// heading h + 512; h, a and b are pushed from their frame words, the first
+// quotient stored to its own before the second's terms.
 template <class P>
-void distances_behind(Here<P>& R, int16_t dx, int dz_at, uint16_t h, int16_t& tx, int16_t& tz) {
+void distances_behind(Here<P>& R, int dx_at, int dz_at, int h_at, int tx_at, int16_t& tx, int16_t& tz) {
     // PUSH h, CALL; POP CX, PUSH AX, PUSH dx, CALL; ADD SP, the store,
     // PUSH h, CALL; POP CX, NEG AX, PUSH AX, PUSH dz, CALL.
     R.block(2);
-    sine(R, h);
+    sine(R, R.local(h_at));
     R.block(4);
-    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(dx_at), cpu_regs.AX);
     tx = int16_t(cpu_regs.AX);
+    R.set_local(tx_at, uint16_t(tx));
     R.block(4);
-    cosine(R, h);
+    cosine(R, R.local(h_at));
     R.block(5);
     R.call_far(P::Rid::m3d_div_q14_sat, R.local(dz_at), uint16_t(-cpu_regs.AX));
     tz = int16_t(cpu_regs.AX);
+}
+
+// The heading's frame word brought into the half turn in place: its
+// compare with 512 and a SUB, or its compare with -512 and an ADD.
+template <class P>
+void normalise_in_frame(Here<P>& R, int at) {
+    if (int16_t(R.local(at)) > 512) {
+        R.set_local(at, uint16_t(R.local(at) - 1024));
+    } else if (int16_t(R.local(at)) < -512) {
+        R.set_local(at, uint16_t(R.local(at) + 1024));
+    }
+}
+
+// A distance's two compares in its frame word: 0 <= t, then t < 400.
+template <class P>
+bool within_rope_in_frame(Here<P>& R, int at) {
+    if (int16_t(R.local(at)) < 0) return false;
+    return int16_t(R.local(at)) < ROPE_NEAR;
 }
 
 template <class P>
@@ -63,6 +78,9 @@ constexpr bool has_tail = requires { P::Rid::fight_knockdown_tail; };
 constexpr uint16_t LOCALS = 0x18;
 // The frame words of the fall into the ropes.
 constexpr int16_t CORNER = -2, PX = -4, PZ = -6, SIDE = -8, SX = -0x0A, SZ = -0x0E, FLAGS = -0x10, DZ = -0x16;
+// The other four of the twelve words: the x distance, the heading and the
+// two distances behind (their places are this code's own choice).
+constexpr int16_t DX = -0x0C, HEADING = -0x12, TX = -0x14, TZ = -0x18;
 
 // The side and corner of a fall into the ropes from its two signs and the
 // corner point, kept in the frame as they are found: both words start at 0.
@@ -228,11 +246,12 @@ void fight_knockdown() {
         return int16_t(rope - int16_t(R.local(w)));
     };
     const int16_t dx = rope_of(PX);
+    R.set_local(DX, uint16_t(dx));
     const int16_t dz = rope_of(PZ);
     R.set_local(DZ, uint16_t(dz));
     if (magnitude(dx) > ROPE_NEAR) R.block(5);
-    // The second magnitude takes the z distance from its frame word.
-    if (magnitude(dx) > ROPE_NEAR && magnitude(int16_t(R.local(DZ))) > ROPE_NEAR) {
+    // Each magnitude takes its distance from its frame word.
+    if (magnitude(int16_t(R.local(DX))) > ROPE_NEAR && magnitude(int16_t(R.local(DZ))) > ROPE_NEAR) {
         // MOV AX,3, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI, CALL.
         R.block(7);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
@@ -242,13 +261,15 @@ void fight_knockdown() {
     }
     // The heading's load and store and its two compares into the half turn.
     R.block(6);
-    const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
+    R.set_local(HEADING, R.ds_word(uint16_t(rec + r::heading)));
+    normalise_in_frame(R, HEADING);
     int16_t tx, tz;
-    distances_behind(R, dx, DZ, normalise(heading), tx, tz);
+    distances_behind(R, DX, DZ, HEADING, TX, tx, tz);
     // ADD SP, the store, and tx's two compares with their jumps.
     R.block(6);
+    R.set_local(TZ, uint16_t(tz));
     if (!within_rope(tx)) R.block(4);
-    if (!within_rope(tx) && !within_rope(tz)) {
+    if (!within_rope_in_frame(R, TX) && !within_rope_in_frame(R, TZ)) {
         R.block(7);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_near_rope_moves, FALL_MOVES);
         R.block(2);
@@ -258,19 +279,20 @@ void fight_knockdown() {
 
     // Back into the ropes: which side he falls to, and a corner's aim.
     // The heading is loaded from the record again for the back's angle.
-    const uint16_t back = normalise(uint16_t(R.ds_word(uint16_t(rec + r::heading)) - 256));
+    R.set_local(HEADING, uint16_t(R.ds_word(uint16_t(rec + r::heading)) - 256));
+    normalise_in_frame(R, HEADING);
     // The first distance and the second's terms go to the frame; the rest
     // is the inner entry's.
     // The heading's load, SUB, store and its compares into the half turn,
     // PUSH h, CALL; POP CX, PUSH AX, PUSH dx, CALL; ADD SP, the store,
     // PUSH h, CALL; POP CX, NEG AX.
     R.block(9);
-    sine(R, back);
+    sine(R, R.local(HEADING));
     R.block(4);
-    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(DX), cpu_regs.AX);
     R.set_local(PX, cpu_regs.AX);
     R.block(4);
-    cosine(R, back);
+    cosine(R, R.local(HEADING));
     R.block(2);
     cpu_regs.AX = uint16_t(-cpu_regs.AX);
     if constexpr (has_tail<P>) R.pass(P::Rid::fight_knockdown_tail);

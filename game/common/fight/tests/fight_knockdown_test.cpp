@@ -504,6 +504,38 @@ TYPED_TEST(FightKnockdown, TheCopiesAreReadFromTheFrameAtEachStepIn) {
     }
 }
 
+// The x distance (X, BP-0Ch), the heading (H, BP-12h) and the two
+// distances behind (T, BP-14h; Z, BP-18h) live in the frame: the x
+// distance is read by its magnitude's test and pushed to each quotient of
+// it, the heading compared into the half turn and pushed to the sine and
+// the cosine, each distance behind read at its two compares (the z one only
+// when the x one is not within the rope's reach).
+TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        const char* want;
+    } cases[] = {
+        {"in the open", 0, 0, 100, "X"},
+        {"facing the near rope", 700, 0, -256, "XHHHXHTZ"},
+        {"the rope behind", 700, 0, 256, "XHHHXHTT" "HHHXH"},
+        {"the rope behind, the heading past the half turn", 700, 0, 256 + 1024, "XHHHXHTT" "HHHXH"},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        std::string got;
+        {
+            ReadLog log;
+            f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{BP - 0x0C, 'X'}, {BP - 0x12, 'H'}, {BP - 0x14, 'T'}, {BP - 0x18, 'Z'}});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 // The z distance (d, BP-16h) is taken from its frame word at each step
 // after its store: the second magnitude's test (made only when the first
 // passes), the push to the distance behind, and the rope fall's push.
