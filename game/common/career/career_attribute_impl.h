@@ -33,8 +33,8 @@ void career_attribute_screen() {
     // ADD SP; the box's two words stored (2); its bitmap through ES and the
     // two header words stored (4); CALL.
     R.block(8);
-    Far ctx = dx_ax_far();
-    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    R.set_ds_far(P::ds::preview_buffer_left, dx_ax_far());
+    const Far ctx = R.ds_far(P::ds::preview_buffer_left);  // LES BX of the box just stored
     Far preview = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
     R.set_word_at(preview.seg, uint16_t(preview.off + 8), PREVIEW_X);
     R.set_word_at(preview.seg, uint16_t(preview.off + 10), PREVIEW_Y);

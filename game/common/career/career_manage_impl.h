@@ -52,8 +52,8 @@ void create_preview_buffer(Here<P>& R) {
     R.block(7);
     surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(7);  // ADD SP; the box's two words stored; LES BX of it and of its bitmap; the two header words stored
-    Far ctx = dx_ax_far();
-    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    R.set_ds_far(P::ds::preview_buffer_left, dx_ax_far());
+    const Far ctx = R.ds_far(P::ds::preview_buffer_left);  // LES BX of the box just stored
     Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
     R.set_word_at(b.seg, uint16_t(b.off + 8), PREVIEW_X);
     R.set_word_at(b.seg, uint16_t(b.off + 10), PREVIEW_Y);

@@ -108,8 +108,8 @@ void career_ranking_screen() {
     // ADD SP; the box's two words stored (2); its bitmap through ES and
     // the two header words stored (4); CALL.
     R.block(8);
-    Far ctx = dx_ax_far();
-    R.set_ds_far(P::ds::preview_buffer_right, ctx);
+    R.set_ds_far(P::ds::preview_buffer_right, dx_ax_far());
+    const Far ctx = R.ds_far(P::ds::preview_buffer_right);  // LES BX of the box just stored
     Far bm = R.far_at(ctx.seg, ctx.off);
     R.set_word_at(bm.seg, uint16_t(bm.off + 8), BOX_X);
     R.set_word_at(bm.seg, uint16_t(bm.off + 10), BOX_Y);

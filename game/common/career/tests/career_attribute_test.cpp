@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/career/tests/box_reads.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
@@ -198,6 +199,16 @@ TYPED_TEST(CareerAttribute, TheFrameWordsAreReadAtTheirUses) {
     ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
     EXPECT_EQ(focus_reads, (std::vector<size_t>{1, 1, 1})) << "a pass, the pass where it moved, a pass";
     EXPECT_EQ(action_reads, std::vector<size_t>{2});
+}
+
+// The preview box is loaded back from its slot for its bitmap's header.
+TYPED_TEST(CareerAttribute, ThePreviewBoxIsLoadedBackFromItsSlot) {
+    using P = TypeParam;
+    Attributes<P> a({}, true);
+    a.m.fake(P::Rid::surf_create_buffer).action = [] { box_reads::made_at(0x4700); };
+    ReadLog log;
+    ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+    EXPECT_EQ(box_reads::up_to_the_bitmap(log.all(), P::dgroup, P::ds::preview_buffer_left, 0x4700), "osbB");
 }
 
 TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "game/common/career/tests/box_reads.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/common/career/tests/record_text_stand_in.h"
@@ -401,6 +403,16 @@ TYPED_TEST(CareerManage, TheFrameTheBoxAndTheWayOutAreChargedWhole) {
         ASSERT_LT(end, lines.size());
         EXPECT_EQ(runs[end], esc ? 3u + 2 + 6 + 2 + 1 + 3 : 3u + 6 + 2 + 1 + 3);
     }
+}
+
+// The preview box is loaded back from its slot for its bitmap's header.
+TYPED_TEST(CareerManage, ThePreviewBoxIsLoadedBackFromItsSlot) {
+    using P = TypeParam;
+    Manage<P> s({});
+    s.m.fake(P::Rid::surf_create_buffer).action = [] { box_reads::made_at(0x4700); };
+    ReadLog log;
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    EXPECT_EQ(box_reads::up_to_the_bitmap(log.all(), P::dgroup, P::ds::preview_buffer_left, 0x4700), "osbB");
 }
 
 TYPED_TEST(CareerManage, EveryStretchIsCharged) {

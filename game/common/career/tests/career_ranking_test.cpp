@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/career/tests/box_reads.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/call_clock.h"
 #include "game/common/tests/call_stretches.h"
@@ -156,6 +157,17 @@ TYPED_TEST(CareerRanking, ThePlayersNumberIsTheFramesBottomBelowNineWords) {
     ASSERT_GE(itoa.count(), 1u);
     EXPECT_EQ(itoa.arg(0, 1), uint16_t(BP - 18 - 10));
     EXPECT_EQ(itoa.calls[0].regs.SP, uint16_t(BP - 18 - 10 - 6 - 4)) << "three words and the return below the frame";
+}
+
+// The opponent's box is loaded back from its slot for its bitmap's header.
+TYPED_TEST(CareerRanking, TheOpponentsBoxIsLoadedBackFromItsSlot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {});
+    m.fake(P::Rid::surf_create_buffer).action = [] { box_reads::made_at(0x4800); };
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    EXPECT_EQ(box_reads::up_to_the_bitmap(log.all(), P::dgroup, P::ds::preview_buffer_right, 0x4800), "osbB");
 }
 
 TYPED_TEST(CareerRanking, MovingAndChoosing) {
