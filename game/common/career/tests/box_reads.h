@@ -23,14 +23,14 @@ inline void made_at(uint16_t seg) {
     mark = read_log_detail::seen.size();
 }
 
-// The reads after the box's creation of the slot's two words (o, s) and of
-// the bitmap's pointer at the box's +0 and +2 (b, B), up to the bitmap's
-// segment word: "osbB" where the box is loaded back from its slot.
-inline std::string up_to_the_bitmap(const std::vector<ReadSeen>& seen, uint16_t ds, uint16_t slot, uint16_t seg) {
+// The first six reads after the box's creation of the slot's two words
+// (o, s) and of the bitmap's pointer at the box's +0 and +2 (b, B): "osbBso"
+// where the box is loaded back from its slot for its bitmap and then pushed
+// from the slot (segment word first) for its selection.
+inline std::string after_the_box(const std::vector<ReadSeen>& seen, uint16_t ds, uint16_t slot, uint16_t seg) {
     const std::vector<ReadSeen> after(seen.begin() + long(mark), seen.end());
     const int o = int(cpu_linear(ds, slot)), b = int(cpu_linear(seg, 0));
-    const std::string r = read_letters(after, 0, {{o, 'o'}, {o + 2, 's'}, {b, 'b'}, {b + 2, 'B'}});
-    return r.substr(0, r.find('B') + 1);
+    return read_letters(after, 0, {{o, 'o'}, {o + 2, 's'}, {b, 'b'}, {b + 2, 'B'}}).substr(0, 6);
 }
 
 }  // namespace box_reads

@@ -412,7 +412,7 @@ TYPED_TEST(CareerManage, ThePreviewBoxIsLoadedBackFromItsSlot) {
     s.m.fake(P::Rid::surf_create_buffer).action = [] { box_reads::made_at(0x4700); };
     ReadLog log;
     ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
-    EXPECT_EQ(box_reads::up_to_the_bitmap(log.all(), P::dgroup, P::ds::preview_buffer_left, 0x4700), "osbB");
+    EXPECT_EQ(box_reads::after_the_box(log.all(), P::dgroup, P::ds::preview_buffer_left, 0x4700), "osbBso");
 }
 
 TYPED_TEST(CareerManage, EveryStretchIsCharged) {

@@ -167,7 +167,7 @@ TYPED_TEST(CareerRanking, TheOpponentsBoxIsLoadedBackFromItsSlot) {
     m.fake(P::Rid::surf_create_buffer).action = [] { box_reads::made_at(0x4800); };
     ReadLog log;
     ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
-    EXPECT_EQ(box_reads::up_to_the_bitmap(log.all(), P::dgroup, P::ds::preview_buffer_right, 0x4800), "osbB");
+    EXPECT_EQ(box_reads::after_the_box(log.all(), P::dgroup, P::ds::preview_buffer_right, 0x4800), "osbBso");
 }
 
 TYPED_TEST(CareerRanking, MovingAndChoosing) {
