@@ -40,9 +40,11 @@ void gfx_set_clip_window_ega() {
     // the load and the store; POP BP; RETF.
     R.block(2 + 2 * 6 + 2 * 2 + 2);
     auto put = [&](uint16_t f, uint16_t v) { R.set_word_at(R.cs, uint16_t(P::cs::ctx_current + f), v); };
-    const uint16_t x0 = R.arg(0), x1 = R.arg(1);
+    // Each word loaded after the words before it are stored.
+    const uint16_t x0 = R.arg(0);
     put(draw_ctx::line_clip_x_min, x0);
     put(draw_ctx::clip_x_min, uint16_t(x0 >> 3));
+    const uint16_t x1 = R.arg(1);
     put(draw_ctx::line_clip_x_max, x1);
     put(draw_ctx::clip_x_max, uint16_t(x1 >> 3));
     put(draw_ctx::clip_y_min, R.arg(2));

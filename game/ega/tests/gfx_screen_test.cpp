@@ -65,6 +65,42 @@ TEST(EgaScreenSetters, ChargeEveryInstructionTheirBytesHold) {
     }
 }
 
+// The clip window's setter loads each argument after the stores of the
+// one before it (per x word the load, its store, the shifts and the
+// column's store): at each store the argument words read so far.
+// Letters: a-d the arguments x0, x1, y0, y1.
+std::string* setter_seen = nullptr;
+size_t setter_reads_seen = 0;
+uint32_t setter_args = 0;
+void note_setter_reads(uint32_t, uint16_t) {
+    for (; setter_reads_seen < read_log_detail::seen.size(); setter_reads_seen++) {
+        const uint32_t at = read_log_detail::seen[setter_reads_seen].linear;
+        if (at >= setter_args && at < setter_args + 8 && (at - setter_args) % 2 == 0)
+            *setter_seen += char('a' + (at - setter_args) / 2);
+    }
+    *setter_seen += '.';
+}
+TEST(EgaScreenSetters, TheClipWindowSetterLoadsEachWordAfterThePreviousStores) {
+    Bench b;
+    std::string seen;
+    setter_seen = &seen, setter_reads_seen = 0;
+    setter_args = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8));
+    const uint32_t ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+    {
+        ReadLog log;
+        // Each store's first byte is watched in turn, one call a store.
+        for (uint16_t field : {draw_ctx::line_clip_x_min, draw_ctx::clip_x_min, draw_ctx::line_clip_x_max,
+                               draw_ctx::clip_x_max, draw_ctx::clip_y_min, draw_ctx::clip_y_max}) {
+            log.clear(), setter_reads_seen = 0;
+            seen += '|';
+            WriteWatch w(ctx + field, note_setter_reads);
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {-8, 320, 0, 200}).returned);
+        }
+    }
+    setter_seen = nullptr;
+    EXPECT_EQ(seen, "|a.|a.|ab.|ab.|abc.|abcd.");
+}
+
 // 470C-4740 (52 bytes) holds each register write as two byte OUTs (MOV
 // DX, MOV AL, OUT, then INC DX, MOV AL, OUT), each its own stretch; the
 // entry's first carries the frame, PUSH DI and ES through AX; the string
