@@ -354,9 +354,11 @@ void gfx_draw_line_ega() {
     const uint32_t y = uint32_t(rec(line_rec::frac_y)) + 0x8000;
     R.set_local(Y_FRAC, uint16_t(y));
     R.set_local(Y_INT, uint16_t(rec(line_rec::start_y) + (y >> 16)));
-    const uint16_t code = rec(line_rec::direction);
+    // Each way loads the direction code for its own dispatch, after the
+    // screen test.
     if (!on_screen(R)) {
         R.block(3);
+        const uint16_t code = rec(line_rec::direction);
         if (code >= CODES) R.jump_table_out_of_range(code, Ip{OFF_SCREEN_TABLE_AT});
         return off_screen_case(R, code);
     }
@@ -377,6 +379,7 @@ void gfx_draw_line_ega() {
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;
     cpu_regs.CX = rec(line_rec::count);
+    const uint16_t code = rec(line_rec::direction);
     if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
     if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
     if (code <= 1 || code == 9) return off_screen_case(R, code);

@@ -706,6 +706,41 @@ TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
     }
 }
 
+// Each way loads the direction code after the screen test for its own
+// dispatch: off the screen at once, on it after the count. Letters: t the
+// target word, n the count, d the code.
+TEST(EgaLine, EachWayLoadsTheCodeForItsDispatchAfterTheScreenTest) {
+    struct Case {
+        uint16_t code;
+        bool screen;
+        std::string want;
+    };
+    const Case cases[] = {
+        {2, false, "tdn"}, {5, false, "tdn"}, {8, false, "tdn"}, {0, false, "tdn"}, {9, false, "td"},
+        {2, true, "tnd"},  {5, true, "tnd"},  {8, true, "tnd"},  {0, true, "tndn"}, {9, true, "tnd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << (c.screen ? " on the screen" : " off it"));
+        Bench b;
+        if (c.screen) b.select_page(0);
+        else select_surface(b, NO_PLANE_2);
+        b.m.fake(Rid::gfx_fill_rect_ega), b.m.fake(Rid::gfx_put_pixel_ega);  // their own reads left out
+        put_record(b.m, Line{0x4000, 40, 0x8000, 2, 0xC000, 2, 0x0B, c.code});
+        const uint32_t rec = cpu_linear(Ega::dgroup, RECORD), ctx = cpu_linear(b.cs, Ega::cs::ctx_current);
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const ReadSeen& r : reads.all()) {
+                if (r.linear == ctx + draw_ctx::target_segment && seen.find('t') == std::string::npos) seen += 't';
+                if (r.linear == rec + line_rec::count) seen += 'n';
+                if (r.linear == rec + line_rec::direction) seen += 'd';
+            }
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // Off the screen each pixel's step 1 loads x from [BP-4] twice, once for
 // the column and once for the bit's index, just before the bit table's
 // byte; the other frame words between (the row pointer, y, the column's
