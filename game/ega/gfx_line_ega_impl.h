@@ -385,8 +385,8 @@ void gfx_draw_line_ega() {
     if (code <= 1 || code == 9) return off_screen_case(R, code);
     // The case's own reads: the colour into BL, then the slope where the
     // code steps by it; code 8 reads the stride at each carry, the others
-    // keep it for the loop.
-    set_lo(cpu_regs.BX, uint8_t(rec(line_rec::colour)));
+    // keep it for the loop. MOV BL,[SI+10h] loads the colour's byte alone.
+    set_lo(cpu_regs.BX, cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.SI + line_rec::colour)));
     if (code == 8) {
         R.block(2);  // the colour into BL, the slope into SI
         cpu_regs.SI = rec(line_rec::slope);

@@ -741,6 +741,28 @@ TEST(EgaLine, EachWayLoadsTheCodeForItsDispatchAfterTheScreenTest) {
     }
 }
 
+// On the screen the pixel-writing codes load the colour into BL, its byte
+// alone; off the screen the plot takes the word into DX.
+TEST(EgaLine, TheColourIsLoadedAsAByteOnTheScreenAndAWordOffIt) {
+    for (const bool screen : {true, false})
+        for (uint16_t code = 2; code <= 8; code++) {
+            SCOPED_TRACE(testing::Message() << "code " << code << (screen ? " on the screen" : " off it"));
+            Bench b;
+            if (screen) b.select_page(0);
+            else select_surface(b, NO_PLANE_2);
+            put_record(b.m, Line{0x4000, 40, 0x8000, 2, 0xC000, 2, 0x0B, code});
+            const uint32_t colour = cpu_linear(Ega::dgroup, uint16_t(RECORD + line_rec::colour));
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog reads;
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+                seen = reads.within(colour, colour + 1);
+            }
+            ASSERT_FALSE(seen.empty());
+            for (const ReadSeen& r : seen) EXPECT_EQ(r.width, screen ? 1 : 2);
+        }
+}
+
 // Off the screen each pixel's step 1 loads x from [BP-4] twice, once for
 // the column and once for the bit's index, just before the bit table's
 // byte; the other frame words between (the row pointer, y, the column's
