@@ -511,12 +511,12 @@ TEST(TandyLoopPolls, TheMiddleRowsWithNoHeadOfTheirOwnPollAtTheEntry) {
 
 // ---- The context clip setter.
 
-// After the frame's eight (up to the JZ) the ways part. Another segment's
-// takes the JMP at 4194 to the last stretch, from 41D5 to the far return,
-// sixteen instructions: the x words' two loads, four stores and two shifts
-// up to 41EB, where the y words' two loads and two stores and the exit's
-// four follow. The current context's segment's way, from 4197, is 22 to
-// its own far return: four loads, two shifts, twelve stores and the exit.
+// The frame's eight run up to the JZ, where the two ways split. Another
+// segment's takes the JMP at 4194 to the last stretch, from 41D5 to the far
+// return, sixteen instructions: the x words' two loads, four stores and two
+// shifts up to 41EB, where the y words' two loads and two stores and the
+// exit's four follow. The current context's segment's way, from 4197, is 22
+// to its own far return: four loads, two shifts, twelve stores and the exit.
 TEST(TandyLoopPolls, TheContextClipSettersWaysChargeTheirOwnBlocks) {
     constexpr uint16_t RECORD = 0x0400;
     const struct {
