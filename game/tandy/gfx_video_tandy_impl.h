@@ -156,8 +156,11 @@ void gfx_draw_point_shapes_tandy() {  // 2AD1:00F0
         const uint16_t x = R.ds_word(P::ds::shape_points);
         R.call_far(P::Rid::poly_fill_circle, x, y, width, colour);
     } else {
+        // The pushes, last argument first: the list, the count byte loaded
+        // again through the shape's pointer (CBW), the colour.
         R.block(10);
-        R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
+        const uint16_t n = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(record + POINT_COUNT)))));
+        R.call_far(P::Rid::poly_fill, colour, n, P::ds::shape_points);
     }
     R.block(1);  // the call's arguments released
     leave_shapes(R);

@@ -117,7 +117,8 @@ TEST(TandyVideo, TheFadesStartChargesItsFrameTestAndStores) {
 
 // After the facing test (which keeps only SI and BP) the drawing takes the
 // shape's pointer from the frame again, then its colour word and its count
-// byte; a two-sided shape runs the same code.
+// byte for the test, and the count byte again for the polygon's push (no
+// register holds it); a two-sided shape runs the same code.
 TEST(TandyVideo, PointShapesReadTheRecordAgainAfterTheFacingTest) {
     for (const uint16_t two_sided : {uint16_t(0), uint16_t(1)}) {
         SCOPED_TRACE(two_sided);
@@ -144,7 +145,7 @@ TEST(TandyVideo, PointShapesReadTheRecordAgainAfterTheFacingTest) {
             else if (s.linear == args + 4) got += 's';
             else if (s.linear == shape + 8) got += 'c';
             else if (s.linear == shape + 11) got += 'n';
-        EXPECT_EQ(got, two_sided ? "snscn" : "sn|scn");
+        EXPECT_EQ(got, two_sided ? "snscnn" : "sn|scnn");
     }
 }
 
