@@ -132,18 +132,26 @@ void cam_aim_at_target() {
     R.set_local(-4, dy);
     R.set_local(-6, dz);
     // Each arctangent is called with its first argument in AX, so that the
-    // point straight above the eye has heading 0 and the eye itself pitch 0.
-    cpu_regs.AX = dx;
-    const uint16_t heading = atan2(R, dx, dz);
+    // point straight above the eye has heading 0 and the eye itself pitch 0:
+    // PUSH AX (dz still there from its store), MOV AX,[BP-2], PUSH AX. The
+    // length pushes dz and dx from the frame, the pitch's arctangent pushes
+    // the length from AX and loads dy, the view's call pushes the pitch from
+    // AX and the heading from the frame.
+    cpu_regs.AX = R.local(-2);
+    const uint16_t heading = atan2(R, cpu_regs.AX, dz);
     R.set_local(-8, heading);
     R.block(5);  // ADD SP,4; the heading kept; the two pushes; CALL
-    vector_length(R, dx, dz);
+    {
+        const uint16_t z = R.local(-6);
+        const uint16_t x = R.local(-2);
+        vector_length(R, x, z);
+    }
     const uint16_t len = cpu_regs.AX;
-    cpu_regs.AX = dy;
     R.block(1);  // ADD SP,4, before the arctangent's pushes and CALL
-    const uint16_t pitch = atan2(R, dy, len);
+    cpu_regs.AX = R.local(-4);
+    const uint16_t pitch = atan2(R, cpu_regs.AX, len);
     R.block(5);  // ADD SP,4; PUSH; PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::cam_apply_view, heading, pitch);
+    R.call_far(P::Rid::cam_apply_view, R.local(-8), pitch);
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -859,6 +859,27 @@ TYPED_TEST(CameraPlacement, AimingAtAPointOnTheEyesVerticalGivesHeadingZero) {
     }
 }
 
+// After the three differences are kept in the frame, the heading's
+// arctangent loads dx, the length pushes dz and dx, the pitch's arctangent
+// loads dy, and the view's call pushes the kept heading: X, Y, Z the
+// differences' words, H the heading's.
+TYPED_TEST(CameraPlacement, AimingTakesTheKeptDifferencesFromTheFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t l = 0x9000;  // the test's own place
+    GameMachine<P> m;
+    m.set_ds_word(l, 10), m.set_ds_word(uint16_t(l + 2), 20), m.set_ds_word(uint16_t(l + 4), 30);
+    for (Rid r : {Rid::geo_atan2, Rid::geo_vector_length, Rid::cam_apply_view}) m.fake(r);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::cam_aim_at_target, {l}).returned);
+        got = read_letters(log.all(), uint32_t(cpu_regs.SS) * 16 + bp, {{-2, 'X'}, {-4, 'Y'}, {-6, 'Z'}, {-8, 'H'}});
+    }
+    EXPECT_EQ(got, "XZXYH");
+}
+
 struct V3 {
     int16_t x, y, z;
     bool operator==(const V3&) const = default;
