@@ -92,11 +92,10 @@ void ui_is_menu_key() {
     Here<P> R{P::Rid::ui_is_menu_key};
     R.enter(0);
     R.block(2);  // PUSH BP, MOV BP,SP
-    uint16_t key = R.arg(0);
     cpu_regs.AX = 0;
     for (uint16_t k : {uint16_t(0x000D), uint16_t(0x4800), uint16_t(0x4B00), uint16_t(0x5000), uint16_t(0x4D00)}) {
-        R.block(2);  // CMP [BP+6],key and the JZ
-        if (key == k) {
+        R.block(2);  // CMP [BP+6],key and the JZ: each compare reads the word
+        if (R.arg(0) == k) {
             cpu_regs.AX = 1;
             break;
         }

@@ -211,6 +211,24 @@ TYPED_TEST(UiInput, MenuKeysMatchWholeWords) {
     for (const Case& c : cases) EXPECT_EQ(call_ax(m, P::Rid::ui_is_menu_key, {c.key}), c.want) << c.key;
 }
 
+// Each of the five compares is CMP [BP+6],key: the key word is read once a
+// compare, up to the one that matches.
+TYPED_TEST(UiInput, MenuKeysCompareTheArgumentWordInEachTest) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t key;
+        size_t reads;
+    };
+    const Case cases[] = {{0x000D, 1}, {0x4B00, 3}, {0x4D00, 5}, {0x001B, 5}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const uint32_t arg = RoutineMachine::lin(P::dgroup, RoutineMachine::STACK_TOP - 2);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ui_is_menu_key, {c.key}).returned);
+        EXPECT_EQ(log.within(arg, arg + 2).size(), c.reads) << c.key;
+    }
+}
+
 TYPED_TEST(UiInput, ControlWordFoldsBothSetsAndIsKept) {
     using P = TypeParam;
     const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F},
