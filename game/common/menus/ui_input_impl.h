@@ -168,8 +168,10 @@ template <class P>
 void ui_wait_fire_or_timeout() {
     Here<P> R{P::Rid::ui_wait_fire_or_timeout};
     R.enter(0);
-    R.block(6);  // the frame, the result cleared, both words pushed and the CALL
-    R.call_far(P::Rid::timer_set_deadline, R.arg_dword(0));
+    R.block(6);  // the frame, the result cleared, both words pushed (PUSH [BP+8], PUSH [BP+6]) and the CALL
+    const uint16_t high = R.arg(1);  // pushed first
+    const uint16_t low = R.arg(0);
+    R.call_far(P::Rid::timer_set_deadline, low, high);
     uint16_t result = 0;
     IdleProbe probe;  // the passes that find neither
     for (;;) {

@@ -313,6 +313,19 @@ TYPED_TEST(UiInput, WaitEndsOnFireOrDeadlineTestedFirst) {
     }
 }
 
+// The count is pushed from the frame for the deadline, its high word first.
+TYPED_TEST(UiInput, TheWaitPushesTheCountsHighWordFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::timer_set_deadline);
+    m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+    const uint32_t base = RoutineMachine::lin(P::dgroup, 0);
+    constexpr int LOW = RoutineMachine::STACK_TOP - 4, HIGH = LOW + 2;
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::ui_wait_fire_or_timeout, {uint16_t(0x2345), uint16_t(0x0001)}).returned);
+    EXPECT_EQ(read_letters(log.all(), base, {{LOW, 'l'}, {HIGH, 'h'}}), "hl");
+}
+
 // The wait's runs between its calls over its 56 bytes: the set-up with
 // the deadline's call, each pass's tests and calls, and both ways out.
 TYPED_TEST(UiInput, TheWaitsRunsAndWaysOutAreCharged) {
