@@ -126,7 +126,11 @@ void ui_read_joystick_axis() {
     R.call_far(polled, P::Rid::input_joystick_poll);
     R.set_local(-2, cpu_regs.AX);
     R.block(11, polled);
-    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
+    // Both halves loaded from the kept word: MOV AX,[BP-2]; AND; MOV DX,[BP-2];
+    // SAR DX,CL; OR AX,DX.
+    const auto low = uint16_t(R.local(-2) & 0x00FF);
+    const auto high = uint16_t(int16_t(R.local(-2)) >> 8);
+    cpu_regs.AX = uint16_t(low | high);
     R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
     R.leave_ret_far();
 }

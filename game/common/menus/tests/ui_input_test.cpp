@@ -229,6 +229,18 @@ TYPED_TEST(UiInput, MenuKeysCompareTheArgumentWordInEachTest) {
     }
 }
 
+// The poll's word is stored at [BP-2] and loaded from there twice, once
+// for each half.
+TYPED_TEST(UiInput, ControlWordLoadsTheKeptWordForEachHalf) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::input_joystick_poll).action = [] { cpu_regs.AX = 0x2804; };
+    const uint32_t kept = RoutineMachine::lin(P::dgroup, RoutineMachine::STACK_TOP - 4 - 2 - 2);  // the far return, BP
+    ReadLog log;
+    EXPECT_EQ(call_ax(m, P::Rid::ui_read_joystick_axis), 0x2Cu);
+    EXPECT_EQ(log.within(kept, kept + 2).size(), 2u);
+}
+
 TYPED_TEST(UiInput, ControlWordFoldsBothSetsAndIsKept) {
     using P = TypeParam;
     const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F},
