@@ -117,11 +117,11 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
         R.block(1);  // CALL FAR
         R.call_far(P::Rid::ui_read_joystick_axis);
         R.block(4);
-        auto step = int16_t(R.ds_word(P::ds::ui_step_size));
+        // The step is read only where a direction is held.
         if (cpu_regs.AX & AXIS_LEFT)
-            v -= step;
+            v -= int16_t(R.ds_word(P::ds::ui_step_size));
         else if (cpu_regs.AX & AXIS_RIGHT)
-            v += step;
+            v += int16_t(R.ds_word(P::ds::ui_step_size));
         else
             R.set_ds_word(P::ds::ui_step_size, 1);
         R.set_ds_word(P::ds::ui_step_stamp, R.ds_word(P::ds::tick_stamp));

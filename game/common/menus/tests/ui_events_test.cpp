@@ -326,6 +326,44 @@ TYPED_TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
     EXPECT_EQ(ui.take(), SLIDER_N);
 }
 
+// After the direction's read the step size is read where left or right is
+// held (to step by it) and not where neither is (it is set back to 1).
+size_t reads_at_axis;
+TYPED_TEST(UiEvents, TheSlidersStepIsReadOnlyWhereADirectionIsHeld) {
+    using P = TypeParam;
+    Ui<P> ui;
+    ui.focus(SLIDER_N);
+    ui.m.set_ds_word(P::ds::mouse_mode, 0);
+    ui.set_slider(100, 0, 100, 50, 0);
+    ui.controls = 0x0004;
+    ui.axis = 4;
+    ui.m.set_ds_word(P::ds::tick_stamp, 100);
+    ui.m.set_ds_word(P::ds::ui_pass_stamp, 99);
+    ui.pass(0);  // the press
+    ui.fire = 0x10;  // the press stays while the direction changes
+    struct Case {
+        uint16_t axis;
+        size_t reads;
+    };
+    const uint32_t step = RoutineMachine::lin(P::dgroup, P::ds::ui_step_size);
+    for (const Case c : {Case{8, 1}, Case{4, 1}, Case{0, 0}}) {
+        reads_at_axis = SIZE_MAX;
+        ui.axis = c.axis;
+        ui.m.fake(P::Rid::ui_read_joystick_axis).action = [&ui] {
+            reads_at_axis = read_log_detail::seen.size();
+            cpu_regs.AX = ui.axis;
+        };
+        std::vector<ReadSeen> after;
+        {
+            ReadLog log;
+            ui.pass(11);
+            ASSERT_NE(reads_at_axis, SIZE_MAX) << c.axis;
+            after.assign(log.all().begin() + std::ptrdiff_t(reads_at_axis), log.all().end());
+        }
+        EXPECT_EQ(size_t(std::count(after.begin(), after.end(), ReadSeen{step, 2})), c.reads) << c.axis;
+    }
+}
+
 TYPED_TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
     using P = TypeParam;
     Ui<P> ui;
