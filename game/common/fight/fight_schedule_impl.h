@@ -350,13 +350,14 @@ void fight_boxer_update() {
     // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI; the record (MOV AX,244, IMUL
     // the side, ADD, MOV SI,AX); the other record's CMP, jump and MOV into
     // DI; the step's MOV and ADD into the budget; the side's CMP and JZ.
+    // The IMUL and each CMP take the side from its argument word.
     R.block(15);
     const uint16_t i = R.arg(0);
     const uint16_t rec = record_of<P>(i);
-    const uint16_t other = i == 0 ? P::ds::opponent_boxer : P::ds::player_boxer;
+    const uint16_t other = R.arg(0) == 0 ? P::ds::opponent_boxer : P::ds::player_boxer;
     const uint16_t step = R.ds_word(uint16_t(rec + r::step));
     R.set_ds_word(uint16_t(rec + r::tick_budget), uint16_t(R.ds_word(uint16_t(rec + r::tick_budget)) + step));
-    if (i != 0) {
+    if (R.arg(0) != 0) {
         R.block(3);
         R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) - step));
     }

@@ -681,6 +681,34 @@ TYPED_TEST(FightBoxerUpdate, TheSidesPushesReadItsArgumentWord) {
     }
 }
 
+// At the entry the side (s) is read by the record's IMUL, by the other
+// record's CMP and, after the step's sum into the budget (t, b), by the
+// side's CMP: SI and DI hold the records, AX the product.
+TYPED_TEST(FightBoxerUpdate, TheEntryReadsTheSideAtEachOfItsSteps) {
+    using P = TypeParam;
+    constexpr uint16_t SIDE = GameMachine<P>::STACK_TOP - 2;  // [BP+6]
+    for (uint16_t side : {0, 1}) {
+        Update<P> u;
+        const uint16_t rec = side == 0 ? P::ds::player_boxer : P::ds::opponent_boxer;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.log.answers["m3d_distance_xz"] = {300};
+        std::vector<ReadSeen> all;
+        size_t first_call = 0;
+        {
+            ReadLog log;
+            Fake& turn = u.m.fake(P::Rid::fight_boxer_turn);
+            turn.action = [&] { first_call = log.all().size(); };
+            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {side}).returned);
+            all = log.all();
+        }
+        const std::vector<ReadSeen> head(all.begin(), all.begin() + std::ptrdiff_t(first_call));
+        EXPECT_EQ(read_letters(head, cpu_linear(P::dgroup, 0),
+                               {{SIDE, 's'}, {rec + fight::rec::step, 't'}, {rec + fight::rec::tick_budget, 'b'}}),
+                  "sstbs")
+            << side;
+    }
+}
+
 TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
