@@ -159,9 +159,9 @@ void fight_update_tactics() {
         R.set_local(OTHER_X, uint16_t(bx));
         R.set_local(OTHER_Z, uint16_t(bz));
         // Each compare takes its sizes from the frame, the x pair first.
-        auto above = [&](int a, int b) {
-            const int16_t first = kept(a);
-            return first > kept(b);
+        auto above = [&](int first_at, int second_at) {
+            const int16_t first = kept(first_at);
+            return first > kept(second_at);
         };
         const bool by_x = above(OWN_X, OTHER_X) && kept(OWN_X) > 500;
         const bool by_z = !by_x && above(OWN_Z, OTHER_Z) && kept(OWN_Z) > 500;
