@@ -75,10 +75,12 @@ void fight_boxer_punch_update() {
     R.block(6);
     const uint16_t rec = R.arg(0);
     R.set_local(-2, 0);
-    for (uint16_t k = 0; k < fight::SLOTS; k++) {
-        // The slot's place: 20 (MOV) times the number (IMUL), over the
-        // record's first slot (LEA, ADD), stored; the free byte's CMP, JNZ.
+    for (;;) {
+        // The slot's place: 20 (MOV) times the number (IMUL of its word),
+        // over the record's first slot (LEA, ADD), stored; the free byte's
+        // CMP, JNZ.
         R.block(7);
+        const uint16_t k = R.local(-2);
         const uint16_t slot = uint16_t(rec + r::slots + fight::SLOT * k);
         R.set_local(-4, slot);
         if (R.ds_byte(uint16_t(slot + s::free)) == 0) {
@@ -92,10 +94,11 @@ void fight_boxer_punch_update() {
                 R.block(1);  // ADD SP
             }
         }
-        // The number's INC, its CMP with 5 and the JL back.
+        // The number's INC in place, its CMP with 5 and the JL back.
         R.block(3);
-        R.set_local(-2, uint16_t(k + 1));
-        if (k + 1 < fight::SLOTS) R.poll();
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
+        if (int16_t(R.local(-2)) >= int16_t(fight::SLOTS)) break;
+        R.poll();
     }
     R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);

@@ -695,6 +695,26 @@ struct Slots {
     void update() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_punch_update, {PLAYER}).returned); }
 };
 
+// The slot number lives in its frame word [BP-2] (n): each pass reads it
+// for the place's IMUL, then by the foot's INC in place and its CMP with 5,
+// whether the slot is free or busy.
+TYPED_TEST(FightPunchPhase, EachPassReadsTheSlotNumberAtItsThreeSteps) {
+    using P = TypeParam;
+    constexpr uint16_t NUMBER = RoutineMachine::STACK_TOP - 10;  // [BP-2] under one argument
+    for (int busy : {-1, 2}) {
+        Slots<P> s;
+        if (busy >= 0) s.slot(busy, 10, 5, 20, 8);
+        std::string got;
+        {
+            ReadLog log;
+            s.update();
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{NUMBER, 'n'}});
+        }
+        EXPECT_EQ(got, "nnnnnnnnnnnnnnn") << busy;
+        EXPECT_EQ(s.m.ds_word(NUMBER), 5) << busy;
+    }
+}
+
 TYPED_TEST(FightPunchPhase, TakesEveryDueFrameStepAndEndsAfterTheLastFrame) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
