@@ -178,52 +178,86 @@ void fight_boxer_move() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_move};
     R.enter(6);  // three local words: the speed, the step and the moving mark
+    // The locals in the order named: the speed [BP-2], the step [BP-4], the
+    // moving mark [BP-6]. Each step below takes them from the frame; the
+    // host copies only choose the charges.
+    constexpr int SPEED = -2, STEP = -4, MARK = -6;
+    const auto speed = [&R] { return s16(R.local(SPEED)); };
+    const auto step = [&R] { return s16(R.local(STEP)); };
+    // A size test: MOV AX,[step], OR, JGE, NEG.
+    const auto step_size = [&R] { return s16(abs16(R.local(STEP))); };
     // The frame, the three locals' loads and stores; each size test is MOV,
     // OR and JGE, NEG for a negative word, then CMP and a jump; a quarter is
     // MOV, MOV CX,4, CWD, IDIV and the store.
     const auto size_test = [](int16_t w) -> uint32_t { return w < 0 ? 6 : 5; };
     constexpr uint32_t QUARTER = 5;
+    const auto quarter = [&] { R.set_local(SPEED, uint16_t(int16_t(speed() / 4))); };
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
     int16_t v = get(rec::motion_amount), a = get(rec::move_speed_a);
+    R.set_local(STEP, uint16_t(v));
+    R.set_local(SPEED, uint16_t(a));
+    R.set_local(MARK, 1);
     R.block(9 + size_test(v));
-    uint16_t active = 1;
     int16_t size = s16(abs16(uint16_t(v)));
-    if (size > 0x1000) {
+    if (step_size() > 0x1000) {
         R.block(QUARTER);
         a = int16_t(a / 4);
+        quarter();
     }
     // The request through BX and AX, then CMP and JZ for 1 to 4 in turn; a
     // ramp is MOV, ADD or SUB into the step and a JMP to the clamp.
     const uint16_t dir = uint16_t(get(rec::motion_dir));
     R.block(dir >= 1 && dir <= 4 ? 2 + 2 * dir + 3 : 2 + 8 + 1);
     switch (dir) {
-    case 1: case 2: v = int16_t(v + a); break;
-    case 3: case 4: v = int16_t(v - a); break;
+    case 1: case 2: {
+        v = int16_t(v + a);
+        const uint16_t add = R.local(SPEED);
+        R.set_local(STEP, uint16_t(R.local(STEP) + add));
+        break;
+    }
+    case 3: case 4: {
+        v = int16_t(v - a);
+        const uint16_t sub = R.local(SPEED);
+        R.set_local(STEP, uint16_t(R.local(STEP) - sub));
+        break;
+    }
     default: {
         // The braking value's load and store and its size test; below
         // 1000h its quarter and a JMP, else the hold's CMP and jump and, when
         // clear, the start request's; a taken one loads the acceleration.
         R.block(3 + size_test(v));
-        active = 0;
         a = get(rec::move_speed_b);
-        if (size < 0x1000) {
+        R.set_local(SPEED, uint16_t(a));
+        if (step_size() < 0x1000) {
             R.block(QUARTER + 1);
             a = int16_t(a / 4);
+            quarter();
         } else if (get(rec::hold) != 0) {
             R.block(3 + 2);
             a = get(rec::move_speed_a);
+            R.set_local(SPEED, uint16_t(a));
         } else if (get(rec::sequence_pending) != 0) {
             R.block(5 + 2);
             a = get(rec::move_speed_a);
+            R.set_local(SPEED, uint16_t(a));
         } else {
             R.block(5);
         }
         // The size against the speed; CMP and JLE on the sign, MOV, SUB or
         // ADD and a JMP, or the zero's store; then the mark's.
         R.block(size_test(v) + (size >= a ? 5 : 1) + 1);
-        if (size >= a) v = v > 0 ? int16_t(v - a) : int16_t(v + a);
-        else v = 0;
+        const int16_t now_size = step_size();
+        if (now_size >= speed()) {
+            const bool positive = step() > 0;
+            const uint16_t by = R.local(SPEED);
+            R.set_local(STEP, uint16_t(positive ? R.local(STEP) - by : R.local(STEP) + by));
+            v = v > 0 ? int16_t(v - a) : int16_t(v + a);
+        } else {
+            R.set_local(STEP, 0);
+            v = 0;
+        }
+        R.set_local(MARK, 0);
         break;
     }
     }
@@ -231,10 +265,10 @@ void fight_boxer_move() {
     // and below E000h the MOV; the two stores through BX and the frame's
     // end.
     R.block((v < -0x2000 ? 5 : 4) + 5 + 3);
-    if (v > 0x2000) v = 0x2000;
-    if (v < -0x2000) v = -0x2000;
-    R.set_ds_word(uint16_t(record + rec::motion_on), active);
-    R.set_ds_word(uint16_t(record + rec::motion_amount), uint16_t(v));
+    if (step() > 0x2000) R.set_local(STEP, 0x2000);
+    else if (step() < -0x2000) R.set_local(STEP, 0xE000);
+    R.set_ds_word(uint16_t(record + rec::motion_on), R.local(MARK));
+    R.set_ds_word(uint16_t(record + rec::motion_amount), R.local(STEP));
     R.leave_ret_far();
 }
 

@@ -31,6 +31,41 @@ std::vector<uint16_t> ramp(uint16_t v, uint16_t command, int steps, uint16_t acc
     return out;
 }
 
+// The speed (a, BP-2), the step (v, BP-4) and the moving mark (m, BP-6)
+// live in the frame: each size test loads the step, a quarter and a ramp
+// load the speed (the ramp then adds into the step in place), the braking
+// way compares the size with the speed and steps by it, the clamp compares
+// the step in place, and the record's two stores take the mark and the
+// step from there.
+TYPED_TEST(FightMoves, TheSpeedTheStepAndTheMarkLiveInTheFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    struct Case {
+        const char* name;
+        uint16_t v, command;
+        const char* want;
+    } cases[] = {
+        {"a ramp", 0x0100, 1, "vavvvmv"},
+        {"a ramp above 1000h: its quarter", 0x1800, 1, "vaavvvmv"},
+        {"a ramp into the clamp", 0x1FF0, 1, "vaavvmv"},
+        {"braking below 1000h", 0x0800, 0, "vvavavavvvmv"},
+        {"braking to a stop", 0x0008, 0, "vvavavvmv"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        set(m, B::player, 0x48, c.v), set(m, B::player, 0x42, 0x100), set(m, B::player, 0x44, 0x100),
+            set(m, B::player, 0x46, c.command);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_move, {B::player}).returned) << c.name;
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP - 2, 'a'}, {BP - 4, 'v'}, {BP - 6, 'm'}});
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TYPED_TEST(FightMoves, AHeldCommandRampsUpToTheLimit) {
     using P = TypeParam;
     EXPECT_EQ(ramp<P>(0, 1, 9),
