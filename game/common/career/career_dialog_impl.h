@@ -258,10 +258,11 @@ bool area_fits(Far bitmap) {
 
 // The stop for a box too wide for its buffer: the loaders' damaged-file
 // stop naming the current font's file, which measured the text (else the
-// buffer's block), its place noted for the host.
+// buffer's block), its place noted for the host. The font's segment word is
+// the host's look, through the peek: no step of the game reads it here.
 template <class P>
 void too_wide(Here<P>& R, Far bitmap) {
-    const uint16_t font = R.ds_word(P::ds::text_state_seg);
+    const uint16_t font = Here<P>::peek_word(P::dgroup, P::ds::text_state_seg);
     const pack_room::Block f = pack_room::block_holding<P>(uint32_t(font) << 4);
     if (f.descriptor != 0) load_notes::loaded<P>(Far{0, font}, f.descriptor);
     pack_room::note_damaged(uint32_t(font) << 4);

@@ -12,6 +12,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -80,7 +81,8 @@ TYPED_TEST(CareerDialogMends, AMessageBoxWiderThanTheScreenKeepsItsWidth) {
 // word of its bytes: the widest box whose bytes stay below 64K is drawn, its
 // area kept in its block; the next one, 8 pixels wider, would have the save
 // write past the block it got, and is the damaged-file stop naming the font
-// that measured the text, before anything is drawn. A program's buffers
+// that measured the text, before anything is drawn; the stop looks at the
+// font's segment word through the peek, not as a read of the game's. A program's buffers
 // keep 1, 2, 4 or 8 pixels a byte, on one plane or four.
 template <class P>
 struct WidestBox;
@@ -130,7 +132,10 @@ TYPED_TEST(CareerDialogMends, ABoxTooWideForItsBufferIsTheDamagedFontsStop) {
                         P::Rid::ui_event_loop, P::Rid::ui_take_choice, P::Rid::ui_end_screen,
                         P::Rid::career_close_message_frame})
             watch(m, log, id, "");
+        ReadLog reads;
         const CallResult r = m.call(P::Rid::career_notice_dialog, {TEXTS});
+        const uint32_t font_word = cpu_linear(P::dgroup, P::ds::text_state_seg);
+        EXPECT_EQ(reads.within(font_word, font_word + 2).size(), 0u) << "the stop's look at the font is the host's";
         // The buffer's block, and the contexts and row tables in the code
         // segment's pool, besides the data segment.
         a.blocks.push_back({m.ds_word(uint16_t(pack_arena::slot(2) + 14)), m.ds_word(uint16_t(pack_arena::slot(2) + 12))});
