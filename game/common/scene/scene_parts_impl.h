@@ -81,22 +81,24 @@ void scene_part_vertex() {
     Here<P> R{P::Rid::scene_part_vertex};
     R.enter(0);
     R.block(5);  // PUSH BP; MOV BP,SP; MOV BX,[BP+8]; CMP BYTE [BX+0Bh],1; JNE
-    const uint16_t points = R.arg(0), face = R.arg(1);
+    const uint16_t face = R.arg(1);
     // The count's test, then the points' depths: each vertex number's MOV
-    // and CBW, times 6 (MOV DX,6; IMUL DX), the points' offset added, moved
-    // into BX and the depth read.
+    // and CBW, times 6 (MOV DX,6; IMUL DX), the points' offset added (ADD
+    // AX,[BP+6]: no register is saved, so none holds it), moved into BX and
+    // the depth read.
     const int16_t first = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers)));
-    const uint16_t z1_at = uint16_t(points + VEC * first + Z);
+    auto depth = [&R](int16_t k) { return R.ds_word(uint16_t(R.arg(0) + VEC * k + Z)); };
     if (R.ds_byte(uint16_t(face + o::face_vertex_count)) == 1) {
         R.block(7 + 3);  // the depth; SUB AX,10; POP BP; RETF
-        cpu_regs.AX = uint16_t(R.ds_word(z1_at) - DISC_NEARER);
+        cpu_regs.AX = uint16_t(depth(first) - DISC_NEARER);
     } else {
         // both depths with the face's place again between them; MOV AX,CX;
         // CWD; SUB AX,DX; SAR AX,1; POP BP; RETF
         R.block(7 + 1 + 7 + 4 + 2);
         const int16_t second = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers + 1)));
-        const uint16_t z1 = R.ds_word(z1_at);
-        cpu_regs.AX = half_sum(z1, R.ds_word(uint16_t(points + VEC * second + Z)));
+        const uint16_t z1 = depth(first);
+        const uint16_t z2 = depth(second);
+        cpu_regs.AX = half_sum(z1, z2);
     }
     R.leave_ret_far();
 }

@@ -91,6 +91,31 @@ TYPED_TEST(SceneParts, TheDepthKeyTestsTheCountBeforeItReadsAPoint) {
     }
 }
 
+// The face's word is read first; the points' word at each depth's ADD,
+// after that depth's vertex number. F and P the two argument words, Z a
+// depth word.
+TYPED_TEST(SceneParts, TheDepthKeyAddsThePointsWordAtEachDepth) {
+    using P = TypeParam;
+    for (const std::vector<uint8_t>& vertices : {std::vector<uint8_t>{2}, std::vector<uint8_t>{2, 1}}) {
+        GameMachine<P> m;
+        put_face(m, 0, vertices);
+        const uint32_t args = uint32_t(P::dgroup) * 16 + RoutineMachine::STACK_TOP - 4;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::scene_part_vertex, {PTS, FACES}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == args) got += 'P';
+                if (r.linear == args + 2) got += 'F';
+                if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(PTS + 6 * 2 + 4)) ||
+                    r.linear == RoutineMachine::lin(P::dgroup, uint16_t(PTS + 6 * 1 + 4)))
+                    got += 'Z';
+            }
+        }
+        EXPECT_EQ(got, vertices.size() == 1 ? "FPZ" : "FPZPZ") << vertices.size();
+    }
+}
+
 // A head object: four disc faces on vertices 0 to 3.
 struct Head {
     uint16_t obj, points;
