@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603181u, 0x4e9a8e266fc8bde1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603201u, 0x4e9a8e266fc8bde1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462169u, 0x3272ac0caf52aefdu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462173u, 0xf3d215bf77525d70u);
     return w;
 }
 
@@ -56,17 +56,17 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058300u, 0x8ee23e71a01a26ccu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058024u, 0x21294da202112233u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600911u, 0xb127da5bbcc784d2u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0xb127da5bbcc784d2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459501u, 0xf5e4c1ae2bc04296u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460021u, 0xb15c9249ce154bdfu);
     return w;
 }
 
