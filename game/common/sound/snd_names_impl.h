@@ -22,6 +22,12 @@ inline void name_to_local(const auto& R, Far from, int local) {
         R.set_local_byte(local + k, R.byte_at(from.seg, uint16_t(from.off + k)));
 }
 
+// The same four bytes moved as two words, the low word first.
+inline void name_words_to_local(const auto& R, Far from, int local) {
+    R.set_local(local, R.word_at(from.seg, from.off));
+    R.set_local(local + 2, R.word_at(from.seg, uint16_t(from.off + 2)));
+}
+
 // The far address of entry k's data: the data area plus the low word of its offset.
 template <class P>
 Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
@@ -482,8 +488,7 @@ void snd_link_instruments() {
             // words into the buffer; its address (LEA, PUSH) and the bank's
             // words pushed, the far call.
             R.block(13);
-            R.set_local(-6, R.word_at(slot.seg, slot.off));  // the name, as two words
-            R.set_local(-4, R.word_at(slot.seg, uint16_t(slot.off + 2)));
+            name_words_to_local(R, slot, -6);
             R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 2), R.local_addr(-6));
             R.block(1 + 3);  // ADD SP; the slot's offset formed again (the counter times four, 7 added)
             store_far(R, slot, dx_ax_far(), -10);
@@ -630,8 +635,7 @@ void snd_link_samples() {
         // pushed, the far call.
         R.block(13);
         const Far bank = R.arg_far(0);
-        R.set_local(-4, R.word_at(bank.seg, uint16_t(bank.off + 6 + 4 * i)));  // the name, as two words
-        R.set_local(-2, R.word_at(bank.seg, uint16_t(bank.off + 8 + 4 * i)));
+        name_words_to_local(R, Far{uint16_t(bank.off + 6 + 4 * i), bank.seg}, -4);
         R.call_far(P::Rid::snd_find_named_entry, pushed_arg_far(R, 0), R.local_addr(-4));
         Far r = dx_ax_far();
         uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
@@ -644,8 +648,7 @@ void snd_link_samples() {
             // The sample's name's two words into the buffer; its address
             // and the archive's words pushed, the far call.
             R.block(9);
-            R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
-            R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
+            name_words_to_local(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, -4);
             R.call_far(P::Rid::res_find_entry_opt, pushed_arg_far(R, 2), R.local_addr(-4));
             R.block(5);  // ADD SP, the sample's two words kept, their test
             Far s = dx_ax_far();
