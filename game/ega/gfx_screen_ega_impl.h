@@ -97,12 +97,19 @@ void gfx_clear_clip_window_ega() {
     R.block(4 + 2 + 2 + 5 + 2 + 2);
     // Each word read in its own statement, in the order the steps load
     // them: the rows, the columns, the start, then the stride for the skip.
-    const uint16_t y_max = ctx(R, draw_ctx::clip_y_max);
-    const uint16_t rows = uint16_t(y_max - ctx(R, draw_ctx::clip_y_min));
+    // The rows and the start, which each plane loads again.
+    auto load_rows = [&] {
+        const uint16_t y_max = ctx(R, draw_ctx::clip_y_max);
+        return uint16_t(y_max - ctx(R, draw_ctx::clip_y_min));
+    };
+    auto load_start = [&] {
+        const uint16_t first_row = row(R, ctx(R, draw_ctx::clip_y_min));
+        return uint16_t(first_row + ctx(R, draw_ctx::clip_x_min));
+    };
+    const uint16_t rows = load_rows();
     const uint16_t x_max = ctx(R, draw_ctx::clip_x_max);
     const uint16_t columns = uint16_t(x_max - ctx(R, draw_ctx::clip_x_min));
-    const uint16_t first_row = row(R, ctx(R, draw_ctx::clip_y_min));
-    const uint16_t start = uint16_t(first_row + ctx(R, draw_ctx::clip_x_min));
+    const uint16_t start = load_start();
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const uint16_t skip = uint16_t(stride - columns);
     auto out = [&] {
@@ -133,10 +140,8 @@ void gfx_clear_clip_window_ega() {
         if (screen) {
             cpu_regs.DI = start;
         } else {
-            const uint16_t plane_y_max = ctx(R, draw_ctx::clip_y_max);
-            n = uint16_t(plane_y_max - ctx(R, draw_ctx::clip_y_min));
-            const uint16_t plane_first_row = row(R, ctx(R, draw_ctx::clip_y_min));
-            cpu_regs.DI = uint16_t(plane_first_row + ctx(R, draw_ctx::clip_x_min));
+            n = load_rows();
+            cpu_regs.DI = load_start();
         }
         if (whole) {
             const uint16_t total = uint16_t(n * columns);
@@ -148,7 +153,6 @@ void gfx_clear_clip_window_ega() {
             }
             return true;
         }
-        uint16_t left = n;
         for (;;) {
             if (screen) {
                 R.block(4);
@@ -165,8 +169,8 @@ void gfx_clear_clip_window_ega() {
             }
             R.block(3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
-            left = uint16_t(left - 1);
-            if (left == 0) break;
+            n = uint16_t(n - 1);
+            if (n == 0) break;
             R.poll();
         }
         return false;

@@ -315,15 +315,14 @@ void plain(Here<P>& R) {
 template <class P>
 void pattern(Here<P>& R) {
     const Masks t{P::ds::span_pattern_left_masks, P::ds::span_pattern_right_masks, P::ds::span_pattern_pixel_counts};
-    // The colour byte is loaded after the target's test on either way.
-    uint8_t colour = 0;
     // CLD, the first row's parity test and its jump; an even row's swap
     // of the pattern word's bytes (MOV CL,8; ROL) one more than these.
     // The charge looks ahead at the row's parity through the peek.
     R.block(4 + ((Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6 + 2 * FIRST)) & 1) == 0 ? 1 : 0));
     if ((R.arg(FIRST) & 1) == 0) R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
+    // The colour byte is loaded after the target's test on either way.
     if (on_screen(R)) {
-        colour = R.arg_byte(COLOUR);
+        const uint8_t colour = R.arg_byte(COLOUR);
         screen_open(R);
         for (;;) {
             Row rw;
@@ -373,7 +372,7 @@ void pattern(Here<P>& R) {
         return leave_span(R);
     }
     R.block(2);  // DL = the colour, [BP-2] = SI
-    colour = R.arg_byte(COLOUR);
+    const uint8_t colour = R.arg_byte(COLOUR);
     R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
