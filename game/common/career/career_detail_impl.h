@@ -107,7 +107,7 @@ void career_boxer_detail_screen() {
                 const int16_t target = int16_t(R.local(TARGET));
                 const int16_t s = int16_t(R.ds_word(selection()));
                 const int16_t to = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
-                R.block(target == s ? 7 : target > s ? 7 : to == PREVIOUS ? 12 : 11);
+                R.block(target >= s ? 7 : to == PREVIOUS ? 12 : 11);
                 R.set_local(STEP, uint16_t(to));
                 break;
             }

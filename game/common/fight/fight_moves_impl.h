@@ -199,7 +199,7 @@ void fight_boxer_move() {
     R.set_local(SPEED, uint16_t(a));
     R.set_local(MARK, 1);
     R.block(9 + size_test(v));
-    int16_t size = s16(abs16(uint16_t(v)));
+    const int16_t size = s16(abs16(uint16_t(v)));  // the step's size as it came in
     if (step_size() > 0x1000) {
         R.block(QUARTER);
         a = int16_t(a / 4);

@@ -61,20 +61,18 @@ void game_draw_bar() {
             colour = R.ds_word(P::ds::options_value_background);
         }
     }
-    R.block(7);  // the colour, the height (moved), the length, y and x pushed; CALL
-    {
+    // Each fill pushes y and then x from the arguments.
+    auto fill = [&](int16_t dx, int16_t length, uint16_t c) {
         const uint16_t y = R.arg(1);
         const uint16_t x = R.arg(0);
-        R.call_far(P::Rid::gfx_fill_rect, x, y, w, BAR_HEIGHT, colour);
-    }
+        R.call_far(P::Rid::gfx_fill_rect, int16_t(x + dx), y, length, BAR_HEIGHT, c);
+    };
+    R.block(7);  // the colour, the height (moved), the length, y and x pushed; CALL
+    fill(0, w, colour);
     // ADD SP; 0 and the height moved and pushed, 81 less the length worked
     // out and pushed, y pushed, x plus the length worked out and pushed; CALL.
     R.block(13);
-    {
-        const uint16_t y = R.arg(1);
-        const uint16_t x = R.arg(0);
-        R.call_far(P::Rid::gfx_fill_rect, int16_t(x + w), y, int16_t(BAR_FIELD - w), BAR_HEIGHT, uint16_t(0));
-    }
+    fill(w, int16_t(BAR_FIELD - w), 0);
     R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -65,7 +65,7 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
     // the JL. Only the bound stays out of the frame.
     const int16_t bound = int16_t(4 * n + pack_room::HEAD);
     // The first test at the foot reads the index as each later one does.
-    for (int16_t i = int16_t(R.local(INDEX)); i < bound;) {
+    while (int16_t(R.local(INDEX)) < bound) {
         R.poll();
         R.block(9);
         const Far from = R.local_far(HEAD_FROM);
@@ -75,7 +75,6 @@ void copy_head(Here<P>& R, Far src, Far dst, uint16_t n) {
         R.set_local(HEAD_TO, uint16_t(R.local(HEAD_TO) + 1));
         R.set_local(HEAD_FROM, uint16_t(R.local(HEAD_FROM) + 1));
         R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
-        i = int16_t(R.local(INDEX));
     }
 }
 

@@ -21,6 +21,14 @@ constexpr Row ROWS[TOP + 1] = {
     {2, 4, 2, 3, 0}, {3, 5, 2, 3, 0}, {3, 5, 2, 4, 0},
 };
 
+// INC WORD [index] in place, then CMP WORD [index],5: whether the ring's
+// index has come to its end.
+template <class P>
+bool step_index(const auto& R) {
+    R.set_ds_word(P::ds::frame_time_index, uint16_t(R.ds_word(P::ds::frame_time_index) + 1));
+    return int16_t(R.ds_word(P::ds::frame_time_index)) >= int16_t(FRAMES);
+}
+
 }  // namespace scene_detail_detail
 
 // Stores the level; a level 0..6 (unsigned) sets the detail words, any
@@ -101,8 +109,7 @@ void scene_refresh() {
         R.block(6, head);
         const uint16_t i = R.ds_word(P::ds::frame_time_index);
         R.set_ds_word(uint16_t(P::ds::frame_times + 2 * i), NEUTRAL_TIME);
-        R.set_ds_word(P::ds::frame_time_index, uint16_t(R.ds_word(P::ds::frame_time_index) + 1));
-        if (int16_t(R.ds_word(P::ds::frame_time_index)) >= int16_t(FRAMES)) break;
+        if (step_index<P>(R)) break;
         R.poll(head);
     }
     R.block(6, out);  // MOV [index],0; MOV [total],320h; XOR AX,AX; MOV [clock+2],AX; MOV [clock],AX; RETF
@@ -147,8 +154,7 @@ void scene_update_all() {
         R.set_ds_word(P::ds::frame_time_total, uint16_t(total - R.ds_word(slot) + uint16_t(d)));
         R.set_ds_word(slot, uint16_t(d));
         // INC WORD [index] in place, then the wrap stores 0 over it
-        R.set_ds_word(P::ds::frame_time_index, uint16_t(R.ds_word(P::ds::frame_time_index) + 1));
-        if (int16_t(R.ds_word(P::ds::frame_time_index)) >= int16_t(FRAMES)) {
+        if (step_index<P>(R)) {
             R.block(1);  // MOV WORD [index],0
             R.set_ds_word(P::ds::frame_time_index, 0);
         }
