@@ -152,11 +152,14 @@ void fight_update_tactics() {
 
     // Pressed toward the ropes: step aside, away from the other boxer.
     if (distance() < 750) {
-        const int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
-        const int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
+        // Each size is stored as soon as it is made.
+        const int16_t ax = s16(abs16(mine(rec::pos_x)));
         R.set_local(OWN_X, uint16_t(ax));
+        const int16_t az = s16(abs16(mine(rec::pos_z)));
         R.set_local(OWN_Z, uint16_t(az));
+        const int16_t bx = s16(abs16(its(rec::pos_x)));
         R.set_local(OTHER_X, uint16_t(bx));
+        const int16_t bz = s16(abs16(its(rec::pos_z)));
         R.set_local(OTHER_Z, uint16_t(bz));
         // Each compare takes its sizes from the frame, the x pair first.
         auto above = [&](int first_at, int second_at) {
