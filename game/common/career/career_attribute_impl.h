@@ -6,13 +6,14 @@
 
 #include "game/common/career/career_attribute.h"
 #include "game/common/geometry/surf_buffer_impl.h"
+#include "game/common/career/career_esc.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 
 namespace career_attribute_detail {
 
 constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6, MEAN = 85, SLIDER_MAX = 127;
-constexpr uint16_t ESC = 1, CONFIRM = 4, LEAVE = 5, LAYOUT = 4, DEMO_PHASE = 8;
+constexpr uint16_t CONFIRM = 4, LEAVE = 5, LAYOUT = 4, DEMO_PHASE = 8;
 constexpr int16_t LABEL_X = 116, LABEL_Y[3] = {76, 87, 98};
 // Profile bytes of sliders 1 to 3.
 constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};
@@ -114,12 +115,7 @@ void career_attribute_screen() {
         for (;;) {
             R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
-            R.block(1);
-            R.call_far(P::Rid::ui_event_loop);
-            R.block(4);
-            R.call_far(P::Rid::input_key_down, ESC);
-            R.block(3);  // POP CX; the answer's test and jump
-            if (cpu_regs.AX != 0) {
+            if (career_events_then_esc(R)) {
                 action = LEAVE;
                 break;
             }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "game/common/career/career_detail.h"
+#include "game/common/career/career_esc.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 
 namespace career_detail_detail {
 
 constexpr int STEP = -2, RUNNING = -4, COMPUTER = -6, TARGET = -8, BLINK = -10;
-constexpr uint16_t LOCALS = 10, BLINKS = 10, HALF_PERIOD = 30, TARGETS = 15, ESC = 1, RING_HALF = 25;
+constexpr uint16_t LOCALS = 10, BLINKS = 10, HALF_PERIOD = 30, TARGETS = 15, RING_HALF = 25;
 enum Step : int16_t { PREVIOUS = 1, NEXT, TAKE, LEAVE };
 
 template <class P>
@@ -111,12 +112,7 @@ void career_boxer_detail_screen() {
                 R.set_local(STEP, uint16_t(to));
                 break;
             }
-            R.block(1);
-            R.call_far(P::Rid::ui_event_loop);
-            R.block(4);
-            R.call_far(P::Rid::input_key_down, ESC);
-            R.block(3);  // POP CX; the answer's test and jump
-            if (cpu_regs.AX != 0) {
+            if (career_events_then_esc(R)) {
                 R.block(2);  // step 4 stored, the JMP to the step
                 R.set_local(STEP, LEAVE);
                 break;

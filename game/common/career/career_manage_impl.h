@@ -7,6 +7,7 @@
 #include "game/kit/save_replacing.h"
 #include "game/common/geometry/surf_buffer_impl.h"
 #include "game/common/career/career_held.h"
+#include "game/common/career/career_esc.h"
 #include "game/kit/routine.h"
 #include "game/common/pushed_far.h"
 #include "machine/links.h"
@@ -15,7 +16,7 @@ namespace career_manage_detail {
 
 constexpr uint16_t ENTRY = 208, PROFILE = 136, FULL = 10, FLAGS = 158, FIRST_FLAGGED = 46, OPPONENTS = 50;
 constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6;
-constexpr uint16_t ESC = 1, CANCEL = 3, PICTURE = 3, LAYOUT = 4;
+constexpr uint16_t CANCEL = 3, PICTURE = 3, LAYOUT = 4;
 // The frame: the running flag, the choice, the dialog's answer, the new
 // slot's far pointer, the editor's result and a 24-byte text, first a file
 // name, then a loaded boxer's name.
@@ -203,12 +204,7 @@ void career_manage_screen() {
         for (;;) {
             R.block(2);
             if (!is_null(file(R)) && stored(R) > 1) { R.block(1); R.call_far(P::Rid::draw3d_screen_frame); }
-            R.block(1);
-            R.call_far(P::Rid::ui_event_loop);
-            R.block(4);
-            R.call_far(P::Rid::input_key_down, ESC);
-            R.block(3);  // POP CX; the answer's test and jump
-            if (cpu_regs.AX != 0) {
+            if (career_events_then_esc(R)) {
                 R.block(2);  // the action's 5 stored, the JMP to the dispatch
                 action = LEAVE;
                 break;
