@@ -504,6 +504,17 @@ TYPED_TEST(FightKnockdown, TheCopiesAreReadFromTheFrameAtEachStepIn) {
     }
 }
 
+// The reads a fall at (x, z) facing `heading` makes of the named words of
+// the knockdown's frame, offsets from its BP, as letters in read order.
+template <class P>
+std::string frame_reads(int16_t x, int16_t z, int16_t heading, std::initializer_list<std::pair<int, char>> names) {
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    Fall<P> f;
+    ReadLog log;
+    f.knock(OPPONENT<P>, x, z, heading);
+    return read_letters(log.all(), cpu_linear(P::dgroup, BP), names);
+}
+
 // The x distance (X, BP-0Ch), the heading (H, BP-12h) and the two
 // distances behind (T, BP-14h; Z, BP-18h) live in the frame: the x
 // distance is read by its magnitude's test and pushed to each quotient of
@@ -512,7 +523,6 @@ TYPED_TEST(FightKnockdown, TheCopiesAreReadFromTheFrameAtEachStepIn) {
 // when the x one is not within the rope's reach).
 TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
     using P = TypeParam;
-    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
     struct Case {
         const char* name;
         int16_t x, z, heading;
@@ -523,17 +533,9 @@ TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
         {"the rope behind", 700, 0, 256, "XHHHXHTT" "HHHXH"},
         {"the rope behind, the heading past the half turn", 700, 0, 256 + 1024, "XHHHXHTT" "HHHXH"},
     };
-    for (const Case& c : cases) {
-        Fall<P> f;
-        std::string got;
-        {
-            ReadLog log;
-            f.knock(OPPONENT<P>, c.x, c.z, c.heading);
-            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
-                               {{BP - 0x0C, 'X'}, {BP - 0x12, 'H'}, {BP - 0x14, 'T'}, {BP - 0x18, 'Z'}});
-        }
-        EXPECT_EQ(got, c.want) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x0C, 'X'}, {-0x12, 'H'}, {-0x14, 'T'}, {-0x18, 'Z'}}), c.want)
+            << c.name;
 }
 
 // The z distance (d, BP-16h) is taken from its frame word at each step
@@ -541,7 +543,6 @@ TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
 // passes), the push to the distance behind, and the rope fall's push.
 TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
     using P = TypeParam;
-    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
     struct Case {
         const char* name;
         int16_t x, z, heading;
@@ -551,16 +552,7 @@ TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
         {"facing the near rope", 700, 0, -256, "d"},
         {"the rope behind", 700, 0, 256, "dd"},
     };
-    for (const Case& c : cases) {
-        Fall<P> f;
-        std::string got;
-        {
-            ReadLog log;
-            f.knock(OPPONENT<P>, c.x, c.z, c.heading);
-            got = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{BP - 0x16, 'd'}});
-        }
-        EXPECT_EQ(got, c.want) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x16, 'd'}}), c.want) << c.name;
 }
 
 TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {

@@ -593,6 +593,19 @@ struct Update {
         watch(m, log, P::Rid::m3d_distance_xz, "ww");
         watch(m, log, P::Rid::m3d_aim_vector, "www");
     }
+    // The reads an update of `side` makes before it calls the turn.
+    void reads_before_turn(uint16_t side, std::vector<ReadSeen>& before) {
+        std::vector<ReadSeen> all;
+        size_t first_call = 0;
+        {
+            ReadLog reads;
+            Fake& turn = m.fake(P::Rid::fight_boxer_turn);
+            turn.action = [&] { first_call = reads.all().size(); };
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_update, {side}).returned);
+            all = reads.all();
+        }
+        before.assign(all.begin(), all.begin() + std::ptrdiff_t(first_call));
+    }
 };
 
 TYPED_TEST(FightBoxerUpdate, RunsItsStepsInOrderAndTakesCommandsOutsidePhase8) {
@@ -662,20 +675,13 @@ TYPED_TEST(FightBoxerUpdate, TheSidesPushesReadItsArgumentWord) {
         u.m.set_ds_word(uint16_t(rec + 0x50), 30);
         u.log.answers["ctl_advance_cursor"] = {c.due};
         u.log.answers["m3d_distance_xz"] = {300};
-        std::vector<ReadSeen> all;
-        size_t first_call = 0;
-        {
-            ReadLog log;
-            Fake& turn = u.m.fake(P::Rid::fight_boxer_turn);
-            turn.action = [&] { first_call = log.all().size(); };
-            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {1}).returned);
-            all = log.all();
-        }
+        std::vector<ReadSeen> head;
+        u.reads_before_turn(1, head);
         // the reads after the fading test, up to the turn's call
         size_t from = 0;
-        for (size_t k = 0; k < first_call; k++)
-            if (all[k] == ReadSeen{cpu_linear(P::dgroup, uint16_t(rec + fight::rec::fading)), 2}) from = k + 1;
-        const std::vector<ReadSeen> tail(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(first_call));
+        for (size_t k = 0; k < head.size(); k++)
+            if (head[k] == ReadSeen{cpu_linear(P::dgroup, uint16_t(rec + fight::rec::fading)), 2}) from = k + 1;
+        const std::vector<ReadSeen> tail(head.begin() + std::ptrdiff_t(from), head.end());
         EXPECT_EQ(read_letters(tail, cpu_linear(P::dgroup, 0), {{SIDE, 's'}, {rec + fight::rec::step, 't'}}), c.want)
             << c.phase << " " << c.due;
     }
@@ -692,16 +698,8 @@ TYPED_TEST(FightBoxerUpdate, TheEntryReadsTheSideAtEachOfItsSteps) {
         const uint16_t rec = side == 0 ? P::ds::player_boxer : P::ds::opponent_boxer;
         u.m.set_ds_word(P::ds::fight_phase, 8);
         u.log.answers["m3d_distance_xz"] = {300};
-        std::vector<ReadSeen> all;
-        size_t first_call = 0;
-        {
-            ReadLog log;
-            Fake& turn = u.m.fake(P::Rid::fight_boxer_turn);
-            turn.action = [&] { first_call = log.all().size(); };
-            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {side}).returned);
-            all = log.all();
-        }
-        const std::vector<ReadSeen> head(all.begin(), all.begin() + std::ptrdiff_t(first_call));
+        std::vector<ReadSeen> head;
+        u.reads_before_turn(side, head);
         EXPECT_EQ(read_letters(head, cpu_linear(P::dgroup, 0),
                                {{SIDE, 's'}, {rec + fight::rec::step, 't'}, {rec + fight::rec::tick_budget, 'b'}}),
                   "sstbs")

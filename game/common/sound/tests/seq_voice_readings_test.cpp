@@ -1049,6 +1049,31 @@ TYPED_TEST(SeqVoiceReadings, TheNotesOffReadsItsChannelsAtEachCompare) {
     }
 }
 
+// Both channel controls on channel 3, its two voices owned by it, with
+// the MIDI driver flag given: the reads of the controller change (3, 40h,
+// 0) and of the channel volume (3, 90).
+constexpr uint16_t CONTROL_BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+constexpr uint16_t VOLUME_BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;   // two words, return address, BP
+template <class P>
+void channel_control_reads(uint8_t midi, std::vector<ReadSeen>& control, std::vector<ReadSeen>& volume) {
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+    const uint16_t K = snd::channel<P>(3);
+    m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
+    for (uint16_t i : {0, 1}) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {3});
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
+        control = log.all();
+    }
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::seq_set_channel_volume, {3, 90}).returned);
+    volume = log.all();
+}
+
 // The controller change reads its controller (t) and value (v) from the
 // frame at each compare and push: the head's pedal test and store; the
 // MIDI driver's pushes; per voice of the channel its pushes (other
@@ -1058,30 +1083,11 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirFrameWordsAtEachStep) {
     using P = TypeParam;
     for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(midi));
-        GameMachine<P> m;
-        DriverLog drv;
-        drv.install_for<P>(m);
-        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
-        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
-        const uint16_t K = snd::channel<P>(3);
-        m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
-        for (uint16_t i : {0, 1}) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {3});
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
-            seen = log.all();
-        }
-        constexpr uint16_t BP3 = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
-        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP3), {{6, 'c'}, {8, 't'}, {10, 'v'}}),
+        std::vector<ReadSeen> control, volume;
+        channel_control_reads<P>(midi, control, volume);
+        EXPECT_EQ(read_letters(control, RoutineMachine::lin(P::dgroup, CONTROL_BP), {{6, 'c'}, {8, 't'}, {10, 'v'}}),
                   midi ? "ctv" "vt" "tv" "tv" : "ctv" "vttv" "vttv");
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_set_channel_volume, {3, 90}).returned);
-            seen = log.all();
-        }
-        constexpr uint16_t BP2 = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
-        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, BP2), {{8, 'w'}}), midi ? "w" : "www");
+        EXPECT_EQ(read_letters(volume, RoutineMachine::lin(P::dgroup, VOLUME_BP), {{8, 'w'}}), midi ? "w" : "www");
     }
 }
 
@@ -1104,30 +1110,11 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirByteArgumentsAlone) {
     };
     for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(midi));
-        GameMachine<P> m;
-        DriverLog drv;
-        drv.install_for<P>(m);
-        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
-        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
-        const uint16_t K = snd::channel<P>(3);
-        m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
-        for (uint16_t i : {0, 1}) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_OWNER), {3});
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
-            seen = log.all();
-        }
-        constexpr uint16_t BP3 = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
-        EXPECT_EQ(widths(seen, BP3, {{6, 'c'}, {8, 't'}, {10, 'v'}}),
+        std::vector<ReadSeen> control, volume;
+        channel_control_reads<P>(midi, control, volume);
+        EXPECT_EQ(widths(control, CONTROL_BP, {{6, 'c'}, {8, 't'}, {10, 'v'}}),
                   midi ? "Ctv" "Vt" "tV" "tV" : "Ctv" "VttV" "VttV");
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_set_channel_volume, {3, 90}).returned);
-            seen = log.all();
-        }
-        constexpr uint16_t BP2 = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
-        EXPECT_EQ(widths(seen, BP2, {{6, 'c'}, {8, 'w'}}), midi ? "Cw" : "Cw" "Cw" "Cw");
+        EXPECT_EQ(widths(volume, VOLUME_BP, {{6, 'c'}, {8, 'w'}}), midi ? "Cw" : "Cw" "Cw" "Cw");
     }
 }
 
