@@ -540,15 +540,18 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
     Here<P> R{P::Rid::gfx_clear_clip_window_tandy};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    // The five of the prologue; the first row, the row count's load and
-    // subtraction, the column, the byte count's load and subtraction, the
-    // colour, ES, the first row's bit 0 tested and the jump, the row
-    // pointer's doubling and the table's address added.
+    // The five of the prologue; the bottom and the top loaded and the row
+    // count subtracted (the top kept as the first row), the right and the
+    // left loaded and the byte count subtracted (the left kept as the
+    // column), the colour, ES, the first row's bit 0 tested and the jump,
+    // the row pointer's doubling and the table's address added.
     R.block(17);
+    const uint16_t bottom = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const uint16_t first = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    uint16_t rows = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - first);
+    uint16_t rows = uint16_t(bottom - first);
+    const uint16_t right = gfx_cell<P>(R, draw_ctx::clip_x_max);
     const uint16_t col = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    const uint16_t bytes = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_max) - col);
+    const uint16_t bytes = uint16_t(right - col);
     const uint16_t c = R.arg(0);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     if ((first & 1) == 0) R.block(1);  // an even first row swaps the colour's bytes

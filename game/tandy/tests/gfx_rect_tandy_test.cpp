@@ -225,6 +225,21 @@ TEST(TandyRect, WindowClearFillsWholeBytesOfTheWindow) {
     }
 }
 
+// The counts are each the larger bound less the smaller: the bottom loaded
+// before the top, the right before the left, each once (the top stays the
+// first row, the left the column). Letters as below.
+TEST(TandyRect, WindowClearLoadsEachLargerBoundFirst) {
+    Machine t(SMALL, Clip{3, 11, 2, 5});
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(t.m.call(Rid::gfx_clear_clip_window_tandy, {0x5A3C}).returned);
+        got = read_letters(log.all(), cpu_linear(CS, CURRENT),
+                           {{draw_ctx::clip_x_min, 'L'}, {draw_ctx::clip_x_max, 'R'}, {draw_ctx::clip_y_min, 'T'}, {draw_ctx::clip_y_max, 'B'}});
+    }
+    EXPECT_EQ(got, "BTRL");
+}
+
 TEST(TandyRect, ScreenClearStoresTheWordInEveryBankAndKeepsTheTails) {
     Machine t(SMALL);  // not read: the clear always goes to B800h
     paint_ground(SCREEN);
