@@ -103,15 +103,21 @@ template <class P>
 void decode_rows(Here<P>& R, Op op) {
     R.block(10, Ip{op == Op::store ? BODY : op == Op::and_ ? uint16_t(0x3F76) : uint16_t(0x5624)});
     // y, the row table's cell, R stored; the row's entry, then the column;
-    // the target segment, the stream, and last the row length.
+    // the target segment, then the stream and the row length: the store
+    // decoder loads the stream first, the AND and OR decoders the row length.
     const uint16_t y = R.local(L_Y);
     cpu_regs.BX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(L_ROW_AT, cpu_regs.BX);
     cpu_regs.DI = R.word_at(R.cs, cpu_regs.BX);
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    cpu_regs.SI = R.local(L_STREAM);
-    cpu_regs.DX = R.local(L_N);
+    if (op == Op::store) {
+        cpu_regs.SI = R.local(L_STREAM);
+        cpu_regs.DX = R.local(L_N);
+    } else {
+        cpu_regs.DX = R.local(L_N);
+        cpu_regs.SI = R.local(L_STREAM);
+    }
     auto put = [&](uint8_t v) {
         const uint8_t old = op == Op::store ? 0 : R.byte_at(cpu_regs.ES, cpu_regs.DI);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::store ? v : op == Op::and_ ? uint8_t(old & v) : uint8_t(old | v));
@@ -184,17 +190,23 @@ void decode_rows(Here<P>& R, Op op) {
 // the store decoder at 2AEC:4FE3, the AND at 3F67, the OR at 5615.
 constexpr Ip joined_at(Op op) { return op == Op::store ? Ip{0x4FE3} : op == Op::and_ ? Ip{0x3F67} : Ip{0x5615}; }
 
-// From the join: the stream, the bytes a row, x to its byte column; up to
-// 4FF2 the store decoder's 15 bytes hold CLD, LEA AX,[SI+16], its store,
-// the row length's load and store and SAR of x in the frame, and the AND and
-// OR decoders have the same layout.
+// From the join: up to 4FF2 the store decoder's 15 bytes hold CLD,
+// LEA AX,[SI+16] and its store, the row length's load and store and SAR of
+// x in the frame. The AND and OR decoders' joins hold the same six in
+// another order: CLD, x to its byte column, the row length, the stream.
 template <class P>
 void decode(Here<P>& R, Op op) {
     R.block(6, joined_at(op));
     cpu_regs.DF = 0;
-    R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
-    R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
-    R.set_local(L_X, uint16_t(int16_t(R.local(L_X)) >> 1));
+    if (op == Op::store) {
+        R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
+        R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
+        R.set_local(L_X, uint16_t(int16_t(R.local(L_X)) >> 1));
+    } else {
+        R.set_local(L_X, uint16_t(int16_t(R.local(L_X)) >> 1));
+        R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
+        R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
+    }
     if (op == Op::store) R.pass(P::Rid::gfx_draw_rle_stream);
     decode_rows(R, op);
 }

@@ -124,14 +124,16 @@ const Decoder AT_DECODERS[] = {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1,
                                {Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}};
 
 // The reads of one call of an entry that takes x and y, drawing a 3 by 3
-// picture at (4, 2) on the small surface; r holds the call's result.
-std::vector<ReadSeen> reads_at_4_2(M& m, Rid rid, CallResult& r) {
+// picture at (4, 2) on the small surface (an anchored entry given the point
+// the anchor lands on); r holds the call's result.
+std::vector<ReadSeen> reads_at_4_2(M& m, Rid rid, CallResult& r, bool anchored = false) {
     const uint16_t n = 3, h = 3;
     tandy_card(m);
     select(m, SMALL);
     write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+    const int16_t dx = anchored ? ANCHOR_X : 0, dy = anchored ? ANCHOR_Y : 0;
     ReadLog log;
-    r = m.call(rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4), int16_t(2)});
+    r = m.call(rid, {Far{BITMAP, BITMAP_SEG}, int16_t(4 + dx), int16_t(2 + dy)});
     return log.all();
 }
 
@@ -154,26 +156,40 @@ TEST(TandyRle, EachRowStepReadsTheColumnAndTheRowLengthAgain) {
     }
 }
 
-// The row set-up reads as its steps do: y, the row table's cell (R stored),
-// the row's entry at CS:R, then x's column, the target segment's cell, the
-// stream and last the row length; in each decoder's body.
-TEST(TandyRle, TheRowSetUpReadsTheRowEntryBeforeTheColumnAndTheLengthLast) {
-    for (const Decoder& d : AT_DECODERS) {
+// From the join on, the store decoder's body stores the stream, loads n
+// (header +0) and then halves x; its row set-up reads y, the row table's
+// cell (R stored), the row's entry at CS:R, then x's column, the target
+// segment's cell, the stream and last the row length. The AND and OR
+// bodies halve x first and then load n, and their row set-ups take the row
+// length before the stream. Every entry that takes x and y.
+TEST(TandyRle, TheJoinAndTheRowSetUpReadInEachBodysOrder) {
+    const struct {
+        Decoder d;
+        const char* want;
+    } cases[] = {
+        {{Rid::gfx_draw_rle_bitmap_at_tandy, Op::store, 1, "store"}, "hxyrextsn"},
+        {{Rid::gfx_draw_rle_bitmap_anchored_tandy, Op::store, 2, "store anchored"}, "hxyrextsn"},
+        {{Rid::gfx_and_rle_bitmap_at_tandy, Op::and_, 1, "AND"}, "xhyrextns"},
+        {{Rid::gfx_and_rle_bitmap_at_hotspot_tandy, Op::and_, 2, "AND at the hot spot"}, "xhyrextns"},
+        {{Rid::gfx_or_rle_bitmap_at_tandy, Op::or_, 1, "OR"}, "xhyrextns"},
+        {{Rid::gfx_or_rle_bitmap_at_hotspot_tandy, Op::or_, 2, "OR at the hot spot"}, "xhyrextns"},
+    };
+    for (const auto& c : cases) {
         M m;
         CallResult r;
-        const std::vector<ReadSeen> seen = reads_at_4_2(m, d.rid, r);
-        ASSERT_TRUE(r.returned) << d.name;
+        const std::vector<ReadSeen> seen = reads_at_4_2(m, c.d.rid, r, c.d.entry == 2);
+        ASSERT_TRUE(r.returned) << c.d.name;
         const uint32_t bp = cpu_linear(r.regs.SS, uint16_t(r.regs.SP - 6)), cells = cpu_linear(CS, CURRENT);
         const std::string got = read_letters(seen, 0,
-                                             {{int(bp - 4), 'y'},
+                                             {{int(cpu_linear(BITMAP_SEG, BITMAP)), 'h'},
+                                              {int(bp - 4), 'y'},
                                               {int(bp - 2), 'x'},
                                               {int(bp - 6), 'n'},
                                               {int(bp - 14), 's'},
                                               {int(cells + draw_ctx::row_table), 'r'},
                                               {int(cells + draw_ctx::target_segment), 't'},
                                               {int(cpu_linear(CS, uint16_t(SMALL.row_table + 2 * 2))), 'e'}});
-        // The halving of x, then the set-up.
-        EXPECT_EQ(got.substr(0, 8), "xyrextsn") << d.name;
+        EXPECT_EQ(got.substr(0, 9), c.want) << c.d.name;
     }
 }
 
