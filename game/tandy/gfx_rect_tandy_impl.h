@@ -625,7 +625,9 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
     // The four of the prologue; x's load, SAR, compare and jump; then each
     // compare and its jump, y loaded before its first. The last is a JL into
     // the plotter's body at 69DA, the exit after it: the 45 bytes to 69D5
-    // hold no JMP, so the exit the other jumps land on stands at 69D1.
+    // hold no JMP, so the exit the other jumps land on stands at 69D1, and
+    // the second compare, y's load and the fourth compare at 69B9, 69C0
+    // and 69CA.
     R.block(8);
     const int16_t col = int16_t(int16_t(R.arg(X)) >> 1);
     auto out = [&] {
@@ -634,12 +636,12 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
         R.leave_ret_far();
     };
     if (col < gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) return out();
-    R.block(2);
+    R.block(2, Ip{0x69B9});
     if (col >= gfx_signed_cell<P>(R, draw_ctx::clip_x_max)) return out();
-    R.block(3);
+    R.block(3, Ip{0x69C0});
     const int16_t y = int16_t(R.arg(Y));
     if (y < gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return out();
-    R.block(2);
+    R.block(2, Ip{0x69CA});
     if (y >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return out();
     pixel_body(R);  // behind the plotter's saves, past its entry: no identity of its own
 }

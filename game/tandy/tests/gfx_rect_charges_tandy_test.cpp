@@ -230,33 +230,33 @@ TEST(TandyRectCharges, ThePlottersChargeEachWay) {
 
 // The clipped plotter's 45 bytes from 69A8: the prologue, x's load and
 // SAR, four CS: compares (five bytes each) with their jumps and y's load
-// put its exit 41 bytes in, at 69D1, where the three jumps out land and
-// the last compare's way out falls; a pixel inside leaves through the
-// plotter's body at 69DA.
-TEST(TandyRectCharges, TheClippedPlottersExitStandsWhereItsBytesPutIt) {
+// fit one layout: the second compare at 69B9, y's load at 69C0, the fourth
+// compare at 69CA and the exit 41 bytes in, at 69D1, where the three jumps
+// out land and the last compare's way out falls; a pixel inside leaves
+// through the plotter's body at 69DA.
+TEST(TandyRectCharges, TheClippedPlottersTestsAndExitStandWhereItsBytesPutThem) {
     struct Case {
         int16_t x, y;
+        std::vector<uint16_t> want;  // the stretches' places from the entry to the body
         const char* what;
     };
-    const Case cases[] = {{-8, 2, "left"}, {330, 2, "right"}, {7, -1, "above"}, {7, 200, "below"}};
+    const Case cases[] = {{-8, 2, {0x69A8, 0x69D1}, "left"},
+                          {330, 2, {0x69A8, 0x69B9, 0x69D1}, "right"},
+                          {7, -1, {0x69A8, 0x69B9, 0x69C0, 0x69D1}, "above"},
+                          {7, 200, {0x69A8, 0x69B9, 0x69C0, 0x69CA, 0x69D1}, "below"},
+                          {7, 2, {0x69A8, 0x69B9, 0x69C0, 0x69CA}, "inside"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         M m;
         prepare_screen(m);
         BlockStamps blocks;
         ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_tandy, {c.x, c.y, 9}).returned);
-        const std::vector<uint16_t> ips = blocks.ips_in(0x69A8, 0x69D5);
-        ASSERT_GE(ips.size(), 2u);
-        EXPECT_EQ(ips.back(), 0x69D1);
-        EXPECT_EQ(std::vector<uint16_t>(ips.begin(), ips.end() - 1), std::vector<uint16_t>(ips.size() - 1, 0x69A8));
+        // Up to the plotter's body, if the pixel goes on into it.
+        const std::vector<uint16_t> ips = blocks.ips_in(0x69A8, 0x6A10);
+        const auto body = std::find(ips.begin(), ips.end(), uint16_t(0x69DA));
+        EXPECT_EQ(std::vector<uint16_t>(ips.begin(), body), c.want);
+        EXPECT_EQ(body != ips.end(), c.want.back() != 0x69D1);
     }
-    M m;
-    prepare_screen(m);
-    BlockStamps blocks;
-    ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_tandy, {7, 2, 9}).returned);
-    const std::vector<uint16_t> ips = blocks.ips_in(0x69A8, 0x6A10);
-    EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x69D1)), 0);
-    EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x69DA)), 1);
 }
 
 // The window clear: the prologue (five, DS, SI and DI pushed), the set-up
