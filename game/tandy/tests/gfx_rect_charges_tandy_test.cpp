@@ -260,8 +260,8 @@ TEST(TandyRectCharges, TheClippedPlottersTestsAndExitStandWhereItsBytesPutThem) 
 }
 
 // The window clear: the prologue (five, DS, SI and DI pushed), the set-up
-// (the first row, the row count's load and subtraction, the column, the
-// byte count's load and subtraction, the colour, ES, the first row's bit 0
+// (the bottom and the top loaded and the row count subtracted, the right
+// and the left loaded and the byte count subtracted, the colour, ES, the first row's bit 0
 // tested with its jump, the swap for an even row, the pointer's doubling
 // and the table added), each row's offset, column, count, repeated store
 // with its repetitions, swap, step, DEC and JG, and the exit's four POPs
