@@ -462,9 +462,11 @@ void rect_clipped(Here<P>& R) {
         if (!cut(H, by)) return leave();
     }
     R.block(6);
-    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    // d = y + height - clip y max: the sum first, the window's bottom after
+    // it (the right edge took xmax, twice its cell, as a value of its own).
     const uint16_t top = R.arg(Y);
     const int16_t bottom = int16_t(top + R.arg(H));
+    const int16_t ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     if (bottom > ymax) {
         R.block(2);
         if (!cut(H, uint16_t(bottom - ymax))) return leave();

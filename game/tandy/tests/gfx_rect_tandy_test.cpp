@@ -364,6 +364,35 @@ TEST(TandyRect, TheSizesAreTestedBeforeXIsRead) {
         }
 }
 
+// The clip's far edges take the sum first and the window's edge after it:
+// the right edge's xmax (twice clip x max) ahead of x + width, as a value of
+// its own, but the bottom's d = y + height - clip y max loads y and the
+// height before the window's bottom. A cut at the bottom subtracts from the
+// height in place. Letters: the arguments x y w h, the window's left L,
+// right R, top T and bottom B; up to the body's first read of the width.
+TEST(TandyRect, TheClipsBottomEdgeLoadsTheSumBeforeTheWindow) {
+    const struct {
+        Rect r;
+        const char* want;
+    } cases[] = {{{4, 2, 6, 3}, "LxRxwTyyhB"}, {{4, 6, 6, 9}, "LxRxwTyyhBh"}};
+    for (const Rid id : {Rid::gfx_fill_rect_clipped_tandy, Rid::gfx_xor_rect_clipped_tandy})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + ": " + c.want);
+            Machine t(SMALL, Clip{2, 20, 1, 8});
+            std::string got;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55}).returned);
+                const uint32_t args = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP), cells = cpu_linear(CS, CURRENT);
+                got = read_letters(log.all(), 0,
+                                   {{int(args - 10), 'x'}, {int(args - 8), 'y'}, {int(args - 6), 'w'}, {int(args - 4), 'h'},
+                                    {int(cells + draw_ctx::clip_x_min), 'L'}, {int(cells + draw_ctx::clip_x_max), 'R'},
+                                    {int(cells + draw_ctx::clip_y_min), 'T'}, {int(cells + draw_ctx::clip_y_max), 'B'}});
+            }
+            EXPECT_EQ(got.substr(0, std::string(c.want).size()), c.want);
+        }
+}
+
 // The entry under test, run by a stand-in that builds the fill's frame first.
 // Each way through the rows reads the row table's address once, for the
 // row pointer, then in each row the word at the pointer and then col0
