@@ -336,15 +336,18 @@ void rect_body(Here<P>& R) {
     uint16_t flags = 0;
     const uint16_t col0 = uint16_t(x >> 1);
     R.set_local(COL0, col0);
-    const uint16_t c = R.arg(C);
+    // Each partial edge loads the colour word for its own masked word.
     if (x & 1) {
         R.block(8);
         flags |= LEFT_EDGE;
         const uint8_t m = R.ds_byte(uint16_t(K::left_masks + 1));
-        R.set_local(LEFT_C, uint16_t(c & both(m)));
+        R.set_local(LEFT_C, uint16_t(R.arg(C) & both(m)));
         R.set_local_byte(LEFT_KEEP, uint8_t(~m));
     }
-    const int16_t end = int16_t(x + w);
+    // n's load and add: x and the width from their argument words again;
+    // col0 still in the register its SAR left it in.
+    const uint16_t x_again = R.arg(X);
+    const int16_t end = int16_t(x_again + R.arg(W));
     uint16_t n = uint16_t((end >> 1) - int16_t(col0));
     R.block(4);
     if (n != 0) {
@@ -356,7 +359,7 @@ void rect_body(Here<P>& R) {
         R.block(8);
         flags |= RIGHT_EDGE;
         const uint8_t m = R.ds_byte(uint16_t(K::right_masks + 1));
-        R.set_local(RIGHT_C, uint16_t(c & both(m)));
+        R.set_local(RIGHT_C, uint16_t(R.arg(C) & both(m)));
         R.set_local_byte(RIGHT_KEEP, uint8_t(~m));
     }
     R.block(3);

@@ -393,6 +393,44 @@ TEST(TandyRect, TheClipsBottomEdgeLoadsTheSumBeforeTheWindow) {
         }
 }
 
+// The body's set-up loads x for the byte column and again, with the width
+// added, for n; each partial edge loads the colour word for its own masked
+// word, and a whole-byte case loads it again for its rows. Letters: the
+// arguments x, w and c, up to the rows' read of the row table's address.
+TEST(TandyRect, TheSetUpLoadsXForNAndTheColourForEachEdge) {
+    const struct {
+        Rect r;
+        const char* want;
+        const char* what;
+    } cases[] = {
+        {{6, 3, 1, 3}, "wxxwc", "the right edge alone (case 2)"},
+        {{4, 3, 8, 3}, "wxxwc", "words (case 4)"},
+        {{4, 2, 7, 2}, "wxxwcc", "bytes and the right edge (case 6)"},
+        {{5, 3, 7, 3}, "wxcxwc", "the left edge and bytes (case 12)"},
+        {{5, 2, 4, 2}, "wxcxwcc", "both edges and bytes (case 14)"},
+        {{5, 2, 2, 2}, "wxcxwc", "the two edges (case 14, no byte between)"},
+    };
+    for (const Rid id : {Rid::gfx_fill_rect_tandy, Rid::gfx_xor_rect_tandy})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + ": " + c.what);
+            Machine t(SMALL);
+            std::string got;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55}).returned);
+                const uint32_t args = cpu_linear(cpu_regs.SS, RoutineMachine::STACK_TOP);
+                const uint32_t table = cpu_linear(CS, uint16_t(CURRENT + draw_ctx::row_table));
+                std::vector<ReadSeen> before;
+                for (const ReadSeen& s : log.all()) {
+                    if (s.linear == table) break;
+                    before.push_back(s);
+                }
+                got = read_letters(before, args, {{-10, 'x'}, {-6, 'w'}, {-2, 'c'}});
+            }
+            EXPECT_EQ(got, c.want);
+        }
+}
+
 // The entry under test, run by a stand-in that builds the fill's frame first.
 // Each way through the rows reads the row table's address once, for the
 // row pointer, then in each row the word at the pointer and then col0
