@@ -80,6 +80,10 @@ inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
     held_steps::drop_ds_tail(R, CLIPPED_LOCALS, at);
 }
 
+// The passes of a byte loop that closes with LOOP and has no test of its
+// count before it: a count of 0 runs it 65536 times.
+constexpr uint32_t loop_passes(uint16_t count) { return count == 0 ? 0x10000u : count; }
+
 // The trailing byte's instructions: the AND's OR DH,0Fh and AND ES:[DI],DH;
 // the copy's MOV AL,ES:[DI], AND AL,0Fh, OR AL,DH and STOSB; the OR's
 // OR ES:[DI],DH and INC DI.
@@ -129,15 +133,17 @@ void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
             straight_to_tail = cpu_regs.CX == 0;
         }
-        while (cpu_regs.CX != 0) {
-            const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-            cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            shifted(R, op, cpu_regs.DI, b);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            R.charge(ODD_BYTE);
-            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (cpu_regs.CX != 0) R.poll(byte_loop);  // the byte loop's back edge
-        }
+        // The byte loop closes with LOOP: with the left edge inside no JCXZ
+        // stands before it, and a count of 0 runs it 65536 times.
+        if (!straight_to_tail) do {
+                const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                shifted(R, op, cpu_regs.DI, b);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                R.charge(ODD_BYTE);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll(byte_loop);  // the byte loop's back edge
+            } while (cpu_regs.CX != 0);
         if (!straight_to_tail) R.block(2, after_bytes);
         if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || straight_to_tail) {
             R.block(clipped_tail_instructions(op));
@@ -276,7 +282,9 @@ void clipped_body(Here<P>& R, Op op) {
     const uint16_t bytes = uint16_t(count);
     const bool odd = R.local(L_ODD) != 0;
     const bool tail_too = odd && ((edges & RIGHT_INSIDE) || (!(edges & LEFT_INSIDE) && bytes == 0));
-    const uint32_t len = uint32_t(bytes) + (tail_too ? 1 : 0);
+    // An odd start's LOOP with the left edge inside takes a count of 0 as 65536.
+    const uint32_t passes = odd && (edges & LEFT_INSIDE) && bytes == 0 ? 0x10000u : bytes;
+    const uint32_t len = passes + (tail_too ? 1 : 0);
     const uint16_t rows_at = cpu_regs.BX;
     auto row_start = [&](uint16_t k) { return uint16_t(Here<P>::peek_word(R.cs, uint16_t(rows_at + 2 * k)) + column); };
     if (int32_t(column) + int32_t(len) > int32_t(xmax)) {
@@ -418,11 +426,12 @@ void plain_even_rows_from(Here<P>& R, Op op) {
             cpu_regs.CX = n;
             R.rep_movsb();
         } else {
-            for (uint16_t k = 0; k < n; k++) {
+            const uint32_t passes = loop_passes(n);
+            for (uint32_t k = 0; k < passes; k++) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.charge(EVEN_BYTE);
-                if (k + 1 < n) R.poll(R.at_or_entry(at.even_byte));  // the byte loop's back edge
+                if (k + 1 < passes) R.poll(R.at_or_entry(at.even_byte));  // the byte loop's back edge
             }
         }
         R.block(op == Op::or_ ? 4 : 3, R.at_or_entry(at.even_after));  // the OR's INC BX twice
@@ -481,13 +490,13 @@ void plain_from_column(Here<P>& R, Op op) {
         R.block(op == Op::copy ? 5 : 4, R.at_or_entry(at.odd_row));
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
-        const uint16_t n = R.local(L_COUNT);
+        const uint32_t passes = loop_passes(R.local(L_COUNT));
         set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
-        for (uint16_t k = 0; k < n; k++) {
+        for (uint32_t k = 0; k < passes; k++) {
             shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             R.charge(ODD_BYTE);
-            if (k + 1 < n) R.poll(R.at_or_entry(at.odd_byte));  // the byte loop's back edge
+            if (k + 1 < passes) R.poll(R.at_or_entry(at.odd_byte));  // the byte loop's back edge
         }
         R.block((op == Op::copy ? 4 : op == Op::and_ ? 2 : 1) + 3, R.at_or_entry(at.odd_after));
         tail(R, op, cpu_regs.DI);
@@ -515,6 +524,19 @@ void plain_body(Here<P>& R, Op op) {
     const uint16_t rows = H::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS));
     if (!picture_rows::rows_fit(R, target, Far{cpu_regs.SI, cpu_regs.DS}, top, picture_rows::rows_while_above_one(rows)))
         return plain_exit(R, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
+    // A row length of 0 runs the rows' LOOPs 65536 times (the even copy's
+    // string move not at all), and the odd start's trailing byte after
+    // them: rows that leave the buffer's block are the same stop.
+    const uint16_t x = H::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + L_X));
+    const bool odd = (x & 1) != 0;
+    if (H::peek_word(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)) == 0 && (op != Op::copy || odd)) {
+        const uint16_t table = uint16_t(2 * top + H::peek_word(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::row_table)));
+        const uint16_t column = uint16_t(int16_t(x) >> 1);
+        const auto start = [&](uint16_t k) { return uint16_t(H::peek_word(R.cs, uint16_t(table + 2 * k)) + column); };
+        if (!picture_rows::spans_fit(R, target, Far{cpu_regs.SI, cpu_regs.DS}, picture_rows::rows_while_above_one(rows),
+                                     loop_passes(0) + (odd ? 1 : 0), start))
+            return plain_exit(R, Ip{op == Op::or_ ? uint16_t(0x5574) : R.entry});
+    }
     R.block(8, body);
     // MOV BX,[BP-10]; SHL BX,1; ADD BX,CS:[805C].
     const uint16_t y = R.local(L_Y);

@@ -861,6 +861,24 @@ TEST(TandyBlit, TheFlipMirrorsRowsAndHotSpot) {
     }
 }
 
+// A row length of 0 on the screen, which no buffer's block bounds: the
+// AND's byte loop closes with LOOP and runs 65536 times, through the whole
+// segment from the row's start, the source running on as far. A source of
+// 0Fh leaves every byte of the screen's rows its low nibble.
+TEST(TandyBlit, ARowLengthOfZeroRunsTheAndsLoopThroughTheWholeSegment) {
+    M m;
+    tandy_card(m);
+    paint_ground(SCREEN);
+    select(m, SCREEN);
+    for (uint32_t i = 0; i < 0x10000; i++) m.poke(BITMAP_SEG, uint16_t(i), {0x0F});
+    write_bitmap(m, 0, 0, 0, 1);
+    Picture want = snapshot(SCREEN);
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+    const Picture got = snapshot(SCREEN);
+    for (int y = 0; y < int(SCREEN.height); y++)
+        for (int x = 0; x < int(SCREEN.width); x += 2) ASSERT_EQ(got.bytes[SCREEN.row(y) + uint16_t(x >> 1)], want.byte(x, y) & 0x0F) << x << "," << y;
+}
+
 TEST(TandyBlit, AShapeWhoseRowsLeaveItsBlockIsADamagedFile) {
     pack_arena::flip_keeps_to_its_block<Tandy>(Tandy::Rid::mod_flip_shape_horizontal_tandy);
 }

@@ -10,4 +10,43 @@ TEST(TandyPictureRows, RowsPastTheBuffersTableStopNamingThePicture) {
     picture_surfaces::rows_past_the_buffer_stop<Tandy>();
 }
 
+// The byte loops that close with LOOP and have no test of their count
+// before them run 65536 times for a row length of 0: the unclipped AND's
+// and OR's rows, every unclipped odd start's, and the clipped odd start's
+// when its left edge is inside. Such a picture's row leaves the buffer's
+// block: the damaged picture's stop, naming its block, before any write.
+// The string moves (the even copies) and the clipped even start, which
+// tests the count first, draw nothing and return.
+TEST(TandyPictureRows, ARowLengthOfZeroRunsTheLoopingRowsPastTheBuffer) {
+    using Rid = Tandy::Rid;
+    const struct {
+        Rid id;
+        int16_t x;  // -1: the header's place (x 0)
+        bool stops;
+    } cases[] = {
+        {Rid::gfx_and_bitmap_tandy, -1, true},          {Rid::gfx_or_bitmap_tandy, -1, true},
+        {Rid::gfx_and_bitmap_at_tandy, 1, true},        {Rid::gfx_or_bitmap_at_tandy, 1, true},
+        {Rid::gfx_draw_bitmap_fast_at_tandy, 1, true},  {Rid::gfx_draw_bitmap_fast_at_tandy, 0, false},
+        {Rid::gfx_draw_bitmap_at_tandy, 1, true},       {Rid::gfx_and_bitmap_clipped_at_tandy, 1, true},
+        {Rid::gfx_or_bitmap_clipped_at_tandy, 1, true}, {Rid::gfx_draw_bitmap_at_tandy, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << Tandy::addr[size_t(c.id)].name << " at " << c.x);
+        picture_surfaces::Scene<Tandy> s(1, 0);
+        s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
+        const Far pic{0, s.picture};
+        const CallResult r = c.x < 0 ? s.m.call(c.id, {pic}) : s.m.call(c.id, {pic, c.x, int16_t(0)});
+        EXPECT_EQ(s.a.strays(), "");
+        EXPECT_EQ(r.returned, !c.stops);
+        EXPECT_EQ(s.a.stop.hit, c.stops);
+        if (c.stops) {
+            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        }
+        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
+        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
+            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
