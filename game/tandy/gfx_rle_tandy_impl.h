@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/common/gfx_cells.h"
+#include "game/common/pack_room.h"
 #include "game/tandy/gfx_rle_tandy.h"
 
 namespace gfx_rle_tandy_detail {
@@ -533,6 +534,16 @@ void remapped_body(Here<P>& R) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
+        // With a width of 0 every group's pixels are owed to the next row
+        // and each row adds 0 to left: the DOS code never ends. Such a
+        // picture is the damaged picture's stop, naming its block, at its
+        // first group.
+        if (width == 0) [[unlikely]] {
+            const Far picture{header, cpu_regs.DS};
+            pack_room::note_damaged(cpu_linear(picture.seg, picture.off));
+            pack_room::damaged_stop(R, pack_room::block_of<P>(picture).descriptor);
+            return leave_rle(R);
+        }
         if (b < 0x80) {
             int16_t n = b;
             R.block(RUN_READ);

@@ -1,6 +1,9 @@
 // A picture's rows stay inside the buffer the unclipped drawers lay it on.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "game/common/tests/picture_surfaces.h"
 #include "game/tandy/program.h"
 
@@ -36,6 +39,39 @@ TEST(TandyPictureRows, ARowLengthOfZeroRunsTheLoopingRowsPastTheBuffer) {
         s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
         const Far pic{0, s.picture};
         const CallResult r = c.x < 0 ? s.m.call(c.id, {pic}) : s.m.call(c.id, {pic, c.x, int16_t(0)});
+        EXPECT_EQ(s.a.strays(), "");
+        EXPECT_EQ(r.returned, !c.stops);
+        EXPECT_EQ(s.a.stop.hit, c.stops);
+        if (c.stops) {
+            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        }
+        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
+        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
+            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+    }
+}
+
+// The byte-a-pixel decoder with a width of 0: every group's pixels are
+// owed to the next row and each row's fill adds 0 to the pixels left, so
+// the DOS code never ends. Such a picture's first group is the damaged
+// picture's stop, naming its block, before any write; a stream of only its
+// end byte draws nothing and returns.
+TEST(TandyPictureRows, AByteAPixelPictureOfWidthZeroStopsAtItsFirstGroup) {
+    const struct {
+        std::vector<uint8_t> stream;
+        bool stops;
+        const char* what;
+    } cases[] = {{{0x02, 0xFF, 0x00}, true, "a transparent run"},
+                 {{0x02, 0x05, 0x00}, true, "a coloured run"},
+                 {{0xFE, 0x05, 0x06, 0x00}, true, "a literal group"},
+                 {{0x00}, false, "the end byte alone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture_surfaces::Scene<Tandy> s(1, 0);
+        s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
+        for (size_t i = 0; i < c.stream.size(); i++) s.m.poke(s.picture, uint16_t(picture_surfaces::DATA + i), {c.stream[i]});
+        const CallResult r = s.draw(Tandy::Rid::gfx_draw_rle_bitmap_remapped_tandy);
         EXPECT_EQ(s.a.strays(), "");
         EXPECT_EQ(r.returned, !c.stops);
         EXPECT_EQ(s.a.stop.hit, c.stops);
