@@ -367,6 +367,17 @@ void clipped_body(Here<P>& R) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
+        // A row length of 0 that no cut shortened (the picture cut at the
+        // top or bottom only): each row's count starts at 0 and its count
+        // down after each byte written never reaches 0 within the row.
+        // Such a picture is the damaged picture's stop, naming its block,
+        // at its first group.
+        if (visible == 0) [[unlikely]] {
+            const Far picture{header, cpu_regs.DS};
+            pack_room::note_damaged(cpu_linear(picture.seg, picture.off));
+            pack_room::damaged_stop(R, pack_room::block_of<P>(picture).descriptor);
+            return leave_rle(R);
+        }
         R.block(RECORD_SET_UP);
         bool more = true;
         const bool literal = b >= 0x80;

@@ -85,4 +85,36 @@ TEST(TandyPictureRows, AByteAPixelPictureOfWidthZeroStopsAtItsFirstGroup) {
     }
 }
 
+// The clipped run-length decoder with a row length of 0, cut at the top
+// only: each row's byte count starts at 0, and its count down after each
+// byte written runs 65536 bytes into a row. Such a picture's first group
+// is the damaged picture's stop, naming its block, before any write; a
+// stream of only its end byte draws nothing and returns.
+TEST(TandyPictureRows, AClippedRunLengthPictureOfWidthZeroStopsAtItsFirstGroup) {
+    const struct {
+        std::vector<uint8_t> stream;
+        bool stops;
+        const char* what;
+    } cases[] = {{{0x02, 0x05, 0x00}, true, "a run"},
+                 {{0xFE, 0x05, 0x06, 0x00}, true, "a literal group"},
+                 {{0x00}, false, "the end byte alone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture_surfaces::Scene<Tandy> s(2, uint16_t(-1));
+        s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
+        for (size_t i = 0; i < c.stream.size(); i++) s.m.poke(s.picture, uint16_t(picture_surfaces::DATA + i), {c.stream[i]});
+        const CallResult r = s.m.call(Tandy::Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{0, s.picture}});
+        EXPECT_EQ(s.a.strays(), "");
+        EXPECT_EQ(r.returned, !c.stops);
+        EXPECT_EQ(s.a.stop.hit, c.stops);
+        if (c.stops) {
+            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        }
+        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
+        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
+            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
