@@ -71,7 +71,7 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
             if (pending != 0) {
                 R.block(4);
                 put(R, out, uint8_t(0u - pending));
-                remaining = uint16_t(remaining - pending);
+                remaining = uint16_t(R.local(REMAINING) - pending);  // SUB in place
                 R.set_local(REMAINING, remaining);
                 copy(R, lit_start, LITERAL_START, out, pending);
             }

@@ -408,7 +408,8 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
 // The pixel loop's tests and steps read its frame words as its steps give
 // them: the pixels left at the head, the scan pointer pushed (segment
 // first) for each measure, the pending count against the pixels left, the
-// flush's tests of the pending count, the pixels left and the run, the
+// flush's tests of the pending count, its SUB of the pending count from
+// the pixels left in place, the pixels left and the run, the
 // run's write (the run, the pixels left less it in place, the scan byte
 // by LES, the pointer's ADD of the run in place), the literal start loaded
 // from the scan pointer and the INCs in place. Pixels 05 05 05 05 05 07 and
@@ -425,7 +426,7 @@ TEST(TandyRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
         {"a run, then a literal", {5, 5, 5, 5, 5, 7},
          "pP"                                       // the literal start before the loop
          "RPp" "n" "Rr" "r" "r" "rRpPrp" "pP" "pn"  // the run of five
-         "RPp" "n" "Rr" "r" "r" "pP" "pn"           // the 7 flushed, the run cut to none
+         "RPp" "n" "R" "Rr" "r" "r" "pP" "pn"       // the 7 flushed (its SUB in place), the run cut to none
          "R"},
         {"a run cut in three", Bytes(300, 6),
          "pP"
