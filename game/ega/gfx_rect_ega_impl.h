@@ -148,17 +148,21 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
 // A screen column: its Bit Mask write (MOV AL,8; MOV AH,mask; OUT DX,AX,
 // DX already 3CEh but for the path's first, whose MOV DX,3CEh is in
 // `mask_write`), DI from the start ([BP-6], loaded again for each pass)
-// and `past` (what `start_loads` adds), the height into CX and the colour
-// into AL; then height rows from DI down
+// and `past` (what `start_loads` adds, after the middle count [BP-10] when
+// `middle`), the height into CX and the colour into AL; then the height's
+// lines from DI down
 // by the stride, each byte read (the latches) and written with the colour.
 // No register holds the stride: each row adds the context's word
 // (ADD DI,CS:[ctx+20]), read after the row's write. The count runs as LOOP
 // does.
 template <class P>
-void column(Here<P>& R, uint8_t mask, uint16_t past, uint32_t mask_write, uint32_t start_loads) {
+void column(Here<P>& R, uint8_t mask, uint16_t past, uint32_t mask_write, uint32_t start_loads,
+            bool middle = false) {
     R.block(mask_write + start_loads + 2);
     reg(R, GC, GC_BIT_MASK, mask);
-    cpu_regs.DI = uint16_t(R.local(START) + past);
+    cpu_regs.DI = R.local(START);
+    if (middle) cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(MIDDLE));
+    cpu_regs.DI = uint16_t(cpu_regs.DI + past);
     const uint8_t colour = R.arg_byte(COLOUR);  // MOV AL,[BP+0Eh]
     cpu_regs.CX = R.arg(HEIGHT);
     for (;;) {
@@ -186,9 +190,12 @@ constexpr uint32_t FIRST_MASK = 4, NEXT_MASK = 3, BOTH_MASKS = 5;
 // MOV [BP-10],CX) and the signed three-way test (JL to the one column, JZ
 // to the two, the wide path running on), the edge columns with their masks,
 // then the middle rows under a full mask. `jump_back`: the one-column path
-// runs on into the common exit, the others jump back to it.
+// runs on into the common exit, the others jump back to it. `frame_count`:
+// the AND, OR and XOR bodies read the middle count back from [BP-10] for
+// the right column and each line of the middle; the fill's stage reads only [BP-6] and
+// [BP-8] and keeps the count it stored in a register.
 template <class P>
-void screen_passes(Here<P>& R, bool jump_back) {
+void screen_passes(Here<P>& R, bool jump_back, bool frame_count) {
     const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
     const uint16_t n = uint16_t(cpu_regs.CX - 1);
     R.block(3);
@@ -202,7 +209,8 @@ void screen_passes(Here<P>& R, bool jump_back) {
         if (jump_back) jump_to_exit(R);
         return;
     }
-    column(R, right, uint16_t(n + 1), NEXT_MASK, 3);  // MOV DI,[BP-6]; ADD DI,[BP-10]; INC DI
+    if (frame_count) column(R, right, 1, NEXT_MASK, 3, true);  // MOV DI,[BP-6]; ADD DI,[BP-10]; INC DI
+    else column(R, right, uint16_t(n + 1), NEXT_MASK, 3);
     // Bit Mask FFh (MOV AX,0FF08h; OUT DX,AX), the colour into AL, DI the
     // first middle byte (MOV DI,[BP-6]; INC DI), the rows into BX and the
     // next row's step into SI (MOV SI,[BP-8]; INC SI).
@@ -214,7 +222,7 @@ void screen_passes(Here<P>& R, bool jump_back) {
     const uint16_t next = uint16_t(R.local(STEP) + 1);
     for (;;) {
         R.block(1);  // MOV CX,[BP-10]
-        cpu_regs.CX = n;
+        cpu_regs.CX = frame_count ? R.local(MIDDLE) : n;
         for (;;) {
             R.block(3);
             latch_write(cpu_regs.DI, colour);
@@ -305,11 +313,17 @@ void planes(Here<P>& R, Op op) {
                 } else {
                     at(cpu_regs.DI, left);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    for (uint16_t k = 0; wide && k < n; k++) {
-                        R.block(3);
-                        at(cpu_regs.DI, 0xFF);
-                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                        if (k + 1 < n) R.poll();
+                    if (wide) {
+                        // MOV CX,[BP-10], then the middle bytes as LOOP counts them.
+                        cpu_regs.CX = R.local(MIDDLE);
+                        for (;;) {
+                            R.block(3);
+                            at(cpu_regs.DI, 0xFF);
+                            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                            if (cpu_regs.CX == 0) break;
+                            R.poll();
+                        }
                     }
                     at(cpu_regs.DI, right);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));
@@ -368,7 +382,7 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
         reg(R, GC, GC_MODE, WRITE_MODE_2);
         reg(R, GC, GC_ROTATE, function);
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
-        screen_passes(R, op != Op::XOR);
+        screen_passes(R, op != Op::XOR, true);
         screen_close(R, true);
         if (op != Op::XOR) R.block(1);  // the JMP forward to the exit
     } else {
@@ -595,7 +609,7 @@ void fill_stage(Here<P>& R) {
     cpu_regs.BX = cpu_regs.DX;
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
-    screen_passes(R, true);
+    screen_passes(R, true, false);
     screen_close(R, false);
     close(R);
 }

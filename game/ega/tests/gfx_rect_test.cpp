@@ -445,6 +445,36 @@ TEST(EgaCombineRect, EachScreenPassLoadsTheStartFromTheFrame) {
         }
 }
 
+// The middle count [BP-10] is read back where its loads stand: on the
+// screen by the right column's start (ADD DI,[BP-10]) and by each line of
+// the middle (MOV CX,[BP-10]), off the screen by each wide line of each
+// plane the loop walks. The fill's screen stage keeps its count in a register. Three
+// columns, two lines, colour 5 (the XOR walks planes 0 and 2 only).
+TEST(EgaCombineRect, TheMiddleCountIsReadFromTheFrameAtEachLoad) {
+    struct Case {
+        Rid id;
+        bool screen;
+        const char* loads;  // S: [BP-6], T: [BP-8], M: [BP-10], in the order read
+    };
+    const std::string plane = "SMTMT";
+    const std::string four = plane + plane + plane + plane, two = plane + plane;
+    const Case cases[] = {
+        {Rid::gfx_and_colour_rect_ega, true, "SSMSTMM"}, {Rid::gfx_or_colour_rect_ega, true, "SSMSTMM"},
+        {Rid::gfx_xor_rect_ega, true, "SSMSTMM"},        {Rid::gfx_fill_rect_ega, true, "SSST"},
+        {Rid::gfx_and_colour_rect_ega, false, four.c_str()}, {Rid::gfx_or_colour_rect_ega, false, four.c_str()},
+        {Rid::gfx_xor_rect_ega, false, two.c_str()},         {Rid::gfx_fill_rect_ega, false, four.c_str()},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        if (!c.screen) select_surface(b, FOUR);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 2 * 5 - 6));
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(c.id, {0, 2, 24, 2, 0x05}).returned);
+        EXPECT_EQ(read_letters(log.all(), bp, {{-6, 'S'}, {-8, 'T'}, {-10, 'M'}}), c.loads)
+            << Ega::addr[size_t(c.id)].name << (c.screen ? " on the screen" : " off the screen");
+    }
+}
+
 // On the screen each column pass adds the context's stride at every row,
 // read from the context each time (the set-up's read for the step comes
 // first): one, two and three or more columns, three rows, every entry.
