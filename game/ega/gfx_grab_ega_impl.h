@@ -150,11 +150,16 @@ void gfx_draw_bitmap_variant_a_ega() {
     using namespace gfx_grab_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_ega};
     open(R);
+    // x through AX into the header and the frame, then y (MOV AX,[BP+n];
+    // MOV [DI+m],AX; MOV [BP-k],AX each) and the JMP: the 21 bytes from the
+    // frame to 80D0 hold each argument's one load, not a second.
     R.block(7);
-    R.set_local(COLUMN, R.arg(2));
-    R.set_local(Y, R.arg(3));
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X), R.arg(2));
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_Y), R.arg(3));
+    const uint16_t x = R.arg(2);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X), x);
+    R.set_local(COLUMN, x);
+    const uint16_t y = R.arg(3);
+    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_Y), y);
+    R.set_local(Y, y);
     body(R);
 }
 

@@ -201,6 +201,25 @@ TEST(EgaGrab, TheSetUpReadsEachWordAtItsStep) {
     }
 }
 
+// The entry that records the place loads x once and y once: each goes
+// into the header and the frame from the one load.
+TEST(EgaGrab, ThePlaceIsLoadedOnceForTheHeaderAndTheFrame) {
+    Bench b;
+    put_plane_table(b);
+    b.paint_ground(0);
+    put_header(b.m, 2, 3, {0x01, 0x00, 0x00, 0x00}, 0, 0, 0, 16, 4);
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 21, 5}).returned);
+        seen = read_letters(log.all(), bp, {{10, 'x'}, {12, 'y'}});
+    }
+    EXPECT_EQ(seen, "xy");
+    EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 8), 21);
+    EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 10), 5);
+}
+
 // On the screen a pass's plane select ends a run at each of its writes:
 // MOV BX,AX; MOV AH,CS:[BX+8078h]; MOV DX,3CEh; MOV AL,4; OUT (5), then
 // INC DX; MOV AL,AH; OUT (3), and SI and the row count after the second
