@@ -29,8 +29,8 @@ void open(Here<P>& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(8);
-    cpu_regs.DS = R.arg(1);
     cpu_regs.DI = R.arg(0);
+    cpu_regs.DS = R.arg(1);
 }
 
 // The set-up's instructions from 80EE, in their shortest forms: the width

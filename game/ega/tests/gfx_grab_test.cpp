@@ -220,6 +220,29 @@ TEST(EgaGrab, ThePlaceIsLoadedOnceForTheHeaderAndTheFrame) {
     EXPECT_EQ(b.m.word(BITMAP_SEG, BITMAP + 10), 5);
 }
 
+// Each entry loads the bitmap's offset before its segment (MOV DI,[BP+6];
+// MOV DS,[BP+8]).
+TEST(EgaGrab, TheEntriesLoadTheBitmapsOffsetFirst) {
+    for (const Rid id : {Rid::gfx_draw_bitmap_variant_a_ega, Rid::gfx_save_bitmap_area_hotspot_ega,
+                         Rid::gfx_save_bitmap_area_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        put_plane_table(b);
+        b.paint_ground(0);
+        put_header(b.m, 2, 3, {0x01, 0x00, 0x00, 0x00}, 0, 0, 0, 16, 4);
+        const bool place = id != Rid::gfx_save_bitmap_area_ega;
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - (place ? 8 : 4) - 6));
+        std::string seen;
+        {
+            ReadLog log;
+            if (place) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 21, 5}).returned);
+            else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            seen = read_letters(log.all(), bp, {{6, 'o'}, {8, 's'}});
+        }
+        EXPECT_EQ(seen, "os");
+    }
+}
+
 // On the screen a pass's plane select ends a run at each of its writes:
 // MOV BX,AX; MOV AH,CS:[BX+8078h]; MOV DX,3CEh; MOV AL,4; OUT (5), then
 // INC DX; MOV AL,AH; OUT (3), and SI and the row count after the second
