@@ -111,18 +111,21 @@ void gfx_draw_point_shapes_ega() {
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10);
-    const uint16_t screen = R.arg(0), depths = R.arg(1), shape = R.arg(2);
-    const int16_t count = int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)));
     // The shape's points gathered from the projected points, unless one lies too near.
     cpu_regs.DI = P::ds::shape_points;
-    cpu_regs.SI = uint16_t(shape + POINT_INDEX);
+    cpu_regs.SI = uint16_t(R.arg(2) + POINT_INDEX);
     // The loop's test sits below its body: its jump back is the poll point.
+    // Each pass takes its pointers from the frame where it uses them: the
+    // record's for the count byte at the test, the depth table's after the
+    // index byte, the screen table's after the index byte's second read.
     for (int16_t i = 0;; i = int16_t(i + 1)) {
         R.block(5);
-        if (!(i < count)) break;
+        const uint16_t shape = R.arg(2);
+        if (!(i < int16_t(int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)))))) break;
         R.poll();
         R.block(10);
         const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
+        const uint16_t depths = R.arg(1);
         if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) {
             R.block(1);
             return leave_shapes(R);
@@ -130,6 +133,7 @@ void gfx_draw_point_shapes_ega() {
         R.block(15);
         // The copy reads the index byte again as it steps past it.
         const int16_t q = int8_t(R.ds_byte(cpu_regs.SI));
+        const uint16_t screen = R.arg(0);
         R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * q)));
         R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * q + 2)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);

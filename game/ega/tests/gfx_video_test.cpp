@@ -199,14 +199,15 @@ TEST(EgaVideoModule, PointShapes) {
 // at its test and the count and both colours at their pushes, the plain
 // fill the count and the colour. Letters: r the record's pointer, n the
 // count, c the colour, s the second colour, w the disc's width, y and x
-// the point's.
+// the point's. Before them the loop's tests read the pointer and the count
+// at each pass.
 TEST(EgaVideoModule, PointShapesLoadEachRecordByteAtItsPush) {
     constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
     struct Case {
         uint8_t points, second;
         std::string want;
     };
-    const Case cases[] = {{1, 0x03, "rnrncwyx"}, {3, 0x0F, "rnrnsnsc"}, {3, 0x10, "rnrnsnc"}};
+    const Case cases[] = {{1, 0x03, "rrnrnrncwyx"}, {3, 0x0F, "rrnrnrnrnrnsnsc"}, {3, 0x10, "rrnrnrnrnrnsnc"}};
     for (const Case& c : cases) {
         M m;
         m.fake(Rid::poly_fill_circle), m.fake(Rid::poly_fill_dither_ega), m.fake(Rid::poly_fill);
@@ -230,8 +231,39 @@ TEST(EgaVideoModule, PointShapesLoadEachRecordByteAtItsPush) {
     }
 }
 
+// Each pass of the point loop reads its words where it uses them: the
+// record's pointer and its count byte at the loop's test, then the index
+// byte, the depth table's pointer and the depth, then the index byte again,
+// the screen table's pointer and the point's x and y. Letters: r, n; i, d,
+// z; i, s, x, y (the shape's entry reads the record's pointer once first).
+TEST(EgaVideoModule, PointShapesReadTheirPointersAndCountAtEachPass) {
+    constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
+    M m;
+    m.fake(Rid::poly_fill);
+    for (uint16_t i = 0; i < 2; i++) m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), 50);
+    m.poke(Ega::dgroup, uint16_t(SHAPE + 5), {0x02, 0x10});
+    m.poke(Ega::dgroup, uint16_t(SHAPE + 11), {2, 0, 1});
+    const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 6));
+    auto ds = [](uint16_t off) { return cpu_linear(Ega::dgroup, off); };
+    const std::pair<uint32_t, char> names[] = {
+        {bp + 6, 's'},         {bp + 8, 'd'},           {bp + 10, 'r'},         {ds(SHAPE + 11), 'n'},
+        {ds(SHAPE + 12), 'i'}, {ds(SHAPE + 13), 'i'},   {ds(DEPTHS + 4), 'z'},  {ds(DEPTHS + 10), 'z'},
+        {ds(SCREEN_POINTS), 'x'}, {ds(SCREEN_POINTS + 2), 'y'}, {ds(SCREEN_POINTS + 4), 'x'}, {ds(SCREEN_POINTS + 6), 'y'}};
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
+        for (const ReadSeen& r : log.all())
+            for (const auto& [at, letter] : names)
+                if (r.linear == at) seen += letter;
+    }
+    // The loop's three tests and two passes, then the drawing's own reads.
+    const std::string loop = "r" "rn" "idzisxy" "rn" "idzisxy" "rn";
+    EXPECT_EQ(seen.substr(0, loop.size()), loop);
+}
+
 // A point's index byte is read at the depth test and again for its copy,
-// then the next point's; the pass runs on a copy of the data segment at
+// then the count at the next test and the next point's; the pass runs on a copy of the data segment at
 // A000h, where the planar hooks serve its reads and log their offsets.
 TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
     constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
@@ -247,7 +279,8 @@ TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
     });
     const std::vector<uint16_t> want = {SHAPE + 11,        SHAPE + 12,        DEPTHS + 4,        DEPTHS + 5,
                                         SHAPE + 12,        SCREEN_POINTS,     SCREEN_POINTS + 1, SCREEN_POINTS + 2,
-                                        SCREEN_POINTS + 3, SHAPE + 13,        DEPTHS + 10,       DEPTHS + 11};
+                                        SCREEN_POINTS + 3, SHAPE + 11,        SHAPE + 13,        DEPTHS + 10,
+                                        DEPTHS + 11};
     EXPECT_EQ(reads, want);
     EXPECT_EQ(cpu_read_word(WATCHED_DATA, Ega::ds::shape_points), 10);
     EXPECT_EQ(cpu_read_word(WATCHED_DATA, uint16_t(Ega::ds::shape_points + 2)), 20);
