@@ -375,7 +375,10 @@ void whole_byte_rows(Here<P>& R, bool mid) {
             row_start(R);
             cpu_regs.CX = R.ds_word(ROW_BYTES);
         }
-        for (;;) {
+        // A row of no glyph bytes (+12 = 0, a width of 0) takes its entry
+        // and stores nothing: the byte loop's DEC/JNZ would otherwise count
+        // from 0 through 65536 words across the target.
+        if (mid || cpu_regs.CX != 0) for (;;) {
             if (!mid) {
                 // The 26 bytes to 53E4h: MOV BL,[SI]; XOR BH,BH; SHL BX,1;
                 // the widened word's load through SS; MOV DX,AX; AND AX with
@@ -405,15 +408,12 @@ void opaque_glyphs(Here<P>& R) {
     while (next_glyph(R, g, Ip{CHARACTER_LOOP})) {
         R.block(3, Ip{0x53A9});
         // A glyph of no width still writes its first byte's pixels as the
-        // shift's table has them (at shift 0 the whole-byte path's). A
-        // whole-byte glyph of no bytes a row would count a row from 0
-        // through 65536: nothing is drawn, and the cursor moves by the width.
+        // shift's table has them (at shift 0 the whole-byte path's, whose
+        // rows of no bytes only take their entries).
         const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
-        if (!(whole && peek_font<P>(ROW_BYTES) == 0)) {
-            if (!rows_fit(R, g, whole ? 2u * peek_font<P>(ROW_BYTES) : opaque_span(g.shift, peek_font<P>(WIDTH)))) return;
-            if (whole) whole_byte_rows(R, false);
-            else opaque_rows(R, g.shift);
-        }
+        if (!rows_fit(R, g, whole ? 2u * peek_font<P>(ROW_BYTES) : opaque_span(g.shift, peek_font<P>(WIDTH)))) return;
+        if (whole) whole_byte_rows(R, false);
+        else opaque_rows(R, g.shift);
         advance(R);
         R.poll(Ip{CHARACTER_LOOP});
     }
