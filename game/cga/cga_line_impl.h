@@ -36,14 +36,15 @@ void pixel(const Routine& R, uint16_t x) {
 }
 
 // The last byte of a run (4414h) under AH AND the end mask of BX, then the
-// exit: its five instructions and the jump to the exit at 45B9h.
+// exit: its five instructions and the jump to the exit at 45B9h. AH and AL
+// each AND the mask from memory.
 template <class P>
 void run_last_byte(const Routine& R) {
     R.block(6, Ip{0x4414});
-    const uint8_t end = R.ds_byte(uint16_t(P::ds::line_end_masks + cpu_regs.BX));
-    set_hi(cpu_regs.AX, uint8_t(~(hi(cpu_regs.AX) & end)));
+    const uint16_t end = uint16_t(P::ds::line_end_masks + cpu_regs.BX);
+    set_hi(cpu_regs.AX, uint8_t(~(hi(cpu_regs.AX) & R.ds_byte(end))));
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
-    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & end));
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & R.ds_byte(end)));
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) | lo(cpu_regs.AX)));
     line_exit(R);
 }

@@ -357,6 +357,42 @@ TEST(CgaLine, TheRunEntriesChargeTheirPathsInstructions) {
     }
 }
 
+// The last byte ANDs AH with its end mask, merges the byte, then ANDs AL
+// with the mask again from memory and merges it once more: the mask is read
+// before each of the byte's two reads.
+TEST(CgaLine, TheRunsLastByteReadsItsMaskForEachMerge) {
+    struct Case {
+        Rid entry;
+        uint16_t bx, cx;
+        uint16_t last;  // the last byte's offset from the entry's DI
+    };
+    const Case cases[] = {{Rid::gfx_draw_line_hrun_cga, 1, 2, 0},   // inside the first byte
+                          {Rid::gfx_draw_line_hrun_cga, 0, 6, 1},   // after the first byte
+                          {Rid::gfx_draw_line_hrun_rest_cga, 9, 9, 2}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        const uint16_t di = uint16_t(SURFACE.row(2) + 2);
+        entry_line = Line{0, 0, 0, 2, 0, c.cx, 0x1B, 0};
+        entry_regs = Regs{uint16_t(c.entry == Rid::gfx_draw_line_hrun_cga ? from_pixel(int16_t(c.bx)) : 0xFF1B), c.bx,
+                          c.cx, di, false, 0};
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(run_entry(m, c.entry).returned);
+            seen = log.all();
+        }
+        const uint32_t masks = RoutineMachine::lin(Cga::dgroup, Cga::ds::line_end_masks);
+        const uint32_t last = cpu_linear(SURFACE.seg, uint16_t(di + c.last));
+        std::string order;
+        for (const ReadSeen& r : seen) {
+            if (r.linear >= masks && r.linear < masks + 4) order += 'm';
+            if (r.linear == last) order += 'd';
+        }
+        EXPECT_EQ(order, "mdmd") << Cga::addr[size_t(c.entry)].name << " " << c.bx << " " << c.cx;
+    }
+}
+
 TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
@@ -500,7 +536,8 @@ TEST(CgaLine, EachPassReadsItsWordsInItsInstructionsOrder) {
         {"shallow right", 8, cat({head, shallow, head, shallow})},
         {"stray entry", 0xFFFF, cat({shallow, head, shallow})},
         {"run", 0,
-         {"y", "rows", "row", "x", "mask0", "colour", "mask1", "screen", "screen", "colour", "mask2", "screen", "screen"}},
+         {"y", "rows", "row", "x", "mask0", "colour", "mask1", "screen", "screen", "colour", "mask2", "screen", "mask2",
+          "screen"}},
     };
     for (const Case& c : cases) {
         M m;
