@@ -170,10 +170,12 @@ void column(Here<P>& R, const Kind& k) {
     cpu_regs.CX = R.arg(RH);
     // A row: MOV DI,CS:[BX], ADD DI,[BP-10h], the fill's AND and OR of
     // ES:[DI] (the XOR's one XOR), XCHG DH,DL, INC BX twice and LOOP: the
-    // fill's 18 bytes to its jump at 47D8h, the XOR's 15 to 8C93h.
+    // fill's 18 bytes to its jump at 47D8h, the XOR's 15 to 8C93h. The LOOP
+    // tests the count after the row: a count of 0 (only the entry at 47B1h
+    // can bring one) takes 65536 rows, its writes within ES.
     const uint32_t per_row = k.is_xor ? 7 : 8;
     const Ip rows{k.column_rows};
-    while (cpu_regs.CX != 0) {
+    for (;;) {
         R.block(per_row, rows);
         row_start(R);
         const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -182,7 +184,8 @@ void column(Here<P>& R, const Kind& k) {
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX != 0) R.poll(rows);
+        if (cpu_regs.CX == 0) break;
+        R.poll(rows);
     }
     jump_to_exit(R, k, Ip{k.column_jump});
 }

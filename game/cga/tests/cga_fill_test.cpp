@@ -432,6 +432,29 @@ TEST(CgaFill, TheColumnEntryFillsOneColumnAndReturnsToTheFillsCaller) {
     expect_picture(m, want, "column entry");
 }
 
+// The column's rows are counted by a LOOP at their foot: a height of 1 takes
+// one row, a height of 0 a first row and 65535 more, each a read-modify-write
+// of its byte in the pixel segment.
+TEST(CgaFill, TheColumnEntryTestsItsCountAfterEachRow) {
+    for (const int16_t height : {1, 0}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        entry_state = Entry{0x0F0F, 0xF000, 0, 0, 2, 0, 0, 0};
+        entry_target = Cga::fn[size_t(Rid::gfx_fill_column_cga)];
+        m.install(Rid::gfx_fill_rect_cga, frame_then_entry);
+        size_t rows = 0;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_fill_rect_cga, {int16_t(0), int16_t(3), int16_t(0), height, 0});
+            for (const ReadSeen& s : log.all())
+                rows += s.width == 1 && s.linear >= cpu_linear(SURFACE.seg, 0) && s.linear < cpu_linear(SURFACE.seg, 0) + 0x10000;
+        }
+        ASSERT_TRUE(r.returned) << height;
+        EXPECT_EQ(rows, height == 1 ? 1u : 0x10000u) << height;
+    }
+}
+
 TEST(CgaFill, TheStrayColumnEntryAddsClToAStackByteFirst) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
