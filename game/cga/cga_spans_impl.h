@@ -11,11 +11,14 @@ namespace cga_spans_detail {
 
 constexpr int LEFT_AT = 0, RIGHT_AT = 1, FIRST_ROW = 2, ROWS = 3, PATTERN = 4, STIPPLE = 5;
 constexpr int ROW_ENTRY = -2;  // the pattern spans' row-table pointer
-constexpr uint32_t PAINT = 8;  // the pattern spans' paint of one byte through its mask
 // The plain spans' merge of one byte under a mask, with its one read and
 // one write: MOV AL,ES:[DI]; MOV BL,AL; XOR AL with the pattern byte; AND
 // AL with the mask; XOR AL,BL; MOV ES:[DI],AL.
 constexpr uint32_t MERGE = 6;
+// The pattern spans' paint of one byte: the stipple byte of DI's parity
+// ANDed into the mask (MOV BX,DI; AND BX,1; AND AH,[BX+8842h]), then the
+// byte merged in its one read and one write.
+constexpr uint32_t PAINT = 3 + MERGE;
 
 // The byte at ES:DI takes the pixels of mask m from the pattern byte c: one
 // read and one write.
@@ -23,12 +26,8 @@ inline void merge(const Routine& R, uint8_t m, uint8_t c) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~m) | (c & m)));
 }
 
-// The pattern spans' paint: AND with NOT M, then OR with the colour under M,
-// two read-modify-writes.
-inline void paint(const Routine& R, uint8_t m) {
-    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~m));
-    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) | (lo(cpu_regs.DX) & m)));
-}
+// The pattern spans' paint: the pixels of M take the row's pattern byte.
+inline void paint(const Routine& R, uint8_t m) { merge(R, m, lo(cpu_regs.DX)); }
 
 // The stipple byte for the parity of DI's offset.
 template <class P>
@@ -80,8 +79,7 @@ void pattern_body(Here<P>& R) {
             const uint16_t p = uint16_t(left & 3);
             n = int16_t(n - R.ds_byte(uint16_t(P::ds::pspan_first_counts + p)));
             const uint8_t lm = R.ds_byte(uint16_t(P::ds::pspan_left_masks + p));
-            // Each case charges its masks, the paint (the parity's stipple
-            // byte, NOT, AND, the colour's AND, OR: eight) and its way out:
+            // Each case charges its masks, the paint and its way out:
             // the one-byte cases' JMP to the row's end, the first byte's INC.
             if (n < 0) {
                 R.block(2 + PAINT + 1);  // both edge masks

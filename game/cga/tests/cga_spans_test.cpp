@@ -12,6 +12,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -287,11 +288,11 @@ TEST(CgaSpans, PatternRowsChargeTheirCases) {
         std::vector<uint64_t> charges;  // after the head's, before the end's
     };
     const Row rows[] = {
-        {{1, 2}, {12, 11}},                   // ends inside its first byte
-        {{4, 7}, {12, 10}},                   // ends with its first byte
-        {{1, 13}, {12, 10, 4, 10, 10, 3, 10}},  // two whole bytes and a last byte
-        {{0, 4}, {12, 10, 4, 3, 10}},           // no whole byte, a last byte
-        {{0, 7}, {12, 10, 4, 10, 3}},           // one whole byte, no last byte
+        {{1, 2}, {12, 12}},                   // ends inside its first byte
+        {{4, 7}, {12, 11}},                   // ends with its first byte
+        {{1, 13}, {12, 11, 4, 11, 11, 3, 11}},  // two whole bytes and a last byte
+        {{0, 4}, {12, 11, 4, 3, 11}},           // no whole byte, a last byte
+        {{0, 7}, {12, 11, 4, 11, 3}},           // one whole byte, no last byte
         {{5, 4}, {}},                         // empty
     };
     std::vector<Span> spans;
@@ -403,9 +404,37 @@ TEST(CgaSpans, ScreenAccessesAreTheGames) {
         ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(0), int16_t(1), 0xFFFF}).returned);
         EXPECT_EQ(accesses.count, 2u + 2u + 2u);
     }
-    ScreenAccesses accesses;  // every byte painted in two read-modify-writes
+    ScreenAccesses accesses;  // every byte painted in one read and one write
     ASSERT_TRUE(m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, int16_t(0), int16_t(1), 0xFFFF, 0xFFFF}).returned);
-    EXPECT_EQ(accesses.count, 4u * 4u);
+    EXPECT_EQ(accesses.count, 4u * 2u);
+}
+
+// The pattern rows paint each byte of a span in one read and one write,
+// the write landing the byte's final value: the edge bytes, a whole byte
+// and a last byte of the span from x 1 to 13.
+TEST(CgaSpans, PatternRowsReadAndWriteEachByteOnce) {
+    constexpr uint16_t PATTERN = 0x1BE4, STIPPLE = 0x5AC3;
+    for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga})
+        for (uint16_t column = 0; column < 4; column++) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            write_spans(m, {{1, 13}});
+            m.set_ds_word(Cga::ds::poly_pattern, STIPPLE);
+            Image want = snapshot(m, SURFACE);
+            model_pattern_spans(want, {{1, 13}}, 3, 1, PATTERN, STIPPLE);
+            const uint32_t at = cpu_linear(SURFACE.seg, uint16_t(SURFACE.row(3) + column));
+            size_t reads = 0;
+            const std::vector<uint16_t> before = words_seen_at_writes(at, at, [&] {
+                ReadLog log;
+                ASSERT_TRUE(m.call(entry, {LEFTS, RIGHTS, int16_t(3), int16_t(1), PATTERN, STIPPLE}).returned);
+                reads = log.within(at, at + 1).size();
+            });
+            const std::string what = std::string(Cga::addr[size_t(entry)].name) + " column " + std::to_string(column);
+            EXPECT_EQ(reads, 1u) << what;
+            EXPECT_EQ(before.size(), 1u) << what;
+            expect_picture(m, want, what);
+        }
 }
 
 // ---- The filled circle.
