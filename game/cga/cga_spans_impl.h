@@ -156,8 +156,10 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     uint16_t left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT);
-    int16_t rows = int16_t(R.arg(ROWS));
-    while (rows > 0) {
+    // The count is tested for 0 before the rows, and by DEC and JG after
+    // each: a count below 0 draws the first row alone.
+    uint16_t rows = R.arg(ROWS);
+    if (rows != 0) for (;;) {
         R.block(10);
         const int16_t l = int16_t(R.ds_word(left_at)), r = int16_t(R.ds_word(right_at));
         const int16_t n = int16_t(r - l + 1);
@@ -201,8 +203,10 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
         left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
-        rows = int16_t(rows - 1);
-        if (rows > 0) R.poll();
+        const bool more = int16_t(rows) > 1;
+        rows = uint16_t(rows - 1);
+        if (!more) break;
+        R.poll();
     }
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);

@@ -64,13 +64,21 @@ TEST(CgaSpans, SpansAtEveryPhaseAndLength) {
                 }
 }
 
-TEST(CgaSpans, ACountBelowOneDrawsNothing) {
-    for (int16_t rows : {0, -1}) {
+// The count is tested for 0 before the rows and by DEC and JG after each:
+// 0 draws nothing, a count below 0 (8000h among them) the first row alone.
+TEST(CgaSpans, ACountOfZeroDrawsNothingAndOneBelowZeroTheFirstRow) {
+    for (int16_t rows : {int16_t(0), int16_t(-1), int16_t(-32768)}) {
         M m;
         prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
         write_spans(m, {{0, 20}, {0, 20}});
+        Image want = snapshot(m, SURFACE);
+        if (rows != 0) model_spans(want, {{0, 20}}, 1, 1, 0xFFFF);
         ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), rows, 0xFFFF}).returned);
-        EXPECT_TRUE(m.writes().empty());
+        expect_picture(m, want, "count " + std::to_string(rows));
+        if (rows == 0) {
+            EXPECT_TRUE(m.writes().empty());
+        }
     }
 }
 
