@@ -216,12 +216,11 @@ void ink_body(Here<P>& R) {
     R.set_local(INK, R.word_at(cpu_regs.SS, uint16_t(P::ds::text_patterns + 2 * R.ds_word(FOREGROUND))));
     Glyph g{};
     while (next_glyph(R, g, Ip{R.entry})) {
-        // A glyph of no bytes a row would count its row from 0 through
-        // 65536: nothing is drawn, and the cursor moves by the width.
-        if (peek_font<P>(ROW_BYTES) != 0) {
-            if (!ink_fits(R, g)) return;
-            ink_rows(R, g.shift);
-        }
+        // A glyph of no bytes a row (+12 = 0) takes each row's entry and
+        // stores nothing: the byte loop would otherwise count from 0
+        // through 65536 across the target.
+        if (!ink_fits(R, g)) return;
+        ink_rows(R, g.shift);
         advance(R);
         R.poll();
     }

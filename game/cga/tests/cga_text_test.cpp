@@ -203,6 +203,8 @@ TEST(CgaText, EachRowReadsItsEntryColumnAndColoursFromTheFrame) {
         {true, 1, 12, "rcfbfbr"},    // shifted, the second byte partial
         {true, 2, 5, "rcfbr"},
         {true, 0, 0, "rcr"},         // no bytes a row: each row still takes its entry
+        {false, 0, 0, "rcr"},
+        {false, 3, 0, "rcr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opaque ? "two-colour" : "transparent") + " at x " + std::to_string(c.x) + ", " +
