@@ -57,8 +57,8 @@ TEST(CgaTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
 // segments of its shift's row of the table below, the first landing in the
 // byte of the last glyph byte's third, and a segment that starts once no
 // pixel is left still rewrites its byte unchanged (not the third at shift
-// 1). A count of 0 would run through 65536: the drawers leave such a glyph
-// out, and the opaque one a glyph of no width.
+// 1). A count of 0 would run through 65536: the drawers take such a
+// glyph's rows with no bytes in them.
 struct CgaRows {
     using P = Cga;
     static constexpr int PLANES = 1, PER_BYTE = 4;
