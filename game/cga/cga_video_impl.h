@@ -106,9 +106,8 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10);
-    const uint16_t points = R.arg(0), records = R.arg(1), shape = R.arg(2);
     uint16_t list = P::ds::shape_points;
-    cpu_regs.SI = uint16_t(shape + SHAPE_POINTS);
+    cpu_regs.SI = uint16_t(R.arg(2) + SHAPE_POINTS);
     // The loop's test sits below its body: its jump back is the poll point.
     // Each test compares i with the shape's count byte, read and widened
     // there through the shape's pointer from the frame (its five
@@ -120,15 +119,18 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
         if (!(i < count())) break;
         R.poll();
         R.block(10);
+        // Each table's pointer is loaded from the frame where its pass uses
+        // it: the records' for the level test, the points' for x and y.
         const int16_t k = int8_t(R.ds_byte(cpu_regs.SI));
-        if (int16_t(R.ds_word(uint16_t(records + RECORD_BYTES * k + RECORD_LEVEL))) < 2) {
+        if (int16_t(R.ds_word(uint16_t(R.arg(1) + RECORD_BYTES * k + RECORD_LEVEL))) < 2) {
             R.block(1);
             return leave_shapes(R);
         }
         R.block(15);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        R.set_ds_word(list, R.ds_word(uint16_t(points + 4 * k)));
-        R.set_ds_word(uint16_t(list + 2), R.ds_word(uint16_t(points + 4 * k + 2)));
+        const uint16_t point = uint16_t(R.arg(0) + 4 * k);
+        R.set_ds_word(list, R.ds_word(point));
+        R.set_ds_word(uint16_t(list + 2), R.ds_word(uint16_t(point + 2)));
         list = uint16_t(list + 4);
     }
     R.block(2);

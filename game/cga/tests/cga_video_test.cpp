@@ -232,6 +232,45 @@ TEST(CgaVideo, PointShapesReadTheCountByteAtEachTestAndThePatternAtItsPush) {
     }
 }
 
+// Each pass loads the point records' pointer from the frame for the level
+// test of its point, then the points' pointer for its x and y: no register
+// keeps either across the loop. A point below level 2 ends the loop at its
+// test.
+TEST(CgaVideo, PointShapesLoadTheirTablePointersAtEachPass) {
+    const struct {
+        std::vector<uint16_t> levels;
+        const char* want;  // R: the records' pointer, L: a level word, P: the points' pointer, x, y
+    } cases[] = {
+        {{2, 2, 2}, "RLPxy" "RLPxy" "RLPxy"},
+        {{2, 1, 2}, "RLPxy" "RL"},
+    };
+    for (const auto& c : cases) {
+        M m;
+        write_shape(m, {{0, 1, 2}, c.levels});
+        m.fake(Rid::poly_fill);
+        m.fake(Rid::poly_fill_circle);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_cga, {POINTS, RECORDS, SHAPE, 1}).returned);
+            seen = log.all();
+        }
+        const uint32_t ds = cpu_linear(Cga::dgroup, 0);
+        const uint32_t args_at = cpu_linear(Cga::dgroup, uint16_t(RoutineMachine::STACK_TOP - 8));
+        std::string got;
+        for (const ReadSeen& s : seen) {
+            if (s.linear == args_at) got += 'P';
+            if (s.linear == args_at + 2) got += 'R';
+            for (uint32_t k = 0; k < 3; k++) {
+                if (s.linear == ds + RECORDS + 6 * k + 4) got += 'L';
+                if (s.linear == ds + POINTS + 4 * k) got += 'x';
+                if (s.linear == ds + POINTS + 4 * k + 2) got += 'y';
+            }
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(CgaPicture, TheDisplayIsSwitchedOnAndPicturesDrawnAtTheirPlace) {
     M m;
     ASSERT_TRUE(m.call(Rid::ui_show_picture_with_palette_cga).returned);
