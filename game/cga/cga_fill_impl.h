@@ -146,7 +146,7 @@ inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
 }
 
 // The column fill (47B1h; the XOR's 8C6Fh) with DX the edge pattern and AH
-// its keep mask, then the exit. A count of 0 draws no row.
+// its keep mask, then the exit.
 template <class P>
 void column(Here<P>& R, const Kind& k);
 
