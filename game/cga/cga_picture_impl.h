@@ -276,13 +276,12 @@ void mod_picture_pack() {
             // the jump.
             R.block(4);
             if (int16_t(R.local(RUN)) > SHORT_RUN) {
-                // The run loaded for its byte and for remaining (SUB); the
-                // source byte read (LES, MOV); the pointer advanced by the
-                // run (MOV, ADD).
+                // The run loaded for its byte and again for remaining (MOV,
+                // MOV, SUB); the source byte read (LES, MOV); the pointer
+                // advanced by the run (MOV, ADD).
                 R.block(7);
-                const uint16_t r = R.local(RUN);
-                put(R, uint8_t(r));
-                take(R, REMAINING, r);
+                put(R, uint8_t(R.local(RUN)));
+                take(R, REMAINING, R.local(RUN));
                 const Far p = R.local_far(SOURCE);
                 put(R, R.byte_at(p.seg, p.off));
                 const uint16_t by = R.local(RUN);

@@ -269,6 +269,26 @@ TEST(CgaPicturePack, ItsLocalsLiveInTheFrame) {
     }
 }
 
+// A run of more than 3 loads the run word for its byte and again for the
+// SUB from remaining, then once more to advance the source. One entry of
+// eight equal bytes: r the run, m remaining, in the order read.
+TEST(CgaPicturePack, ARunLoadsItsLengthForItsByteAndForRemaining) {
+    M m;
+    m.budget = 200'000'000;
+    write_archive({{"PICT", 8, 1, {5, 5, 5, 5, 5, 5, 5, 5}}});
+    Tables t(m);
+    std::vector<ReadSeen> seen;
+    const CallResult r = pack_logged(m, seen);
+    ASSERT_TRUE(r.returned);
+    const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), (Bytes{0x08, 5, 0x00}));
+    const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;  // the arguments at BP+6
+    // remaining's test; the run against 3; remaining against the run; the
+    // run against 127 and 3; its byte, the SUB's load and remaining; the
+    // source's advance; remaining's test at the loop's head again.
+    EXPECT_EQ(read_letters(seen, bp, {{-32, 'r'}, {-34, 'm'}}), "mrmrrrrrmrm");
+}
+
 TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
     M m;
     m.budget = 200'000'000;
