@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
@@ -56,6 +57,121 @@ TEST(VgaSpans, PlainSpansMatchTheReference) {
         EXPECT_EQ(first_difference(got, want), -1) << "segment " << c.s.seg;
         if (c.s.seg == SMALL.seg) save_png(got, "gfx_fill_spans");
     }
+}
+
+// The plain fill keeps no register for its table pointers or its count:
+// each row reads the pointers from their argument words, then the row's
+// left and right x, and moves the pointers and the count on in place; BX
+// walks the row table. So a handler at a row's poll finds the frame
+// pointing at the next row.
+TEST(VgaSpans, PlainRowsTakeTheirPointersAndCountFromTheArguments) {
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL);
+    put_tables(m, {{2, 4}, {5, 3}});
+    const uint16_t args_at = uint16_t(M::STACK_TOP - 10);
+    const uint32_t args = cpu_linear(Vga::dgroup, args_at);
+    const uint32_t cells = cpu_linear(CS, CURRENT), rows = cpu_linear(CS, SMALL.row_table);
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 1, 2, 0x5A}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear >= args && r.linear < args + 10) seen += char('0' + (r.linear - args) / 2);
+            else if (r.linear == cpu_linear(DS, LEFT) || r.linear == cpu_linear(DS, LEFT + 2)) seen += 'l';
+            else if (r.linear == cpu_linear(DS, RIGHT) || r.linear == cpu_linear(DS, RIGHT + 2)) seen += 'r';
+            else if (r.linear == cells + 10) seen += 'T';
+            else if (r.linear == cells + 2) seen += 'G';
+            else if (r.linear >= rows && r.linear < rows + 2 * SMALL.height) seen += 'w';
+        }
+    }
+    EXPECT_EQ(seen, "3" "T2G4" "0l1r" "w" "013" "0l1r" "013");
+    EXPECT_EQ(m.word(Vga::dgroup, args_at), LEFT + 4);
+    EXPECT_EQ(m.word(Vga::dgroup, uint16_t(args_at + 2)), RIGHT + 4);
+    EXPECT_EQ(m.word(Vga::dgroup, uint16_t(args_at + 6)), 0);
+    EXPECT_EQ(cpu_regs.BX, uint16_t(SMALL.row_table + 2 * 3));
+}
+
+// A timer tick at the first row's back edge finds the frame moved on to
+// the second row and BX at its row table word; the caller finds the
+// pointers past the last row and the count at 0. A tick that turns on a
+// read log sees the rows after it take their pointers from the frame.
+std::vector<ReadSeen> seen_after_tick;
+TEST(VgaSpans, PlainRowsLeaveTheFrameMovedOnAtEachPoll) {
+    for (bool log_from_tick : {false, true}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        const std::vector<Span> spans = {{2, 4}, {1, 6}, {3, 3}};
+        put_tables(m, spans);
+        Picture want = snapshot(m, SMALL);
+        reference_spans(want, spans, 4, 0x5A, [](int, int) { return true; });
+        const uint16_t args_at = uint16_t(M::STACK_TOP - 10);
+        m.use_machine_interrupts();
+        Fake& tick = m.fake(Rid::timer_isr);
+        std::vector<uint16_t> at_tick;
+        seen_after_tick.clear();
+        tick.action = [&] {
+            for (int i : {0, 1, 3}) at_tick.push_back(cpu_read_word(cpu_regs.SS, uint16_t(args_at + 2 * i)));
+            at_tick.push_back(cpu_regs.BX);
+            if (log_from_tick) cpu_set_read_log([](uint32_t at, uint8_t w) { seen_after_tick.push_back({at, w}); });
+        };
+        const Far isr = m.far_to(Rid::timer_isr);
+        m.poke_word(0, 0x20, isr.off), m.poke_word(0, 0x22, isr.seg);
+        cpu_regs.IF = 1, cpu_irq_mask = 0, cpu_irq_request = 0x01, cpu_countdown = 1;
+        CallResult r = m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 4, 3, 0x5A});
+        cpu_set_read_log(nullptr);
+        cpu_irq_request = 0;
+        ASSERT_TRUE(r.returned) << log_from_tick;
+        ASSERT_EQ(tick.count(), 1u) << log_from_tick;
+        EXPECT_EQ(at_tick, (std::vector<uint16_t>{LEFT + 2, RIGHT + 2, 2, uint16_t(SMALL.row_table + 2 * 5)}));
+        EXPECT_EQ(m.word(Vga::dgroup, args_at), LEFT + 6) << log_from_tick;
+        EXPECT_EQ(m.word(Vga::dgroup, uint16_t(args_at + 2)), RIGHT + 6) << log_from_tick;
+        EXPECT_EQ(m.word(Vga::dgroup, uint16_t(args_at + 6)), 0) << log_from_tick;
+        EXPECT_EQ(r.regs.BX, uint16_t(SMALL.row_table + 2 * 7)) << log_from_tick;
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << log_from_tick;
+        if (log_from_tick) {
+            const uint32_t args = cpu_linear(Vga::dgroup, args_at);
+            std::string frame;
+            for (const ReadSeen& s : seen_after_tick)
+                if (s.linear >= args && s.linear < args + 10) frame += char('0' + (s.linear - args) / 2);
+            EXPECT_EQ(frame, "01" "013" "01" "013") << "the last two rows read and move their words in place";
+        }
+    }
+}
+
+// The rows' host way, where nothing looks on, leaves the cycles, the
+// registers, the frame and the picture as the way a read log takes.
+TEST(VgaSpans, PlainRowsComeOutAlikeWithAReadLog) {
+    struct Run {
+        uint64_t cycles;
+        RegisterBlock regs;
+        std::vector<uint16_t> frame;
+        Picture picture;
+    };
+    const auto run = [](bool logged) {
+        M m;
+        paint_ground(m, SCREEN);
+        select(m, SCREEN);
+        put_tables(m, {{3, 34}, {9, 2}, {2, 40}, {7, 7}, {0, 319}});
+        const uint64_t before = cpu_cycles;
+        CallResult r;
+        if (logged) {
+            ReadLog log;
+            r = m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 20, 5, 0x33});
+        } else {
+            r = m.call(Rid::gfx_fill_spans, {LEFT, RIGHT, 20, 5, 0x33});
+        }
+        EXPECT_TRUE(r.returned);
+        Run out{cpu_cycles - before, r.regs, {}, snapshot(m, SCREEN)};
+        for (int i = 0; i < 5; i++) out.frame.push_back(m.word(Vga::dgroup, uint16_t(M::STACK_TOP - 10 + 2 * i)));
+        return out;
+    };
+    const Run fast = run(false), logged = run(true);
+    EXPECT_EQ(fast.cycles, logged.cycles);
+    EXPECT_TRUE(fast.regs == logged.regs);
+    EXPECT_EQ(fast.frame, logged.frame);
+    EXPECT_EQ(first_difference(fast.picture, logged.picture), -1);
 }
 
 TEST(VgaSpans, NoRowsPaintNothing) {
