@@ -42,7 +42,9 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10, Ip{0x018E});
-    const uint16_t screen = R.arg(0), depths = R.arg(1), shape = R.arg(2);
+    // The shape's pointer is loaded once; no register is left for the two
+    // point tables', so each pass loads them from their argument words.
+    const uint16_t shape = R.arg(2);
     // The point count is read from the shape at every test of it.
     const auto count = [&] { return int16_t(int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)))); };
     const auto colour = [&] { return uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(shape + COLOUR))))); };
@@ -56,11 +58,13 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
         R.poll(Ip{0x01AA});
         R.block(10, Ip{0x01AA});
         const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
+        const uint16_t depths = R.arg(1);
         if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) {
             R.block(1, Ip{0x01C1});
             return leave_shapes(R);
         }
         R.block(15, Ip{0x01C4});
+        const uint16_t screen = R.arg(0);
         R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * p)));
         R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/point_shapes_time.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 
@@ -148,6 +150,29 @@ TEST(VgaPointShapes, ThePointCountIsReadAtEachTest) {
         for (uint16_t at : reads) n += at == SHAPE + 11;
         EXPECT_EQ(n, c.reads) << int(c.count) << " " << c.near_depth;
     }
+}
+
+// No register keeps the two point tables' pointers: each pass loads the
+// transformed points' pointer for the depth test and the screen points'
+// for the copy from their argument words; the shape's is loaded once.
+TEST(VgaPointShapes, EachPassLoadsThePointTablesFromTheFrame) {
+    M m;
+    put_points(m, {{0, 0, 5}, {10, 0, 5}});
+    put_shape(m, 4, 2, {1, 0});
+    m.fake(Rid::poly_fill);
+    const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear >= args && r.linear < args + 8) seen += char('0' + (r.linear - args) / 2);
+            else if (r.linear == cpu_linear(Vga::dgroup, SHAPE + 12) || r.linear == cpu_linear(Vga::dgroup, SHAPE + 13)) seen += 'p';
+            else if (r.linear == cpu_linear(Vga::dgroup, DEPTHS + 4) || r.linear == cpu_linear(Vga::dgroup, DEPTHS + 10)) seen += 'z';
+            else if (r.linear >= cpu_linear(Vga::dgroup, SCREEN_POINTS) && r.linear < cpu_linear(Vga::dgroup, SCREEN_POINTS + 8)) seen += 's';
+        }
+    }
+    EXPECT_EQ(seen, "2" "p1z0ss" "p1z0ss" "3");
 }
 
 TEST(VgaTriangle, FirstArgumentIsNotRead) {
