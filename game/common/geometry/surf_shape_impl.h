@@ -85,25 +85,30 @@ bool for_entries(Here<P>& R, Far table, F each) {
 }
 
 // Block k of an entry stored in column order (W columns of H bytes) into
-// rows, through the scratch buffer: per row 3 to set it up and 3 to step,
-// 4 per byte moved; the byte loop's back edge is taken w - 1 times a row
-// and the row loop's h - 1 times. Then the scratch back over the block in
-// one REP MOVSB. A block of no columns or rows is left as it is (the loops
-// would count through 65536 steps past the scratch block).
+// rows, through the scratch buffer: each row's head loads the block's
+// offset (plus the row) and W from the frame at `block_at` and `w_at`; per
+// row 3 to set it up and 3 to step, 4 per byte moved; the byte loop's back
+// edge is taken w - 1 times a row and the row loop's h - 1 times. Then the
+// scratch back over the block in one REP MOVSB. A block of no columns or
+// rows is left as it is (the loops would count through 65536 steps past
+// the scratch block). Gives back the block's offset as the rows found it.
 template <class P>
-void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h) {
-    if (w == 0 || h == 0) return;
+uint16_t transpose_block(Here<P>& R, uint16_t seg, int block_at, int w_at, Far scratch, uint16_t w_seen, uint16_t h) {
+    if (w_seen == 0 || h == 0) return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + block_at));
     for (uint16_t r = 0;;) {
-        R.block(3);
+        R.block(3);  // MOV SI,[BP-16]; ADD SI,DX; MOV CX,[BP-10]
+        const uint16_t block = R.local(block_at);
+        const uint16_t from = uint16_t(block + r);
+        const uint16_t w = R.local(w_at);
         for (uint16_t c = 0;;) {
             R.block(4);
-            uint8_t v = R.byte_at(block.seg, uint16_t(block.off + uint32_t(c) * h + r));
+            uint8_t v = R.byte_at(seg, uint16_t(from + uint32_t(c) * h));
             R.set_byte_at(scratch.seg, uint16_t(scratch.off + uint32_t(r) * w + c), v);
             if (++c == w) break;
             R.poll();
         }
         R.block(3);
-        if (++r == h) break;
+        if (++r == h) return block;
         R.poll();
     }
 }
@@ -545,8 +550,7 @@ void surf_shape_table_convert() {
                     const Far s = R.arg_far(2);
                     const uint16_t seg = R.local(E_SEG);
                     const uint16_t rows = R.local(H_AT);
-                    const Far block{R.local(BLOCK), seg};
-                    transpose_block(R, block, s, w, rows);
+                    const Far block{transpose_block(R, seg, BLOCK, W_AT, s, w, rows), seg};
                     cpu_regs.BX = rows, cpu_regs.DX = rows;
                     copy_back_bytes(R, s, block, p);
                 }

@@ -420,15 +420,16 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
 // The conversions push the table's two words from the frame at each
 // look-up (the index first, from the frame where it lives there); the
 // block conversion loads the scratch pointer (LES), the entry's segment and
-// H from the frame at each block it turns, and P before stepping the
-// block's offset in place at every pass; the scratch is not read before
-// its first block. Letters: o s the table's offset and segment words, O S
-// the scratch's; I [BP-4], L [BP-2], E [BP-8], H [BP-12], X [BP-14], B
-// [BP-16] of the block conversion's frame.
+// H from the frame at each block it turns, the block's offset and W at the
+// head of each row, and P before stepping the block's offset in place at
+// every pass; the scratch is not read before its first block. Letters: o s
+// the table's offset and segment words, O S the scratch's; I [BP-4], L
+// [BP-2], E [BP-8], W [BP-10], H [BP-12], X [BP-14], B [BP-16] of the block
+// conversion's frame.
 TYPED_TEST(SurfShapeReadings, TheConversionsPushTheTableFromTheFrameAtEachLookUp) {
     using P = TypeParam;
     const std::pair<int, char> names[] = {{6, 'o'}, {8, 's'}, {10, 'O'}, {12, 'S'}, {-4, 'I'}, {-2, 'L'},
-                                          {-8, 'E'}, {-12, 'H'}, {-14, 'X'}, {-16, 'B'}};
+                                          {-8, 'E'}, {-10, 'W'}, {-12, 'H'}, {-14, 'X'}, {-16, 'B'}};
     auto letters_of = [&](const ReadLog& log, uint16_t bp) {
         std::string letters;
         for (const ReadSeen& r : log.all())
@@ -446,7 +447,7 @@ TYPED_TEST(SurfShapeReadings, TheConversionsPushTheTableFromTheFrameAtEachLookUp
         m.poke(0x5000, 14 + 14, {0x50, 0x00});
         ReadLog log;
         ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}}).returned);
-        EXPECT_EQ(letters_of(log, BP), "os" "Iso" "OSEHBXB" "XB" "OSEHBXB" "XB" "IL");
+        EXPECT_EQ(letters_of(log, BP), "os" "Iso" "OSEH" "BWBW" "XB" "XB" "OSEH" "BWBW" "XB" "XB" "IL");
     }
     if constexpr (requires { P::Rid::surf_shape_table_to_rows; }) {
         SCOPED_TRACE("the row reordering, two entries left as they are");
