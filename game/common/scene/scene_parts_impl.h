@@ -92,8 +92,10 @@ void scene_part_vertex() {
         R.block(7 + 3);  // the depth; SUB AX,10; POP BP; RETF
         cpu_regs.AX = uint16_t(depth(first) - DISC_NEARER);
     } else {
-        // both depths with the face's place again between them; MOV AX,CX;
-        // CWD; SUB AX,DX; SAR AX,1; POP BP; RETF
+        // the second vertex number taken while BX still holds the face, so
+        // the face's word is read once; both depths (the second's number
+        // from its register); MOV AX,CX; CWD; SUB AX,DX; SAR AX,1; POP BP;
+        // RETF
         R.block(7 + 1 + 7 + 4 + 2);
         const int16_t second = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers + 1)));
         const uint16_t z1 = depth(first);
