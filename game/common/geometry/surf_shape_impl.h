@@ -408,7 +408,8 @@ void surf_shape_table_copy() {
         // The background is taken before the pixel count is tested, also
         // for an entry whose pixels are left as they are.
         const uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
-        if (none || int16_t(p) > MAX_PLANAR_BYTES) {
+        const uint16_t pixels = R.local(PIXELS);  // loaded for the compares and the fill's count
+        if (int16_t(pixels) < 1 || int16_t(pixels) > MAX_PLANAR_BYTES) {
             R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
             R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
             R.poll();
@@ -420,7 +421,7 @@ void surf_shape_table_copy() {
         R.block(8);
         cpu_regs.AX = uint16_t(background * 0x101u);
         cpu_regs.DI = uint16_t(d.off + HEADER);
-        cpu_regs.CX = uint16_t(4 * p);
+        cpu_regs.CX = uint16_t(4 * pixels);
         R.rep_stosw();
         R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
         // Each pass: the plane's colour (load, mask, the jump out at 0), the
@@ -435,22 +436,24 @@ void surf_shape_table_copy() {
             uint8_t colour = R.byte_at(s.seg, uint16_t(s.off + PLANE_COLOURS + plane)) & 0x0F;
             if (colour == 0) break;
             R.block(2);  // the destination back at d + 16
+            const uint16_t to = uint16_t(R.local(DST_OFF) + HEADER);
             const uint16_t from = R.local(PLANE_AT);
-            for (uint16_t k = 0; k < p; k++) {
+            const uint16_t count = R.local(PIXELS);
+            for (uint16_t k = 0; k < count; k++) {
                 R.block(5);
                 uint8_t bits = R.byte_at(s.seg, uint16_t(from + k));
                 for (uint16_t bit = 0; bit < 8; bit++) {
                     R.block(bits & (0x80u >> bit) ? 5 : 4);
                     if (bits & (0x80u >> bit)) {
-                        uint16_t at = uint16_t(d.off + HEADER + 8 * k + bit);
+                        uint16_t at = uint16_t(to + 8 * k + bit);
                         R.set_byte_at(d.seg, at, uint8_t(R.byte_at(d.seg, at) | colour));
                     }
                     if (bit + 1 < 8) R.poll();
                 }
-                if (uint32_t(k) + 1 < p) R.poll();
+                if (uint32_t(k) + 1 < count) R.poll();
             }
             R.block(5);
-            R.set_local(PLANE_AT, uint16_t(from + p));
+            R.set_local(PLANE_AT, uint16_t(from + count));
             if (plane + 1 < 4) R.poll();
         }
         R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test

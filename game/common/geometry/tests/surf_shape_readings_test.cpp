@@ -337,6 +337,34 @@ TYPED_TEST(SurfShapeReadings, EachPassOfTheCopyReadsItsFrameWordsAgain) {
     EXPECT_EQ(letters, "osOS" "INIsoINISOI" "INIsoINNISOI" "IN");
 }
 
+// The copy loads the pixel count from its frame for the count's tests,
+// and at each plane's pass the destination entry's offset, then the
+// plane's offset and the count. One entry of 1 x 1 bytes with two planes.
+// Letters: D [BP-16], Q [BP-8], X [BP-14].
+TYPED_TEST(SurfShapeReadings, EachPlaneOfTheCopyLoadsItsPlacesFromTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.poke_word(0xA000, 4, 1);
+    m.poke(0xA000, 6, {'A', 'A', 'A', 'A'});
+    m.poke_word(0xA000, 10, 0), m.poke_word(0xA000, 12, 0);  // entry 0 at data +0: A000:000E
+    m.poke_word(0xA000, 14, 1), m.poke_word(0xA000, 16, 1);
+    m.poke(0xA000, 14 + 12, {0x01, 0x02, 0x00, 0x00, 0x81, 0x42});
+    const std::pair<int, char> names[] = {{-16, 'D'}, {-8, 'Q'}, {-14, 'X'}};
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [d, k] : names)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    EXPECT_EQ(letters, "X" "DQX" "DQX");
+    // The planes ORed over the background at the destination entry's pixels.
+    const uint32_t px = 0x60000 + 6 + 8 + 16;
+    EXPECT_EQ(m.byte(0x6000, uint16_t(px - 0x60000)), 0x01) << "bit 7 of plane 0";
+    EXPECT_EQ(m.byte(0x6000, uint16_t(px - 0x60000 + 1)), 0x02) << "bit 6 of plane 1";
+    EXPECT_EQ(m.byte(0x6000, uint16_t(px - 0x60000 + 7)), 0x01) << "bit 0 of plane 0";
+}
+
 TYPED_TEST(SurfShapeReadings, TheCopyReadsTheBackgroundBeforeTheCountTest) {
     using P = TypeParam;
     for (const uint16_t w : {uint16_t(0), uint16_t(8001)}) {
