@@ -91,14 +91,13 @@ bool for_entries(Here<P>& R, Far table, F each) {
 // edge is taken w - 1 times a row and the row loop's h - 1 times. Then the
 // scratch back over the block in one REP MOVSB. A block of no columns or
 // rows is left as it is (the loops would count through 65536 steps past
-// the scratch block). Gives back the block's offset as the rows found it.
+// the scratch block).
 template <class P>
-uint16_t transpose_block(Here<P>& R, uint16_t seg, int block_at, int w_at, Far scratch, uint16_t w_seen, uint16_t h) {
-    if (w_seen == 0 || h == 0) return Here<P>::peek_word(cpu_regs.SS, uint16_t(cpu_regs.BP + block_at));
+void transpose_block(Here<P>& R, uint16_t seg, int block_at, int w_at, Far scratch, uint16_t w_seen, uint16_t h) {
+    if (w_seen == 0 || h == 0) return;
     for (uint16_t r = 0;;) {
         R.block(3);  // MOV SI,[BP-16]; ADD SI,DX; MOV CX,[BP-10]
-        const uint16_t block = R.local(block_at);
-        const uint16_t from = uint16_t(block + r);
+        const uint16_t from = uint16_t(R.local(block_at) + r);
         const uint16_t w = R.local(w_at);
         for (uint16_t c = 0;;) {
             R.block(4);
@@ -108,19 +107,9 @@ uint16_t transpose_block(Here<P>& R, uint16_t seg, int block_at, int w_at, Far s
             R.poll();
         }
         R.block(3);
-        if (++r == h) return block;
+        if (++r == h) return;
         R.poll();
     }
-}
-
-// Bytes at seg:from to seg2:to in one REP MOVSB.
-template <class P>
-void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
-    copy_from_to(R, from, to);
-    cpu_regs.CX = count;
-    R.rep_movsb();
-    R.block(3);  // POP DS; POP DI; POP SI
-    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
 }
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
@@ -553,9 +542,22 @@ void surf_shape_table_convert() {
                     const Far s = R.arg_far(2);
                     const uint16_t seg = R.local(E_SEG);
                     const uint16_t rows = R.local(H_AT);
-                    const Far block{transpose_block(R, seg, BLOCK, W_AT, s, w, rows), seg};
+                    transpose_block(R, seg, BLOCK, W_AT, s, w, rows);
                     cpu_regs.BX = rows, cpu_regs.DX = rows;
-                    copy_back_bytes(R, s, block, p);
+                    // The copy back loads P, the scratch, the entry's
+                    // segment and the block's offset from the frame again.
+                    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+                    R.block(8);
+                    const uint16_t count = R.local(PIXELS);
+                    const Far from = R.arg_far(2);
+                    const uint16_t to_seg = R.local(E_SEG);
+                    const uint16_t to_off = R.local(BLOCK);
+                    cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
+                    cpu_regs.ES = to_seg, cpu_regs.DI = to_off;
+                    cpu_regs.CX = count;
+                    R.rep_movsb();
+                    R.block(3);  // POP DS; POP DI; POP SI
+                    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
                 }
                 // the block's offset stepped in place by P loaded from the
                 // frame; the passes left decremented; JNZ

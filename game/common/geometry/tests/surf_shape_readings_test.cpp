@@ -449,8 +449,9 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
 // look-up (the index first, from the frame where it lives there); the
 // block conversion loads the scratch pointer (LES), the entry's segment and
 // H from the frame at each block it turns, the block's offset and W at the
-// head of each row, and P before stepping the block's offset in place at
-// every pass; the scratch is not read before its first block. Letters: o s
+// head of each row, P, the scratch, the entry's segment and the block's
+// offset for the copy back, and P before stepping the block's offset in
+// place at every pass; the scratch is not read before its first block. Letters: o s
 // the table's offset and segment words, O S the scratch's; I [BP-4], L
 // [BP-2], E [BP-8], W [BP-10], H [BP-12], X [BP-14], B [BP-16] of the block
 // conversion's frame.
@@ -475,7 +476,7 @@ TYPED_TEST(SurfShapeReadings, TheConversionsPushTheTableFromTheFrameAtEachLookUp
         m.poke(0x5000, 14 + 14, {0x50, 0x00});
         ReadLog log;
         ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}}).returned);
-        EXPECT_EQ(letters_of(log, BP), "os" "Iso" "OSEH" "BWBW" "XB" "XB" "OSEH" "BWBW" "XB" "XB" "IL");
+        EXPECT_EQ(letters_of(log, BP), "os" "Iso" "OSEH" "BWBW" "XOSEB" "XB" "XB" "OSEH" "BWBW" "XOSEB" "XB" "XB" "IL");
     }
     if constexpr (requires { P::Rid::surf_shape_table_to_rows; }) {
         SCOPED_TRACE("the row reordering, two entries left as they are");
