@@ -227,12 +227,14 @@ void draw3d_projected_edge() {
     Here<P> R{P::Rid::draw3d_projected_edge};
     constexpr int END = 8;  // the frame bytes of one end's parts
     R.enter(2 * END);
-    const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
     // The frame (PUSH BP, MOV BP,SP, SUB SP); dx as MOV and SUB; dy as MOV
     // and SUB, its quarter by MOV and two SARs added; the two pushes and the
-    // CALL.
+    // CALL. Each coordinate is loaded from the frame where it is used.
     R.block(14);
-    const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
+    const uint16_t to_x = R.arg(2);
+    const uint16_t dx = uint16_t(to_x - R.arg(0));
+    const uint16_t to_y = R.arg(3);
+    const uint16_t dy = uint16_t(to_y - R.arg(1));
     const uint16_t quarter = uint16_t(s16(dy) >> 2);
     const uint16_t dy5 = uint16_t(dy + quarter);
     // AX holds the quarter just added when the arctangent is called, so that
@@ -273,10 +275,19 @@ void draw3d_projected_edge() {
     // its part's word and PUSH AX, the last vertex's first (24); the count
     // as MOV and PUSH, the colour's PUSH, CALL.
     R.block(24 + 4);
-    const uint16_t v3y = uint16_t(y1 - R.local(-8)), v3x = uint16_t(x1 - R.local(-6));
-    const uint16_t v2y = uint16_t(y2 - R.local(-END - 8)), v2x = uint16_t(x2 - R.local(-END - 6));
-    const uint16_t v1y = uint16_t(y2 + R.local(-END - 4)), v1x = uint16_t(x2 + R.local(-END - 2));
-    const uint16_t v0y = uint16_t(y1 + R.local(-4)), v0x = uint16_t(x1 + R.local(-2));
+    // Each word the end's coordinate, then its part's word: MOV AX, ADD or SUB.
+    auto less = [&R](int coordinate, int part) {
+        const uint16_t v = R.arg(coordinate);
+        return uint16_t(v - R.local(part));
+    };
+    auto plus = [&R](int coordinate, int part) {
+        const uint16_t v = R.arg(coordinate);
+        return uint16_t(v + R.local(part));
+    };
+    const uint16_t v3y = less(1, -8), v3x = less(0, -6);
+    const uint16_t v2y = less(3, -END - 8), v2x = less(2, -END - 6);
+    const uint16_t v1y = plus(3, -END - 4), v1x = plus(2, -END - 2);
+    const uint16_t v0y = plus(1, -4), v0x = plus(0, -2);
     R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), v0x, v0y, v1x, v1y, v2x, v2y, v3x, v3y);
     leave(R, 4);  // ADD SP,20; MOV SP,BP; POP BP; RETF
 }

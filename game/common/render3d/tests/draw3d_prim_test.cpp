@@ -862,6 +862,31 @@ TYPED_TEST(ModelEdges, ProjectedEdgeKeepsItsPartsInItsFrame) {
     EXPECT_EQ(corners, (std::vector<int16_t>{105, 57, 136, 95, 143, 85, 95, 42}));
 }
 
+// The band loads its ends' coordinates where each is used: x2 then x1 for
+// dx, y2 then y1 for dy, and at each corner word the end's coordinate
+// before its part's word, the last vertex first. Letters: x y X Y the four
+// coordinate words, 1 to 8 the frame words BP-2 to BP-16.
+TYPED_TEST(ModelEdges, ProjectedEdgeLoadsEachCoordinateAtItsUse) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 7 - 4 - 2);
+    GameMachine<P> m;
+    for (Rid id : {Rid::geo_atan2, Rid::geo_cos, Rid::geo_sin, Rid::geo_fixmul, Rid::poly_fill_args}) m.fake(id);
+    std::vector<std::pair<int, char>> names = {{6, 'x'}, {8, 'y'}, {10, 'X'}, {12, 'Y'}};
+    for (int k = 1; k <= 8; k++) names.push_back({-2 * k, char('0' + k)});
+    std::string letters;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::draw3d_projected_edge, {uint16_t(10), uint16_t(20), uint16_t(60), uint16_t(80),
+                                                        uint16_t(9), uint16_t(4), uint16_t(2)})
+                        .returned);
+        for (const ReadSeen& r : log.all())
+            for (const auto& [d, k] : names)
+                if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    }
+    EXPECT_EQ(letters, "XxYy" "1" "5" "y4x3" "Y8X7" "Y6X5" "y2x1");
+}
+
 // A face crossing the near plane twice: each clip point is projected into
 // the buffer's next entry, whose address is made from the count (MOV, two
 // SHLs, LEA of the buffer, ADD) and pushed with M's LEA and PUSH after the
