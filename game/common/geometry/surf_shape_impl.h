@@ -84,14 +84,14 @@ bool for_entries(Here<P>& R, Far table, F each) {
     }
 }
 
-// Block k of an entry stored in column order (W columns of H bytes) into
-// rows, through the scratch buffer: each row's head loads the block's
-// offset (plus the row) and W from the frame at `block_at` and `w_at`; per
-// row 3 to set it up and 3 to step, 4 per byte moved; the byte loop's back
-// edge is taken w - 1 times a row and the row loop's h - 1 times. Then the
-// scratch back over the block in one REP MOVSB. A block of no columns or
-// rows is left as it is (the loops would count through 65536 steps past
-// the scratch block).
+// Block k of an entry stored in column order (W columns of H bytes) turned
+// into H lines of W bytes through the scratch buffer: the head of each line
+// loads the block's offset (plus the line's number) and W from the frame at
+// `block_at` and `w_at`; each line takes 3 to set it up and 3 to step, 4
+// per byte moved; the byte loop's back edge is taken w - 1 times a line
+// and the outer loop's h - 1 times. A block of no columns or no lines is
+// left as it is (the loops would count through 65536 steps past the
+// scratch block).
 template <class P>
 void transpose_block(Here<P>& R, uint16_t seg, int block_at, int w_at, Far scratch, uint16_t w_seen, uint16_t h) {
     if (w_seen == 0 || h == 0) return;

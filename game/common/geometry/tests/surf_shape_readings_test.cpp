@@ -449,7 +449,7 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
 // look-up (the index first, from the frame where it lives there); the
 // block conversion loads the scratch pointer (LES), the entry's segment and
 // H from the frame at each block it turns, the block's offset and W at the
-// head of each row, P, the scratch, the entry's segment and the block's
+// head of each of its H lines, P, the scratch, the entry's segment and the block's
 // offset for the copy back, and P before stepping the block's offset in
 // place at every pass; the scratch is not read before its first block. Letters: o s
 // the table's offset and segment words, O S the scratch's; I [BP-4], L
