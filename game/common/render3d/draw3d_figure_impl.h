@@ -65,10 +65,15 @@ void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colou
     R.block(1);  // ADD SP,8
 }
 
-template <class P>
-void disc_if_front(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colour) {
+// A leg routine's disc at j when it is in front: the colour argument
+// pushed, then the size.
+template <class P, class Size>
+void leg_disc(Here<P>& R, const Arrays& f, uint16_t j, int colour, Size size) {
     R.block(3);
-    if (in_front(R, f, j)) disc(R, f, j, size, colour);
+    if (!in_front(R, f, j)) return;
+    const uint16_t c = R.arg(colour);
+    const uint16_t at = size();
+    disc(R, f, j, at, c);
 }
 
 template <class P>
@@ -491,39 +496,50 @@ void draw3d_figure() {
 }
 
 // Arguments: figure number (0 the player, else the opponent), side, width, colour.
+// With no locals and SI and DI taken, the width and the colour stay in the
+// frame and are read at each push that takes them, as are the joint-width
+// words of detail 4; the number and the side only at their tests.
 template <class P>
 void draw3d_thigh() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_thigh};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
+    enum : int { W = 2, C = 3 };
+    const uint16_t n = R.arg(0), s = R.arg(1);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
     const uint16_t detail = leg_detail(R);
     R.block(leg_entry(n, s, detail));
+    auto hip = [&] { return R.ds_word(side_word<P>(n, s, W_14, W_18)); };
+    auto knee = [&] { return R.ds_word(side_word<P>(n, s, W_15, W_19)); };
     switch (detail) {
     case 4: {
-        const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
-        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
-        taper(R, f, j, k, c, wh, wk);
-        disc_if_front(R, f, k, wk, c);
-        disc_if_front(R, f, j, wh, c);
+        // The knee's width pushed first, then the hip's, then the colour.
+        const uint16_t wk = knee();
+        const uint16_t wh = hip();
+        taper(R, f, j, k, R.arg(C), wh, wk);
+        leg_disc(R, f, k, C, knee);
+        leg_disc(R, f, j, C, hip);
         break;
     }
-    case 3:
-        shape(R, f, j, k, c, w);
-        disc_if_front(R, f, k, w, c);
+    case 3: {
+        const uint16_t w = R.arg(W);
+        shape(R, f, j, k, R.arg(C), w);
+        leg_disc(R, f, k, C, [&R] { return R.arg(W); });
         break;
-    case 2:
-        shape(R, f, j, k, c, s16(w) < 2 ? w : uint16_t(2));
+    }
+    case 2: {
+        const uint16_t w = R.arg(W);
+        shape(R, f, j, k, R.arg(C), s16(w) < 2 ? w : uint16_t(2));
         break;
+    }
     case 1:
-        shape(R, f, j, k, c, 0);
+        shape(R, f, j, k, R.arg(C), 0);
         break;
     default:
-        pixel(R, f, j, c);
-        pixel(R, f, k, c);
+        pixel(R, f, j, R.arg(C));
+        pixel(R, f, k, R.arg(C));
         break;
     }
     R.block(4);  // POP DI; POP SI; POP BP; RETF
@@ -531,50 +547,59 @@ void draw3d_thigh() {
     R.leave_ret_far();
 }
 
-// Arguments: figure number, side, width, toe size, leg colour, toe colour.
+// Arguments: figure number, side, width, toe size, leg colour, toe colour;
+// like the thigh's, read from the frame at each push that takes them.
 template <class P>
 void draw3d_lower_leg() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_lower_leg};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), t = R.arg(3), c = R.arg(4), e = R.arg(5);
+    enum : int { W = 2, T = 3, C = 4, E = 5 };
+    const uint16_t n = R.arg(0), s = R.arg(1);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 15 : 19;
     // The foot's colour first, at every detail: CMP, the jump, the MOV of
     // the colour word; in the other colour mode the MOV of the toe colour,
     // its AND with AA55h and the JMP past the colour word's.
     const bool alt = R.ds_word(P::ds::alt_colour_mode) != 0;
-    const uint16_t foot = alt ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
+    const uint16_t foot = alt ? uint16_t(R.arg(E) & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
     const uint16_t detail = leg_detail(R);
     R.block(leg_entry(n, s, detail) + (alt ? 5 : 3));
+    auto knee = [&] { return R.ds_word(side_word<P>(n, s, W_15, W_19)); };
+    auto ankle = [&] { return R.ds_word(side_word<P>(n, s, W_16, W_20)); };
     switch (detail) {
     case 4: {
-        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
-        const uint16_t wa = R.ds_word(side_word<P>(n, s, W_16, W_20));
-        taper(R, f, j, uint16_t(j + 1), c, wk, wa);
-        disc_if_front(R, f, j, wk, c);
-        shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, wa);
+        // The ankle's width pushed first, then the knee's, then the colour.
+        const uint16_t wa = ankle();
+        const uint16_t wk = knee();
+        taper(R, f, j, uint16_t(j + 1), R.arg(C), wk, wa);
+        leg_disc(R, f, j, C, knee);
+        shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, ankle());
         break;
     }
-    case 3:
-        shape(R, f, j, uint16_t(j + 1), c, w);
+    case 3: {
+        const uint16_t w = R.arg(W);
+        shape(R, f, j, uint16_t(j + 1), R.arg(C), w);
         break;
-    case 2:
-        shape(R, f, j, uint16_t(j + 1), c, s16(w) < 2 ? w : uint16_t(2));
+    }
+    case 2: {
+        const uint16_t w = R.arg(W);
+        shape(R, f, j, uint16_t(j + 1), R.arg(C), s16(w) < 2 ? w : uint16_t(2));
         break;
+    }
     case 1:
-        shape(R, f, j, uint16_t(j + 1), c, 0);
+        shape(R, f, j, uint16_t(j + 1), R.arg(C), 0);
         shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, 0);
         break;
     default:
-        pixel(R, f, j, c);
-        pixel(R, f, uint16_t(j + 1), c);
+        pixel(R, f, j, R.arg(C));
+        pixel(R, f, uint16_t(j + 1), R.arg(C));
         pixel(R, f, uint16_t(j + 2), foot);
         break;
     }
     R.block(2);  // CMP; JNE
-    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) disc_if_front(R, f, uint16_t(j + 2), t, e);
+    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) leg_disc(R, f, uint16_t(j + 2), E, [&R] { return R.arg(T); });
     R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

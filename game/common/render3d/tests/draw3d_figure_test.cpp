@@ -506,4 +506,53 @@ TYPED_TEST(FigureFrames, TheFigureReadsItsArgumentsAndWidthsAtEachPush) {
     }
 }
 
+// The leg routines keep no locals and only SI and DI, so their widths and
+// colours stay in the frame: each is read at each push that takes it, the
+// number and the side once at their tests. A tapered edge pushes the width
+// at its far end first, then the near end's, then the colour; a disc its
+// colour, then its size; at detail 4 the joint-width words are read at each
+// push in the same way. The lower leg's toe disc pushes the toe colour and
+// then the toe size. N, S, w, t, c, e the arguments (number, side, width,
+// toe size, colour, toe colour); h, k, a the hip's, knee's and ankle's
+// width words (side 0's of the player); M, F, D the colour mode, the foot colour and the detail.
+TYPED_TEST(FigureFrames, TheLegsReadTheirWidthsAndColoursAtEachPush) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid routine;
+        uint16_t detail, alt;
+        const char* want;
+    } cases[] = {
+        {Rid::draw3d_thigh, 4, 0, "NSD" "khc" "ck" "ch"},
+        {Rid::draw3d_thigh, 3, 0, "NSDD" "wc" "cw"},
+        {Rid::draw3d_thigh, 1, 0, "NSDDDD" "c"},
+        {Rid::draw3d_thigh, 0, 0, "NSDDDD" "c" "c"},
+        {Rid::draw3d_lower_leg, 4, 0, "NSMFD" "akc" "ck" "a" "et"},
+        {Rid::draw3d_lower_leg, 3, 0, "NSMFDD" "wc" "et"},
+        {Rid::draw3d_lower_leg, 1, 0, "NSMFDDDD" "c" "et"},
+        {Rid::draw3d_lower_leg, 0, 1, "NSMeDDDD" "cc" "et"},
+    };
+    const uint16_t args = RoutineMachine::STACK_TOP - 12, widths = P::ds::draw3d_joint_widths;
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, c.detail);
+        m.set_ds_word(P::ds::alt_colour_mode, c.alt);
+        m.set_ds_word(P::ds::draw3d_toe_discs, 1);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);  // every joint in front
+        for (Rid id : {Rid::draw3d_model_shape, Rid::draw3d_tapered_edge, Rid::draw3d_disc, Rid::gfx_put_pixel_clipped})
+            m.fake(id);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.routine, {0, 0, 4, 3, 9, 5}).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{args, 'N'}, {args + 2, 'S'}, {args + 4, 'w'}, {args + 6, c.routine == Rid::draw3d_thigh ? 'c' : 't'},
+                                {args + 8, 'c'}, {args + 10, 'e'}, {widths + 0x1C, 'h'}, {widths + 0x18, 'k'},
+                                {widths + 0x28, 'a'}, {P::ds::alt_colour_mode, 'M'}, {P::ds::draw3d_foot_colour, 'F'},
+                                {P::ds::draw3d_body_detail, 'D'}});
+        }
+        EXPECT_EQ(got, c.want) << c.detail << " " << c.alt;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
