@@ -475,9 +475,9 @@ LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME, 0x
 // 04FEh MOV AL,[BP+0Ch]; CALL
 // 0504h POP BP; RETF
 #define CONTROL std::array<las_midi_detail::Run, 3>{{{0, 0x04F8}, {0, 0x04FE}, {0, 0x0504}}}
-LAS_RUNS(control_change, drv_slot_control_change, 0, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
-LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
-LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL, 0xB0 | R.arg(0), R.arg(2), R.arg(3))
+LAS_RUNS(control_change, drv_slot_control_change, 0, 1, CONTROL, 0xB0 | R.arg_byte(0), R.arg_byte(2), R.arg_byte(3))
+LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL, 0xB0 | R.arg_byte(0), R.arg_byte(2), R.arg_byte(3))
+LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL, 0xB0 | R.arg_byte(0), R.arg_byte(2), R.arg_byte(3))
 #undef CONTROL
 
 // 0521h the frame, the status byte; CALL

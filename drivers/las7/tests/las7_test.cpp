@@ -882,6 +882,36 @@ TEST(Las7Midi, EachSendsByteIsReadInItsOwnRun) {
     }
 }
 
+// Each frame word is loaded at the width its instruction gives: MOV AL,[BP+n]
+// reads one byte, MOV AX,[BP+6] and MOV BX,[BP+8] a word. Entered at a
+// return point, a routine makes only the loads after it.
+TEST(Las7Midi, EachArgumentIsLoadedAtItsInstructionsWidth) {
+    const struct {
+        const char* what;
+        int slot;
+        uint16_t at;
+        const char* want;
+    } cases[] = {
+        {"control change", 7, 0, "a1 c1 d1"},
+        {"control change at 04F8h", 0, 0x04F8, "c1 d1"},
+        {"control change at 04FEh", 0, 0x04FE, "d1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, mark_send);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        std::vector<ReadSeen> seen;
+        ASSERT_TRUE(reads_of_slot_or_inside(m, c.slot, c.at, {3, VOICE, 7, 0x50}, seen));
+        std::string got;
+        for (const ReadSeen& s : seen)
+            for (auto [d, letter] : std::initializer_list<std::pair<int, char>>{{6, 'a'}, {8, 'b'}, {10, 'c'}, {12, 'd'}})
+                if (s.linear == cpu_linear(cpu_regs.SS, uint16_t(bp + d)))
+                    got += std::string(got.empty() ? "" : " ") + letter + char('0' + s.width);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
