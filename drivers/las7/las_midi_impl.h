@@ -465,9 +465,9 @@ LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF, 0x80 | R.arg
 // 04E5h MOV AL,[BP+0Ah]; CALL
 // 04EBh POP BP; RETF
 #define VOLUME std::array<las_midi_detail::Run, 3>{{{0, 0x04E0}, {0, 0x04E5}, {0, 0x04EB}}}
-LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
-LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
-LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg(2))
+LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg_byte(2))
+LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg_byte(2))
+LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME, 0xB0 | (R.arg(0) & 0x0F), 0x07, R.arg_byte(2))
 #undef VOLUME
 
 // 04EDh PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
