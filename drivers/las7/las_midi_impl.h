@@ -453,9 +453,9 @@ void las_note_on_at_4a6() {
 // 04C6h MOV AL,0; CALL
 // 04CBh POP BP; RETF
 #define NOTE_OFF std::array<las_midi_detail::Run, 3>{{{0, 0x04BD}, {0, 0x04C6, 3}, {0, 0x04CB}}}
-LAS_RUNS(note_off, drv_slot_note_off, 0, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
-LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
-LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF, 0x80 | R.arg(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
+LAS_RUNS(note_off, drv_slot_note_off, 0, 1, NOTE_OFF, 0x80 | R.arg_byte(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
+LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF, 0x80 | R.arg_byte(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
+LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF, 0x80 | R.arg_byte(0), R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x00)
 #undef NOTE_OFF
 
 // 04D2h PUSH BP; MOV BP,SP; MOV AX,[BP+6]; AND AX,0Fh; OR AL,B0h; CALL: the
@@ -502,9 +502,9 @@ LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_freq
 // 0574h, 0579h MOV AL,7Bh / 00h; CALL
 // 057Eh POP BP; RETF
 #define NOTES_OFF std::array<las_midi_detail::Run, 3>{{{0, 0x0574}, {0, 0x0579}, {0, 0x057E}}}
-LAS_RUNS(notes_off, drv_slot_channel_notes_off, 0, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
-LAS_RUNS(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
-LAS_RUNS(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, 1, NOTES_OFF, 0xB0 | R.arg(0), 0x7B, 0x00)
+LAS_RUNS(notes_off, drv_slot_channel_notes_off, 0, 1, NOTES_OFF, 0xB0 | R.arg_byte(0), 0x7B, 0x00)
+LAS_RUNS(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, 1, NOTES_OFF, 0xB0 | R.arg_byte(0), 0x7B, 0x00)
+LAS_RUNS(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, 1, NOTES_OFF, 0xB0 | R.arg_byte(0), 0x7B, 0x00)
 #undef NOTES_OFF
 #undef LAS_RUNS
 #undef LAS_THREE

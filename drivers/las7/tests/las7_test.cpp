@@ -892,11 +892,14 @@ TEST(Las7Midi, EachArgumentIsLoadedAtItsInstructionsWidth) {
         uint16_t at;
         const char* want;
     } cases[] = {
+        {"note off", 4, 0, "a1 b2"},
+        {"note off at 04BDh", 0, 0x04BD, "b2"},
         {"channel volume", 6, 0, "a2 c1"},
         {"channel volume at 04E5h", 0, 0x04E5, "c1"},
         {"control change", 7, 0, "a1 c1 d1"},
         {"control change at 04F8h", 0, 0x04F8, "c1 d1"},
         {"control change at 04FEh", 0, 0x04FE, "d1"},
+        {"channel notes off", 10, 0, "a1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
