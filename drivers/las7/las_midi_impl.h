@@ -488,15 +488,15 @@ LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL, 0
 // PUSH AX, whose POP opens the high half's run: 0539h or 0538h): it stands
 // at the routine's own start, 0521h (0544h for the frequency's below).
 constexpr uint16_t LAS_BEND_RETS[3] = {0x052C, 0x0521, 0x0542};
-LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, LAS_BEND_RETS, 0xE0 | R.arg(2), R.arg(1), v + 0x2000)
-LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, LAS_BEND_RETS, 0xE0 | R.arg(2), R.arg(1), v + 0x2000)
+LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, 5, LAS_BEND_RETS, 0xE0 | R.arg_byte(2), R.arg(1), v + 0x2000)
+LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, 5, LAS_BEND_RETS, 0xE0 | R.arg_byte(2), R.arg(1), v + 0x2000)
 
 // 0544h the frame, the status byte; CALL
 // 054Fh the two halves of the value times 60, a CALL each
 // 0567h POP BP; RETF
 constexpr uint16_t LAS_FREQUENCY_RETS[3] = {0x054F, 0x0544, 0x0567};
-LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg(0), R.arg(2), v * 60u)
-LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg(0), R.arg(2), v * 60u)
+LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg_byte(0), R.arg(2), v * 60u)
+LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, 6, LAS_FREQUENCY_RETS, 0xE0 | R.arg_byte(0), R.arg(2), v * 60u)
 
 // 0569h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
 // 0574h, 0579h MOV AL,7Bh / 00h; CALL

@@ -883,34 +883,46 @@ TEST(Las7Midi, EachSendsByteIsReadInItsOwnRun) {
 }
 
 // Each frame word is loaded at the width its instruction gives: MOV AL,[BP+n]
-// reads one byte, MOV AX,[BP+6] and MOV BX,[BP+8] a word. Entered at a
-// return point, a routine makes only the loads after it.
+// reads one byte, MOV AX,[BP+6] and MOV BX,[BP+8] a word, LES BX,[BP+0Ch]
+// two. Entered at a return point, a routine makes only the loads after it.
 TEST(Las7Midi, EachArgumentIsLoadedAtItsInstructionsWidth) {
     const struct {
         const char* what;
         int slot;
         uint16_t at;
+        bool instrument;  // the fourth argument an instrument's far pointer
         const char* want;
     } cases[] = {
-        {"note off", 4, 0, "a1 b2"},
-        {"note off at 04BDh", 0, 0x04BD, "b2"},
-        {"channel volume", 6, 0, "a2 c1"},
-        {"channel volume at 04E5h", 0, 0x04E5, "c1"},
-        {"control change", 7, 0, "a1 c1 d1"},
-        {"control change at 04F8h", 0, 0x04F8, "c1 d1"},
-        {"control change at 04FEh", 0, 0x04FE, "d1"},
-        {"channel notes off", 10, 0, "a1"},
+        {"note off", 4, 0, false, "a1 b2"},
+        {"note off at 04BDh", 0, 0x04BD, false, "b2"},
+        {"channel volume", 6, 0, false, "a2 c1"},
+        {"channel volume at 04E5h", 0, 0x04E5, false, "c1"},
+        {"control change", 7, 0, false, "a1 c1 d1"},
+        {"control change at 04F8h", 0, 0x04F8, false, "c1 d1"},
+        {"control change at 04FEh", 0, 0x04FE, false, "d1"},
+        {"channel notes off", 10, 0, false, "a1"},
+        {"pitch bend", 9, 0, false, "c1 b2"},
+        {"pitch bend at 052Ch", 0, 0x052C, false, "b2"},
+        {"set frequency", 12, 0, false, "a1 c2"},
+        {"set frequency at 054Fh", 0, 0x054F, false, "c2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Las7Machine m;
+        m.poke(DATA_SEG, INST + 0x44, {0x05, 0x64, 0x40});  // the program, volume and pan
+        m.poke(DATA_SEG, INST + 40, {4});  // the first value to the modulation wheel
+        m.poke(DATA_SEG, INST + 25, {2});  // the second to the pitch bend
         driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, mark_send);
-        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        const int words = c.instrument ? 5 : 4;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * words - 4 - 2);
         std::vector<ReadSeen> seen;
-        ASSERT_TRUE(reads_of_slot_or_inside(m, c.slot, c.at, {3, VOICE, 7, 0x50}, seen));
+        if (c.instrument)
+            ASSERT_TRUE(reads_of_slot_or_inside(m, c.slot, c.at, {3, VOICE, 7, Far{INST, DATA_SEG}}, seen));
+        else
+            ASSERT_TRUE(reads_of_slot_or_inside(m, c.slot, c.at, {3, VOICE, 7, 0x50}, seen));
         std::string got;
         for (const ReadSeen& s : seen)
-            for (auto [d, letter] : std::initializer_list<std::pair<int, char>>{{6, 'a'}, {8, 'b'}, {10, 'c'}, {12, 'd'}})
+            for (auto [d, letter] : std::initializer_list<std::pair<int, char>>{{6, 'a'}, {8, 'b'}, {10, 'c'}, {12, 'd'}, {14, 'e'}})
                 if (s.linear == cpu_linear(cpu_regs.SS, uint16_t(bp + d)))
                     got += std::string(got.empty() ? "" : " ") + letter + char('0' + s.width);
         EXPECT_EQ(got, c.want);
