@@ -62,16 +62,16 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         R.enter(0);
     }
     // The frame's words are read where each run loads them: the channel
-    // [BP+6] for each status byte and for the part's number, the record's
-    // pointer [BP+0Ch] (LES, the offset word first) for each record byte's
-    // run; the DT1 run takes the part's value through the ES:BX the
-    // program's run loaded.
-    auto channel = [&] { return R.arg(0); };
+    // [BP+6] for each status byte (MOV AL, its low byte) and for the part's
+    // number (MOV AX, the word), the record's pointer [BP+0Ch] (LES, the
+    // offset word first) for each record byte's run; the DT1 run takes the
+    // part's value through the ES:BX the program's run loaded.
+    auto status_channel = [&] { return R.arg_byte(0); };
     auto record = [&] { return R.arg_far(3); };
     auto byte_of = [&](Far rec, uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
     bool volume_sent = from == From::at_5d5;
     if (from == From::start) {
-        call_send(R, uint8_t(0xC0 | channel()), AFTER_STATUS);
+        call_send(R, uint8_t(0xC0 | status_channel()), AFTER_STATUS);
         const Far rec = record();
         run_send(R, Ip{AFTER_STATUS}, FIELD_RUN, byte_of(rec, ins::program), AFTER_PROGRAM);
         // MOV AL,ES:[BX+12h]; MOV CS:[194h],AL; MOV AX,[BP+6]; AND AL,0Fh;
@@ -81,7 +81,7 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         // runs after the JE, at places not fixed, at the start.
         R.block(6, Ip{AFTER_PROGRAM});
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), byte_of(rec, ins::part_value));
-        const uint16_t c = channel();
+        const uint16_t c = R.arg(0);
         if (uint16_t(c & 0xFF0F) != 10) R.block(1, start);
         R.block(9, start);
         // AND CS:[193h],0Fh; OR CS:[193h],AL: the address byte is written
@@ -98,13 +98,13 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         // body's now), its byte tested.
         R.block(3, start);
         volume_sent = byte_of(record(), ins::volume) != 0;
-        if (volume_sent) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | channel()), 0x05D5);
+        if (volume_sent) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | status_channel()), 0x05D5);
     }
     if (volume_sent) {
         run_send(R, Ip{0x05D5}, CONSTANT_RUN, 0x07, AFTER_VOLUME_CONTROLLER);
         run_send(R, Ip{AFTER_VOLUME_CONTROLLER}, FIELD_RUN, byte_of(record(), ins::volume), 0x05E4);
     }
-    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | channel()), 0x05EC);
+    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | status_channel()), 0x05EC);
     run_send(R, Ip{0x05EC}, CONSTANT_RUN, 0x0A, AFTER_PAN_CONTROLLER);
     run_send(R, Ip{AFTER_PAN_CONTROLLER}, FIELD_RUN, byte_of(record(), ins::pan), AFTER_PAN);
     las_send_detail::frame_return(R, AFTER_PAN);

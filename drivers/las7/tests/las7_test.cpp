@@ -905,6 +905,7 @@ TEST(Las7Midi, EachArgumentIsLoadedAtItsInstructionsWidth) {
         {"pitch bend at 052Ch", 0, 0x052C, false, "b2"},
         {"set frequency", 12, 0, false, "a1 c2"},
         {"set frequency at 054Fh", 0, 0x054F, false, "c2"},
+        {"set instrument", 11, 0, true, "a1 d2 e2 a2 d2 e2 a1 d2 e2 a1 d2 e2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
