@@ -203,7 +203,9 @@ struct UpdateRuns {
 // voice number [BP+6] for a status byte, the record's offset [BP+8] for a
 // record byte, the instrument's pointer [BP+0Ch] (LES: the offset word
 // first) for an instrument byte. Entered inside the routine, it reads only
-// what the rest of its path reads.
+// what the rest of its path reads. A modulation message's status byte
+// loads the voice number's low byte (MOV AL,[BP+6]); the retrigger's,
+// whose instructions are not known, the word (below).
 template <class D>
 uint8_t update_voice(const DrvHere<D>& R) {
     return uint8_t(R.arg(0));
@@ -235,10 +237,11 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
         if (from <= 0) {
             // From the choice's jump, which lands on it: MOV AL,[BP+6]; OR
-            // AL,status; CALL, the eight bytes before its named return.
+            // AL,status; CALL, the eight bytes before its named return (the
+            // voice number's low byte read alone).
             run.at = uint16_t(ret[0] - STATUS_SEND_BYTES);
             run.n = 1;
-            run.send(Send{uint8_t(status | update_voice(R)), ret[0]});
+            run.send(Send{uint8_t(status | R.arg_byte(0)), ret[0]});
         }
         if (from <= 1) run.send(Send{second, ret[1]});
         if (exit_follows && ret == rets + 3) {

@@ -906,6 +906,7 @@ TEST(Las7Midi, EachArgumentIsLoadedAtItsInstructionsWidth) {
         {"set frequency", 12, 0, false, "a1 c2"},
         {"set frequency at 054Fh", 0, 0x054F, false, "c2"},
         {"set instrument", 11, 0, true, "a1 d2 e2 a2 d2 e2 a1 d2 e2 a1 d2 e2"},
+        {"voice update", 13, 0, true, "d2 e2 d2 e2 a1 b2 d2 e2 a1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
