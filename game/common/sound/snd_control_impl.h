@@ -269,7 +269,7 @@ void snd_set_music_volume() {
     const Ip set{uint16_t(R.entry + 0x10)};
     R.enter(0);
     R.block(7);
-    R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
+    R.set_ds_byte(P::ds::snd_music_volume, R.arg_byte(0));
     R.call_far(set, P::Rid::snd_set_music_channels_volume, R.arg(0));
     R.block(3, set);  // ADD SP,2; POP BP; RETF
     R.leave_ret_far();

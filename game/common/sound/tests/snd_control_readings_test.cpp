@@ -746,4 +746,55 @@ TYPED_TEST(SndControlReadings, TheNamesBuildCopiesTheNameBeforeReadingTheBuffer)
     EXPECT_EQ(stored[0], 'A');
 }
 
+// A frame word loaded by MOV AL,[BP+n] is read as one byte; a push or a
+// word load reads both. The widths of each read of the one word, in order:
+// the music volume's byte for its store, then its word pushed; the effect
+// on a channel's priority byte for its push; the effect start's priority at
+// the take-over's compare (after the search) and its low byte widened for
+// the stream's push.
+TYPED_TEST(SndControlReadings, AByteArgumentIsLoadedAsAByte) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000;  // the test's own place: an effect's header
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        int words, at;
+        bool all_busy;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"the music volume", P::Rid::snd_set_music_volume, 1, 6, false, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_set_music_channels_volume);
+        if (c.id != P::Rid::snd_start_effect) m.fake(P::Rid::snd_start_effect);
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.fake(P::Rid::snd_stop_effect_channel);
+        m.poke(DATA, 0, {0, 0, 0, 0, 0, 1, 2});  // prepared (+5 = 1), two tracks
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        if (c.all_busy)
+            for (uint16_t k = 16; k <= 23; k++) {
+                m.set_ds_word(uint16_t(snd::channel<P>(k) + snd::CH_POS + 2), DATA);
+                m.poke(P::dgroup, uint16_t(snd::channel<P>(k) + snd::CH_PRIORITY), {64});
+            }
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 4 - 2);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            CallResult r = c.words == 1   ? m.call(c.id, {100})
+                           : c.words == 4 ? m.call(c.id, {Far{0, DATA}, 18, 64})
+                                          : m.call(c.id, {Far{0, DATA}, uint16_t(c.all_busy ? 0xFFFF : 18), 64, 100});
+            ASSERT_TRUE(r.returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen)
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(bp + c.at))) got += char('0' + r.width);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
