@@ -377,7 +377,7 @@ void snd_play_effect_at() {
     // Pushed last first: the effects' volume, the priority's low byte, the
     // channel, the header's segment and offset.
     const uint16_t volume = R.ds_byte(P::ds::snd_effects_volume);
-    const uint16_t priority = uint8_t(R.arg(3));
+    const uint16_t priority = R.arg_byte(3);
     const uint16_t channel = R.arg(2);
     const Far header = pushed_local_far(R, 6);
     R.call_far(effect_return(R, &SndEffectReturns::play_at_start), P::Rid::snd_start_effect, header, channel, priority,

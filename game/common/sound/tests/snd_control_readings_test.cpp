@@ -764,6 +764,7 @@ TYPED_TEST(SndControlReadings, AByteArgumentIsLoadedAsAByte) {
     };
     const Case cases[] = {
         {"the music volume", P::Rid::snd_set_music_volume, 1, 6, false, "12"},
+        {"an effect on a channel", P::Rid::snd_play_effect_at, 4, 12, false, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
