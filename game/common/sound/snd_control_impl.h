@@ -489,7 +489,7 @@ void snd_start_effect() {
     // the offset, the header's two words (PUSH [BP+8], PUSH [BP+6]) and the
     // channel twice pushed, PUSH CS and the call.
     R.block(6 + 11);
-    const uint16_t priority = uint8_t(R.arg(PRIORITY));
+    const uint16_t priority = R.arg_byte(PRIORITY);
     const uint16_t pushed_volume = R.arg(VOLUME);
     const uint16_t h_seg = R.arg(1);
     const uint16_t h_off = R.arg(0);

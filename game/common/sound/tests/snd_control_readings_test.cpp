@@ -765,6 +765,8 @@ TYPED_TEST(SndControlReadings, AByteArgumentIsLoadedAsAByte) {
     const Case cases[] = {
         {"the music volume", P::Rid::snd_set_music_volume, 1, 6, false, "12"},
         {"an effect on a channel", P::Rid::snd_play_effect_at, 4, 12, false, "1"},
+        {"an effect started on a given channel", P::Rid::snd_start_effect, 5, 12, false, "1"},
+        {"an effect taking a channel over", P::Rid::snd_start_effect, 5, 12, true, "21"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
