@@ -993,7 +993,7 @@ void seq_apply_instrument() {
     uint8_t out = R.byte_at(I.seg, uint16_t(I.off + I_MIDI_CHANNEL));
     if (out >= 16) {
         R.block(3);  // the channel's MOV AL, AND AL,0Fh and INC AL
-        out = uint8_t((R.arg(0) & 0x0F) + 1);
+        out = uint8_t((R.arg_byte(0) & 0x0F) + 1);
     }
     R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {

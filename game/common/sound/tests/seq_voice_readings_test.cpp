@@ -1118,6 +1118,35 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirByteArgumentsAlone) {
     }
 }
 
+// The instrument's output channel, where the instrument names none (its
+// byte 16 or more), is the channel's low byte (MOV AL,[BP+6]; AND AL,0Fh;
+// INC AL), after the word loaded for the record's offset: the widths of the
+// channel's reads, in order.
+TYPED_TEST(SeqVoiceReadings, TheInstrumentsOutputChannelLoadsTheChannelsLowByte) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three words, return address, BP
+    constexpr uint16_t INSTR = 0x0100, DATA = 0x5000;               // the test's own instrument record
+    for (const uint8_t own : {uint8_t(3), uint8_t(20)}) {
+        SCOPED_TRACE(int(own));
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MIDI_CHANNEL), {own});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_apply_instrument, {5, Far{INSTR, DATA}}).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen)
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + 6))) got += char('0' + r.width);
+        EXPECT_EQ(got, own < 16 ? "2" : "21");
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(5) + snd::CH_OUTPUT)), own < 16 ? own : 6);
+    }
+}
+
 // The pitch bend takes its encoded word from the frame for the bit-8 test,
 // for the OR of bit 7 where that bit is set, then its low byte (b) and the
 // whole word again (w) for the value; the store at +38 loads the record
