@@ -150,7 +150,7 @@ inline uint8_t output_channel(const auto& R, Far I) {
     R.block(4);  // LES, the +67 byte's MOV, its CMP with 16 and the jump
     if (out < 16) return out;
     R.block(3);  // the channel's MOV AL, AND AL,0Fh, INC AL
-    return uint8_t((R.arg(0) & 0x0F) + 1);
+    return uint8_t((R.arg_byte(0) & 0x0F) + 1);
 }
 
 // The end of a channel's stream: notes off, the record reset without a

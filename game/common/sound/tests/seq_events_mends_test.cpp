@@ -507,12 +507,13 @@ TYPED_TEST(SeqEventsMends, EachCommandReadsWhatItsStepsTakeWhereTheyTakeIt) {
         uint8_t code, call_depth, loop_depth;
         const char* command;  // the reads between the dispatch and the step's end
         bool ends = false;    // the stream ended: the step's tail finds no position
+        const char* channel_widths = nullptr;  // the width of each read of the channel word, head to tail
     };
     const Case cases[] = {
         {"D9h at depth 1", 0xD9, 1, 0, "ddd"},
         {"D9h at depth 0", 0xD9, 0, 0, "dcccc", true},
         {"DAh", 0xDA, 0, 0, "cccc", true},
-        {"DCh", 0xDC, 0, 0, "lijcmjim"},
+        {"DCh", 0xDC, 0, 0, "lijcmjim", false, "22" "1" "2"},  // the output channel from its low byte (MOV AL)
         {"DDh", 0xDD, 0, 0, "cl"},
         {"DEh", 0xDE, 0, 0, "lc"},
         {"DFh", 0xDF, 0, 0, "wlc"},
@@ -573,6 +574,12 @@ TYPED_TEST(SeqEventsMends, EachCommandReadsWhatItsStepsTakeWhereTheyTakeIt) {
         // pushed, the channel again, the length added to the offset word.
         const std::string head = "c" "os" "os" "so" "c" "o" "k" "bk";
         EXPECT_EQ(got, head + c.command + (c.ends ? "c" "os" "os" : "c" "os" "so"));
+        if (c.channel_widths) {
+            std::string widths;
+            for (const ReadSeen& r : seen)
+                if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + 6))) widths += char('0' + r.width);
+            EXPECT_EQ(widths, c.channel_widths);
+        }
     }
 }
 
