@@ -456,9 +456,10 @@ template <class D>
 void bend_pitch_from_3c7(const DrvHere<D>& R) {
     const Ip start{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off};
     R.block(3 + 3, Ip{D::code(0x03C7)});
-    // The key and the range into AL and AH, then the bend for its test.
-    const uint8_t key = low(R.arg(1));
-    const uint8_t range = low(R.arg(3));
+    // The key and the range into AL and AH (MOV AL,[BP+8]; MOV AH,[BP+0Ch]),
+    // then the bend for its test.
+    const uint8_t key = R.arg_byte(1);
+    const uint8_t range = R.arg_byte(3);
     const uint16_t bend = R.arg(2);
     cpu_regs.AX = bend_from_test(R, cpu_regs.AX, key, range, bend, start, Ip{D::code(0x03E8)});
     R.block(2, start);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,32 @@ void expect_bend_pitch_reads_key_range_then_bend() {
         seen = log.all();
     }
     EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), "k" "krb");
+}
+
+// The bend's arguments go into AL and AH, the key's and the range's low
+// bytes each read alone; the bend is a word, as is the key for the pitch
+// word at the entry (its load's form not known). Each frame read with its
+// width, in order.
+template <class D, class M>
+void expect_bend_pitch_loads_key_and_range_as_bytes() {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
+    M m;
+    g_at = D::addr[size_t(Rid::drv_slot_bend_pitch)].off, g_row = D::row, g_inside = false;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.run(enter_bend, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)})
+                        .returned);
+        seen = log.all();
+    }
+    std::string got;
+    for (const ReadSeen& r : seen)
+        for (const auto& [d, letter] : std::initializer_list<std::pair<int, char>>{{8, 'k'}, {10, 'b'}, {12, 'r'}})
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d)))
+                got += std::string(got.empty() ? "" : " ") + letter + char('0' + r.width);
+    EXPECT_EQ(got, "k2 k1 r1 b2");
 }
 
 // The voice update slot on voice 1 (slot 13 at 0027h), its callees standing

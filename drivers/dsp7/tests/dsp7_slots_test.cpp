@@ -328,6 +328,10 @@ TEST(Dsp7Slots, FmBendPitchReadsTheKeyAndTheRangeBeforeTheBend) {
     fm_bend_test::expect_bend_pitch_reads_key_range_then_bend<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, BendPitchLoadsTheKeyAndTheRangeAsBytesForTheBend) {
+    fm_bend_test::expect_bend_pitch_loads_key_and_range_as_bytes<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, FmVoiceUpdateChargesEachWaysRuns) {
     fm_bend_test::expect_voice_update_runs<Dsp7, Dsp7Machine>();
 }

@@ -189,6 +189,10 @@ TEST(Fma7Pitch, BendPitchReadsTheKeyAndTheRangeBeforeTheBend) {
     fm_bend_test::expect_bend_pitch_reads_key_range_then_bend<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Pitch, BendPitchLoadsTheKeyAndTheRangeAsBytesForTheBend) {
+    fm_bend_test::expect_bend_pitch_loads_key_and_range_as_bytes<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7Pitch, VoiceUpdateChargesEachWaysRuns) {
     fm_bend_test::expect_voice_update_runs<Fma7, Fma7Machine>();
 }
