@@ -142,19 +142,19 @@ void snd_set_channel_stream() {
         R.block(28);
         clear_high_first(R, uint16_t(ch + CH_END_CB));
         R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
-        R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(R.local(COUNTER)));
+        R.set_ds_byte(uint16_t(ch + CH_NUMBER), R.local_byte(COUNTER));
         R.set_ds_byte(uint16_t(ch + CH_LIMIT), 15);
         const uint16_t c = R.local(COUNTER);  // the index for the two tables
         R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), 0);
         R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), 0);
         R.set_ds_byte(uint16_t(ch + CH_LOOP_DEPTH), 0);
         R.set_ds_byte(uint16_t(ch + CH_CALL_DEPTH), 0);
-        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), uint8_t(R.arg(6)));
+        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), R.arg_byte(6));
         R.set_ds_byte(uint16_t(ch + CH_HELD), 0);
         clear_high_first(R, uint16_t(ch + CH_WAIT));
         R.set_ds_byte(uint16_t(ch + CH_SPARE28), 0);
         clear_high_first(R, uint16_t(ch + CH_INSTR));
-        R.set_ds_byte(uint16_t(ch + CH_VOLUME), uint8_t(R.arg(5)));
+        R.set_ds_byte(uint16_t(ch + CH_VOLUME), R.arg_byte(5));
         R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
         R.set_ds_word(uint16_t(ch + CH_BEND), 0);
         for (uint16_t k = 0; k < 4; k++) R.set_ds_byte(uint16_t(ch + CH_SPARE41 + k), 0);

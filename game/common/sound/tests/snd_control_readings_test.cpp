@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
@@ -435,6 +437,29 @@ TYPED_TEST(SndControlReadings, AStreamSetKeepsItsChannelCounterInTheFrame) {
     for (int d = -10; d <= -2; d += 2) left |= m.word(P::dgroup, uint16_t(BP + d)) == 5;
     EXPECT_TRUE(left) << "the counter past the last channel";
     EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(4) + snd::CH_NUMBER)), 4);
+}
+
+// A stream set's byte stores load their words' low bytes alone: for each
+// channel the counter's (c) for the number byte, the priority's (p) and the
+// volume's (v); the counter's word for the tables' index, its INC in place
+// and its compare. Each read with its width, in order, for two channels.
+TYPED_TEST(SndControlReadings, AStreamSetLoadsTheLowBytesItStores) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 14 - 4 - 2;  // seven words, return address, BP
+    GameMachine<P> m;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {3, 4, Far{0, 0}, 0, 100, 64}).returned);
+        seen = log.all();
+    }
+    std::string got;
+    for (const ReadSeen& r : seen)
+        for (const auto& [d, letter] : std::initializer_list<std::pair<int, char>>{{-2, 'c'}, {16, 'v'}, {18, 'p'}})
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + d))) got += std::string(1, letter) + char('0' + r.width);
+    const std::string channel = "c1" "c2" "p1" "v1" "c2" "c2";
+    EXPECT_EQ(got, channel + channel);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(snd::channel<P>(4) + snd::CH_PRIORITY)), 64);
 }
 
 // The far compare keeps its pointers and count in the frame: each pass
