@@ -281,8 +281,9 @@ void drv_slot_note_on() {
     cpu_regs.DI = R.arg(1);
     cpu_regs.AX = R.arg(0);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
-    // The key's byte is loaded from the frame where each path takes it.
-    auto key_of = [&] { return low(R.arg(3)); };
+    // The key's byte is loaded from the frame where each path takes it
+    // (MOV AL,[BP+0Ch]).
+    auto key_of = [&] { return R.arg_byte(3); };
     if (cpu_regs.AX != 0) {
         // The key's byte into AL and into the record, CMP AL,0FFh; JE to
         // the tail past the pitch word's stores.

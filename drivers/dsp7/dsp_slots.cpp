@@ -170,7 +170,7 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     // (MOV AL,[BP+0Ch]), the store (MOV [DI+3],AL) and the CALL take three
     // bytes each, so the call returns at 0139h.
     R.block(3);
-    uint8_t key = low(R.arg(3));
+    uint8_t key = R.arg_byte(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
     constexpr uint16_t after_rate = 0x0139;
@@ -277,11 +277,11 @@ void dsp7_slot_note_on() {
     cpu_regs.DI = R.arg(1);
     cpu_regs.AX = R.arg(0);
     if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
-    uint8_t key = low(R.arg(3));
     R.block(1);  // the JMP at 011Ch to FMA7's FM path
-    // The key's byte into AL and into the record, CMP AL,0FFh; JE to the
-    // tail past the pitch word's stores.
+    // The key's byte into AL (MOV AL,[BP+0Ch]) and into the record, CMP
+    // AL,0FFh; JE to the tail past the pitch word's stores.
     R.block(4);
+    const uint8_t key = R.arg_byte(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     if (key == 0xFF) return note_on_fm_tail(R, false);
     R.block(2);  // AH cleared (shift 0); CALL

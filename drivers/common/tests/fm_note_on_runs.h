@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace fm_note_on_test {
 
@@ -106,6 +108,34 @@ void expect_note_on_fm_tail_runs() {
         ASSERT_GE(own.size(), c.tail.size());
         EXPECT_EQ(std::vector<Run>(own.end() - std::ptrdiff_t(c.tail.size()), own.end()), c.tail);
         EXPECT_EQ(std::count(own.begin(), own.end(), Run{after_pitch, 5}), c.key == 255 ? 0 : 1);
+    }
+}
+
+// The key's byte goes into AL (and the record) on both paths, read alone
+// from the frame: the widths of the reads of the key's word, for an FM
+// voice and for the sample voice.
+template <class D, class M>
+void expect_note_on_loads_the_key_as_a_byte(typename D::Rid sample_start) {
+    using Rid = typename D::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 14 - 4 - 2);  // seven words, return address, BP
+    for (const uint16_t voice : {uint16_t(1), uint16_t(0)}) {
+        SCOPED_TRACE(voice);
+        driver_test::StandIn<D> pitch(Rid::fm_pitch_word), rate(Rid::fm_sample_rate), level(Rid::fm_set_level);
+        driver_test::StandIn<D> start(sample_start, far_ret);
+        M m;
+        m.poke(driver_test::DATA_SEG, INST + 10, {1});  // the instrument has a sample
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(
+                m.call_at(0x09, {voice, VOICE, CHANNEL, uint16_t(60), uint16_t(100), Far{INST, driver_test::DATA_SEG}})
+                    .returned);
+            seen = log.all();
+        }
+        std::string widths;
+        for (const ReadSeen& r : seen)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + 12))) widths += char('0' + r.width);
+        EXPECT_EQ(widths, "1");
     }
 }
 

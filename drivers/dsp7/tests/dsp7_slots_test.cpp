@@ -754,6 +754,10 @@ TEST(Dsp7Slots, NoteOnsFmTailChargesItsWritesAndLevelsSetUp) {
     fm_note_on_test::expect_note_on_fm_tail_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, NoteOnLoadsTheKeyAsAByte) {
+    fm_note_on_test::expect_note_on_loads_the_key_as_a_byte<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp7_sample_start);
+}
+
 // Slot 17 on voice 10 keeps SI and DI, as a far routine of the driver must.
 TEST(Dsp7Slots, SampleStartOnTheFmVoiceKeepsTheCallersRegisters) {
     NoteMachine m;

@@ -178,6 +178,10 @@ TEST(Fma7Voice, NoteOnsFmTailChargesItsWritesAndLevelsSetUp) {
     fm_note_on_test::expect_note_on_fm_tail_runs<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Voice, NoteOnLoadsTheKeyAsAByte) {
+    fm_note_on_test::expect_note_on_loads_the_key_as_a_byte<Fma7, Fma7Machine>(Fma7::Rid::opl_sample_start);
+}
+
 // The return offset fm_sample_rate finds on the stack, while it stands in.
 uint16_t g_rate_return;
 void note_rate_return() {
