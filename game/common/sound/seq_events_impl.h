@@ -485,7 +485,7 @@ void seq_set_output_channel() {
     Here<P> R{P::Rid::seq_set_output_channel};
     snd::seq_enter<P>(R, 0);
     // BX = AX = the record's offset by IMUL (DX its high word, its flags
-    // stay); the byte goes through AL.
+    // stay); the byte goes through AL (MOV AL,[BP+8], AH kept).
     R.block(7);
     int32_t p = int32_t(int16_t(R.arg(0))) * int32_t(snd::CHANNEL_SIZE);
     set_dx_ax(uint32_t(p));
@@ -493,7 +493,7 @@ void seq_set_output_channel() {
     cpu_regs.ZF = cpu_regs.AX == 0;
     cpu_regs.SF = uint8_t(cpu_regs.AX >> 15);
     cpu_regs.BX = cpu_regs.AX;
-    set_lo(cpu_regs.AX, uint8_t(R.arg(1)));
+    set_lo(cpu_regs.AX, R.arg_byte(1));
     R.set_ds_byte(uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + cpu_regs.BX), lo(cpu_regs.AX));
     R.block(2);  // POP DS, POP BP (the RETF in the leave)
     snd::seq_leave(R);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -643,6 +644,26 @@ TYPED_TEST(SeqEventsMends, TheInstrumentLookUpTakesTheIndexBeforeTheTable) {
         for (const auto& [at, letter] : places)
             if (s.linear == at) got += letter;
     EXPECT_EQ(got, "irtTeE");
+}
+
+// The output channel's store takes the value's low byte alone (MOV
+// AL,[BP+8]) after the channel's word for the record's offset: each read of
+// the two words with its width, in order.
+TYPED_TEST(SeqEventsMends, TheOutputChannelsStoreLoadsTheValuesLowByte) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two words, return address, BP
+    GameMachine<P> m;
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::seq_set_output_channel, {3, 0x0109}).returned);
+        seen = log.all();
+    }
+    std::string got;
+    for (const ReadSeen& r : seen)
+        for (const auto& [d, letter] : std::initializer_list<std::pair<int, char>>{{6, 'c'}, {8, 'v'}})
+            if (r.linear == RoutineMachine::lin(P::dgroup, uint16_t(BP + d))) got += std::string(1, letter) + char('0' + r.width);
+    EXPECT_EQ(got, "c2v1");
 }
 
 }  // namespace JABWELL_TEST_ID
