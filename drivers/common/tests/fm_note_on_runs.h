@@ -113,7 +113,7 @@ void expect_note_on_fm_tail_runs() {
 
 // The key's byte goes into AL (and the record) on both paths, read alone
 // from the frame: the widths of the reads of the key's word, for an FM
-// voice and for the sample voice.
+// voice and for voice 0, the digitised sound's.
 template <class D, class M>
 void expect_note_on_loads_the_key_as_a_byte(typename D::Rid sample_start) {
     using Rid = typename D::Rid;
@@ -123,7 +123,7 @@ void expect_note_on_loads_the_key_as_a_byte(typename D::Rid sample_start) {
         driver_test::StandIn<D> pitch(Rid::fm_pitch_word), rate(Rid::fm_sample_rate), level(Rid::fm_set_level);
         driver_test::StandIn<D> start(sample_start, far_ret);
         M m;
-        m.poke(driver_test::DATA_SEG, INST + 10, {1});  // the instrument has a sample
+        m.poke(driver_test::DATA_SEG, INST + 10, {1});  // the instrument has a digitised sound
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
