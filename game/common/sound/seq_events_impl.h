@@ -647,8 +647,10 @@ void seq_decode_event() {
                 cpu_regs.SI = uint16_t(from + n);
                 cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
+            // E7h's arm: the position loaded again and the length byte read
+            // from the stream for the step.
             R.block(6);
-            advance_position(R, uint16_t(n + 1));
+            advance_position(R, uint16_t(operand() + 1));
             break;
         }
         default: break;  // D9h, DAh, DBh, E3h

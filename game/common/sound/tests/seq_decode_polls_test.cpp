@@ -9,6 +9,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -65,6 +66,34 @@ TYPED_TEST(SeqDecodePolls, TheDataEventsPayloadIsOneStringMove) {
         EXPECT_EQ(r.regs.ES, P::dgroup) << int(n);
         EXPECT_EQ(r.regs.SI, 0x5151) << "kept";
         EXPECT_EQ(r.regs.DI, 0xD1D1) << "kept";
+    }
+}
+
+// The data event's arm runs on into the skip's (E7h's) after its copy: that
+// arm loads the position again and reads the length byte from the stream
+// for the step past the payload. So the length byte is read twice, empty
+// payload or not, where the skip reads it once.
+TYPED_TEST(SeqDecodePolls, TheDataEventReadsItsLengthAgainForTheStepPastIt) {
+    using P = TypeParam;
+    for (const uint8_t code : {uint8_t(0xE7), uint8_t(0xE8)}) {
+        for (const uint8_t n : {uint8_t(0), uint8_t(3)}) {
+            SCOPED_TRACE(testing::Message() << std::hex << int(code) << " with " << int(n) << " bytes");
+            GameMachine<P> m;
+            Bytes event = {0x00, code, n, 'a', 'b', 'c'};
+            for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
+            const uint32_t length = GameMachine<P>::lin(DATA, 0x0102);
+            size_t reads = 0;
+            CallResult r;
+            {
+                ReadLog log;
+                r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+                for (const ReadSeen& x : log.all())
+                    if (x.linear == length) reads++;
+            }
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(reads, code == 0xE8 ? 2u : 1u);
+            EXPECT_EQ(r.regs.AX, 3 + n);
+        }
     }
 }
 
