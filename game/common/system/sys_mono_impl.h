@@ -121,23 +121,16 @@ Ip body_at(const Here<P>& R, [[maybe_unused]] bool digits) {
         return Ip{R.entry};
 }
 
-// The buffer: two digits for v's nibbles, or one character. Where the
-// program says so, the low nibble's digit is stored first. Each digit is
+// The buffer: two digits for v's nibbles, or one character. The high
+// nibble's digit is stored first, then the low one's. Each digit is
 // MOV BX,AX; its shift (MOV CL,4; SHR BX,CL) for the high one; AND BX,0Fh;
 // the table's byte into DL and DL stored; then the zero stored: the shared
 // body's bytes ahead of its call.
 template <class P>
 void put_digits(Here<P>& R, uint8_t v) {
     R.block(11, body_at<P>(R, true));
-    const auto high = [&] { R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4)))); };
-    const auto low = [&] {
-        R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
-    };
-    if constexpr (requires { P::mono_digits_low_first; }) {
-        low(), high();
-    } else {
-        high(), low();
-    }
+    R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4))));
+    R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
     R.set_ds_byte(uint16_t(P::ds::mono_buffer + 2), 0);
 }
 

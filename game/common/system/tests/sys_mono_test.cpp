@@ -513,14 +513,12 @@ TYPED_TEST(Mono, PrintsAtAPlaceReadTheRowThenTheColumnThenTheValue) {
     }
 }
 
-// The two-digit prints fill the buffer's first two bytes in the program's
-// order: the EGA program stores the low nibble's digit first, the others the
-// high nibble's. Seen as the buffer's first word just before its first byte
-// is written.
-TYPED_TEST(Mono, TwoDigitPrintsFillTheBufferInTheProgramsOrder) {
+// The two-digit prints fill the buffer's first two bytes high nibble's digit
+// first, in every program. Seen as the buffer's first word just before its
+// first byte is written: [1] still holds the old EEh.
+TYPED_TEST(Mono, TwoDigitPrintsStoreTheHighDigitFirst) {
     using P = TypeParam;
-    constexpr bool low_first = requires { P::mono_digits_low_first; };
-    const uint16_t expected = low_first ? 0x34EE : 0xEEEE;  // [1] already '4', or still the old EEh
+    const uint16_t expected = 0xEEEE;
     using Print = CallResult (*)(GameMachine<P>&);
     const Print prints[] = {
         [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number, {0x1234}); },
