@@ -78,11 +78,12 @@ void ui_random_below() {
     R.enter(0);
     // Its 24 bytes put the generator's return 08h bytes in and the
     // product's 13h.
-    const Ip drawn{uint16_t(R.entry + 0x08)}, scaled{uint16_t(R.entry + 0x13)};
+    const Ip after_rand{uint16_t(R.entry + 0x08)}, scaled{uint16_t(R.entry + 0x13)};
     R.block(3);  // PUSH BP, MOV BP,SP and the CALL
-    R.call_far(drawn, P::Rid::rtl_rand);
-    R.block(4, drawn);  // SAR AX,1, PUSH AX, PUSH n, CALL
-    fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1), scaled);  // (n, r)
+    R.call_far(after_rand, P::Rid::rtl_rand);
+    R.block(4, after_rand);  // SAR AX,1, PUSH n, PUSH AX, CALL
+    const uint16_t n = R.arg(0);
+    fixmul(R, uint16_t(cpu_regs.AX >> 1), n, scaled);  // (r, n)
     R.block(3, scaled);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -50,8 +50,9 @@ TYPED_TEST(UiInput, RandomBelowRoundsOverTheRunTimeGenerator) {
     EXPECT_EQ(call_ax(m, P::Rid::ui_random_below, {uint16_t(0)}), 0u);
 }
 
-// The product is asked for as (n, r): n is the first word pushed last.
-TYPED_TEST(UiInput, RandomBelowPassesTheBoundFirst) {
+// The product is asked for as (r, n): the halved random number is pushed last, at
+// SS:SP+4 when the product is entered, the bound above it.
+TYPED_TEST(UiInput, RandomBelowPassesTheHalvedNumberFirst) {
     using P = TypeParam;
     GameMachine<P> m;
     m.fake(P::Rid::rtl_rand).action = [] { cpu_regs.AX = 0x1235; };
@@ -59,8 +60,8 @@ TYPED_TEST(UiInput, RandomBelowPassesTheBoundFirst) {
     f.action = [] { cpu_regs.AX = 0x55; };
     EXPECT_EQ(call_ax(m, P::Rid::ui_random_below, {uint16_t(100)}), 0x55u);
     ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].args[0], 100u);
-    EXPECT_EQ(f.calls[0].args[1], 0x091Au);
+    EXPECT_EQ(f.calls[0].args[0], 0x091Au);
+    EXPECT_EQ(f.calls[0].args[1], 100u);
 }
 
 // The stirring: the retrace bit from a script, the random calls counted.
@@ -171,7 +172,7 @@ TYPED_TEST(UiInput, RandomBelowChargesTheProductsPushesAndItsExit) {
     CallStretches stretches(log);
     EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::ui_random_below, {uint16_t(100)}).returned);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{routine_name<P>(P::Rid::rtl_rand) + "()", routine_name<P>(P::Rid::geo_fixmul) + "(0064,091A)"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{routine_name<P>(P::Rid::rtl_rand) + "()", routine_name<P>(P::Rid::geo_fixmul) + "(091A,0064)"}));
     EXPECT_EQ(stretches.short_of_calls(), std::vector<std::string>{});
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{3, 4, 3}));
 }
