@@ -198,11 +198,12 @@ void mem_free_paragraphs() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_free_paragraphs};
     R.block(6);
-    uint16_t last = R.ds_word(P::ds::mem_last_working);
-    // The block's end: its segment, then its size added to it.
-    uint16_t end = desc_word(last, D_SEG);
-    end = uint16_t(end + desc_word(last, D_SIZE));
-    cpu_regs.AX = uint16_t(desc_word(R.ds_word(P::ds::mem_table_last), D_SEG) - end);
+    // The top sentinel's segment, then the last working block's segment
+    // and its size each subtracted from it.
+    uint16_t ax = desc_word(R.ds_word(P::ds::mem_table_last), D_SEG);
+    const uint16_t last = R.ds_word(P::ds::mem_last_working);
+    ax = uint16_t(ax - desc_word(last, D_SEG));
+    cpu_regs.AX = uint16_t(ax - desc_word(last, D_SIZE));
     R.ret_far();
 }
 

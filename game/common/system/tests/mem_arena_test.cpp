@@ -1029,9 +1029,9 @@ TYPED_TEST(MemArena, TheNamePartReportsWhereItsBytesPutIt) {
     EXPECT_EQ(polls, (std::vector<uint16_t>{0x0A, 0x0A, 0x0A, 0x0A}));
 }
 
-// The free paragraphs: the last working block's segment, then its size for
-// the ADD, then the top sentinel through its pointer, its segment last.
-TYPED_TEST(MemArena, FreeParagraphsReadTheEndsSegmentThenItsSize) {
+// The free paragraphs: the top sentinel's segment through its pointer first,
+// then the last working block's segment and its size, each subtracted.
+TYPED_TEST(MemArena, FreeParagraphsReadTheTopThenTheLastBlocksSegmentThenItsSize) {
     using P = TypeParam;
     GameMachine<P> m;
     constexpr uint16_t LAST = 0x6012, TOP = 0x6024;
@@ -1052,7 +1052,7 @@ TYPED_TEST(MemArena, FreeParagraphsReadTheEndsSegmentThenItsSize) {
                              {P::ds::mem_table_last, 't'}, {TOP + 14, 'T'}});
     }
     EXPECT_EQ(left, 0x9000 - 0x4123);
-    EXPECT_EQ(seen, "wsntT");
+    EXPECT_EQ(seen, "tTwsn");
 }
 
 }  // namespace
