@@ -192,11 +192,14 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     uint16_t slot = 0, per_code = 128, symbol = R.word_at(R.cs, P::cs::huff_offsets);
     for (uint16_t l = 1;; l++) {
         // The count pointer from [BP-14], the count into DH, the pointer
-        // stepped; OR DH,DH and JLE past a length of no codes.
+        // stepped; its test and the jump past a length of no codes. DEC DH
+        // and JG at the foot count the codes in a signed byte: a count of
+        // 129 or more takes one pass.
         R.block(5);
         uint8_t count = R.byte_at(cpu_regs.DS, R.local(FILL_POS));
         R.set_local(FILL_POS, uint16_t(R.local(FILL_POS) + 1));
-        for (uint16_t k = 0; k < count; k++) {
+        const uint16_t passes = count > 0x80 ? 1 : count;
+        for (uint16_t k = 0; k < passes; k++) {
             if (k != 0) R.poll();
             // The symbol from CS:[DI], INC DI, the entries' count; after
             // them DEC DH and JG back.

@@ -616,6 +616,34 @@ namespace JABWELL_TEST_ID {
 // the code segment's tables (however many lengths they count) and the
 // output; more symbols than the list holds is a damaged stream, stopped
 // before anything is written.
+// The codes of one length are counted down in a byte and the fast table's
+// loop over them goes back while the count left is above 0 as a signed
+// byte: up to 128 codes of length 8 fill an entry each, a count of 129 or
+// more fills only the first, the other entries keep the long-code mark.
+TYPED_TEST(ResHuffman, TheFastTableCountsALengthsCodesInASignedByte) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        uint8_t count;  // codes of length 8 (the only length)
+        int filled;     // fast entries given length 8
+    };
+    for (Case c : {Case{127, 127}, Case{128, 128}, Case{129, 1}, Case{255, 1}}) {
+        SCOPED_TRACE(int(c.count));
+        M m;
+        Bytes stream = {2, 1, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, c.count};
+        for (int i = 0; i < c.count; i++) stream.push_back(uint8_t(0x40 + i));
+        stream.insert(stream.end(), {0x00, 0x00, 0x00});  // code 0: the first symbol
+        const CallResult r = unpack(m, stream, PLAIN);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.byte(PLAIN.dst_seg, PLAIN.dst_off), 0x40);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+        const Bytes lengths = peek(RoutineMachine::lin(r.regs.SS, uint16_t(bp - 528)), 256);
+        Bytes want(256, 64);
+        std::fill(want.begin(), want.begin() + c.filled, 8);
+        EXPECT_EQ(lengths, want);
+    }
+}
+
 TYPED_TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
     using P = TypeParam;
     using M = GameMachine<P>;

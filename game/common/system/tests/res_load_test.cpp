@@ -81,8 +81,9 @@ Bytes rle(const Bytes& in) {
     return s;
 }
 
-// Method 2: a complete canonical code over the bytes present, all of
-// length k or k - 1.
+// Method 2: a canonical code over the bytes present, all of length k or
+// k - 1 (complete), or of lengths 8 and 9 where that would hold more than
+// 128 codes of length 8.
 Bytes huffman(const Bytes& in) {
     std::set<uint8_t> present(in.begin(), in.end());
     if (present.empty()) present.insert(0);
@@ -93,6 +94,11 @@ Bytes huffman(const Bytes& in) {
     std::vector<int> len(size_t(n), k);
     for (int i = 0; i < shorter; i++) len[size_t(i)] = k - 1;
     if (n == 1) len[0] = 1;
+    // The decoder counts a length's codes in a signed byte: no more than
+    // 128 codes of length 8 fill its fast table, so 127 stay there and the
+    // rest take 9 bits.
+    if (std::count(len.begin(), len.end(), 8) > 128)
+        for (int i = 0; i < n; i++) len[size_t(i)] = i < 127 ? 8 : 9;
     int L = len.back();
     std::vector<uint32_t> count(size_t(L + 2), 0), first(size_t(L + 2), 0);
     for (int l : len) count[size_t(l)]++;
