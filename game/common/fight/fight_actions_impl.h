@@ -69,11 +69,11 @@ void fight_copy_boxer_f0() {
     // the record into BX, its word into AX, the store, POP BP, RETF; the
     // player's way jumps over the opponent's three.
     R.enter(0);
-    uint16_t record = R.arg(0);
-    R.block(record == P::ds::player_boxer ? 10 : 9);
-    cpu_regs.BX = record;
-    cpu_regs.AX = R.ds_word(uint16_t(record + fight::rec::saved_word));
-    R.set_ds_word(fight_actions_detail::frame_word<P>(record), cpu_regs.AX);
+    const bool player = R.arg(0) == P::ds::player_boxer;  // the CMP's read
+    R.block(player ? 10 : 9);
+    cpu_regs.BX = R.arg(0);  // MOV BX,[BP+6] on either way
+    cpu_regs.AX = R.ds_word(uint16_t(cpu_regs.BX + fight::rec::saved_word));
+    R.set_ds_word(fight_actions_detail::frame_word<P>(cpu_regs.BX), cpu_regs.AX);
     R.leave_ret_far();
 }
 

@@ -304,6 +304,34 @@ TYPED_TEST(FightActions, TheGlobalSetterReadsEachArgumentOnce) {
     }
 }
 
+// The rest frame's copy compares the record word and loads it again into
+// BX for the copy. It reads its argument word and the record's word in
+// that order, on either side's way.
+TYPED_TEST(FightActions, TheRestFrameWordsReadTheRecordWordAsTheirLoadsDo) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        typename P::Rid rid;
+        bool copies;
+        const char* name;
+    } cases[] = {{P::Rid::fight_copy_boxer_f0, true, "the copy"}};
+    for (const Case& c : cases) {
+        const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - (c.copies ? 2 : 4));
+        const ReadSeen record{cpu_linear(P::dgroup, args), 2}, value{cpu_linear(P::dgroup, args + 2), 2};
+        for (uint16_t side : {B::player, B::opponent}) {
+            const ReadSeen rest{cpu_linear(P::dgroup, uint16_t(side + 0xF0)), 2};
+            GameMachine<P> m;
+            ReadLog log;
+            ASSERT_TRUE((c.copies ? m.call(c.rid, {side}) : m.call(c.rid, {side, 0x0303})).returned);
+            std::vector<ReadSeen> seen;
+            for (const ReadSeen& s : log.all())
+                if (s == record || s == value || s == rest) seen.push_back(s);
+            EXPECT_EQ(seen, c.copies ? (std::vector<ReadSeen>{record, record, rest}) : (std::vector<ReadSeen>{record, value}))
+                << c.name << " " << side;
+        }
+    }
+}
+
 TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
     using P = TypeParam;
     using B = Boxers<P>;
