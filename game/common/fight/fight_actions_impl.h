@@ -86,7 +86,7 @@ void fight_boxer_set_f0() {
     R.block(7);
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.arg(1);
-    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), cpu_regs.AX);
+    R.set_ds_word(uint16_t(cpu_regs.BX + fight::rec::saved_word), cpu_regs.AX);
     R.leave_ret_far();
 }
 

@@ -305,8 +305,9 @@ TYPED_TEST(FightActions, TheGlobalSetterReadsEachArgumentOnce) {
 }
 
 // The rest frame's copy compares the record word and loads it again into
-// BX for the copy. It reads its argument word and the record's word in
-// that order, on either side's way.
+// BX for the copy; the rest frame's set loads the record once into BX and
+// stores through it. Each reads its argument words and the record's word
+// in that order, on either side's way.
 TYPED_TEST(FightActions, TheRestFrameWordsReadTheRecordWordAsTheirLoadsDo) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -314,7 +315,7 @@ TYPED_TEST(FightActions, TheRestFrameWordsReadTheRecordWordAsTheirLoadsDo) {
         typename P::Rid rid;
         bool copies;
         const char* name;
-    } cases[] = {{P::Rid::fight_copy_boxer_f0, true, "the copy"}};
+    } cases[] = {{P::Rid::fight_copy_boxer_f0, true, "the copy"}, {P::Rid::fight_boxer_set_f0, false, "the set"}};
     for (const Case& c : cases) {
         const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - (c.copies ? 2 : 4));
         const ReadSeen record{cpu_linear(P::dgroup, args), 2}, value{cpu_linear(P::dgroup, args + 2), 2};
