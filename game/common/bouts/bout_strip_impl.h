@@ -152,30 +152,46 @@ constexpr bool clock_divides_after_minutes = [] {
     else return false;
 }();
 
-// The minute's tests on the time left, the three thresholds in turn, each a
-// signed 32-bit compare: CMP [T+2],hi / JL below / JG above (3 when the high
-// word is above, 2 below), then CMP [T],lo / JB below where the high words
-// are equal; at or above: MOV [m],n / SUB [T],lo / SBB [T+2],hi / JMP;
-// below all three MOV [m],0.
-inline uint32_t minute_steps(int32_t left) {
-    uint32_t n = 0;
-    for (int16_t m = 3; m >= 1; m--) {
-        const int32_t k = MINUTE * m;
-        const int16_t hi = int16_t(uint32_t(left) >> 16), k_hi = int16_t(uint32_t(k) >> 16);
+// The time left T (a dword) and the minute m live in the frame below the
+// two texts; where they sit is ours.
+constexpr int LEFT_LOCAL = -10, MINUTE_LOCAL = -12;
+
+// The minute's tests on T, the three thresholds in turn, each a signed
+// 32-bit compare in memory: CMP [T+2],hi / JL below / JG above (3 when the
+// high word is above, 2 below), then CMP [T],lo / JB below where the high
+// words are equal; at or above: MOV [m],n / SUB [T],lo / SBB [T+2],hi /
+// JMP; below all three MOV [m],0.
+template <class P>
+void take_minutes(Here<P>& R) {
+    for (int16_t n = 3; n >= 1; n--) {
+        const uint32_t k = uint32_t(MINUTE * n);
+        const uint16_t k_lo = uint16_t(k), k_hi = uint16_t(k >> 16);
+        const int16_t hi = int16_t(R.local(LEFT_LOCAL + 2));
         bool above;
-        if (hi < k_hi) n += 2, above = false;
-        else if (hi > k_hi) n += 3, above = true;
-        else n += 5, above = uint16_t(left) >= uint16_t(k);
-        if (above) return n + 4;
+        if (hi < int16_t(k_hi)) R.block(2), above = false;
+        else if (hi > int16_t(k_hi)) R.block(3), above = true;
+        else R.block(5), above = R.local(LEFT_LOCAL) >= k_lo;
+        if (above) {
+            R.block(4);
+            R.set_local(MINUTE_LOCAL, uint16_t(n));
+            const uint16_t lo = R.local(LEFT_LOCAL);
+            R.set_local(LEFT_LOCAL, uint16_t(lo - k_lo));
+            const uint16_t borrow = lo < k_lo ? 1 : 0;
+            R.set_local(LEFT_LOCAL + 2, uint16_t(R.local(LEFT_LOCAL + 2) - k_hi - borrow));
+            return;
+        }
     }
-    return n + 1;
+    R.block(1);
+    R.set_local(MINUTE_LOCAL, 0);
 }
 
-template <class P, class Convert>
-void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t dx, Convert convert) {
+// The field's value is taken at its test and again at its store.
+template <class P, class Value, class Convert>
+void clock_field(Here<P>& R, uint16_t index, Value value, uint16_t text, uint16_t dx, Convert convert) {
     const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
     R.block(3);
-    if (int16_t(R.ds_word(shown)) == value) return;
+    const int16_t was = int16_t(R.ds_word(shown));
+    if (was == value()) return;
     convert();
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
@@ -188,7 +204,7 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
     R.block(2);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
-    R.set_ds_word(shown, uint16_t(value));
+    R.set_ds_word(shown, uint16_t(value()));
 }
 
 }  // namespace bout_strip_detail
@@ -202,7 +218,8 @@ void bout_draw_panel_numbers() {
     Here<P> R{P::Rid::bout_draw_panel_numbers};
     // Two buffers: the minute's text (digit and zero) and the digits of
     // the seconds and tenths (three and a zero); where each sits is ours.
-    R.enter(MINUTE_TEXT + DIGIT_TEXT);
+    // Below them the time left and the minute.
+    R.enter(MINUTE_TEXT + DIGIT_TEXT + 6);
     const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
     const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
     // x and y stay in the frame: each test and push reads them there.
@@ -236,34 +253,38 @@ void bout_draw_panel_numbers() {
     R.block(8);
     const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
     const uint32_t clock = R.ds_dword(P::ds::fight_clock);
-    int32_t left = int32_t(limit - clock);
-    if (left < 0) {
+    const uint32_t left = limit - clock;
+    R.set_local(LEFT_LOCAL, uint16_t(left));
+    R.set_local(LEFT_LOCAL + 2, uint16_t(left >> 16));
+    if (int32_t(left) < 0) {
         R.block(2);
-        left = 0;
+        R.set_local(LEFT_LOCAL, 0);
+        R.set_local(LEFT_LOCAL + 2, 0);
     }
-    R.block(minute_steps(left));
-    int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;
-    left -= MINUTE * minutes;
+    take_minutes(R);
     int16_t seconds = 0, tenths = 0;
     const auto divide = [&] {
-        R.block(7);  // 100 as two MOV / PUSH pairs, the time's two PUSHes, CALL
-        R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(left), uint32_t(100));
+        R.block(7);  // 100 as two MOV / PUSH pairs, T's two PUSHes (high word first), CALL
+        const uint16_t hi = R.local(LEFT_LOCAL + 2);
+        const uint32_t t = uint32_t(R.local(LEFT_LOCAL)) | uint32_t(hi) << 16;
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, t, uint32_t(100));
         R.block(6);
-        const int16_t t = int16_t(cpu_regs.AX);
-        seconds = int16_t(t / 10), tenths = int16_t(t % 10);
+        const int16_t d = int16_t(cpu_regs.AX);
+        seconds = int16_t(d / 10), tenths = int16_t(d % 10);
     };
+    const auto minute = [&R] { return int16_t(R.local(MINUTE_LOCAL)); };
     if constexpr (!clock_divides_after_minutes<P>) divide();
     R.block(3);  // the digit made and stored, its terminator
-    R.set_ds_byte(minute_text, uint8_t('0' + minutes));
+    R.set_ds_byte(minute_text, uint8_t('0' + minute()));
     R.set_ds_byte(uint16_t(minute_text + 1), 0);
-    clock_field(R, 0, minutes, minute_text, 0, [] {});
+    clock_field(R, 0, minute, minute_text, 0, [] {});
     if constexpr (clock_divides_after_minutes<P>) divide();
-    clock_field(R, 1, seconds, uint16_t(text + 1), SECONDS_X, [&] {
+    clock_field(R, 1, [&] { return seconds; }, uint16_t(text + 1), SECONDS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
         R.block(1);
     });
-    clock_field(R, 2, tenths, uint16_t(text + 1), TENTHS_X, [&] {
+    clock_field(R, 2, [&] { return tenths; }, uint16_t(text + 1), TENTHS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
         R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
         R.block(1);

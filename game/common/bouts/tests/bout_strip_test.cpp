@@ -274,6 +274,40 @@ TYPED_TEST(BoutStrip, TheClockReadsItsPlaceFromTheFrameAtEachPush) {
     EXPECT_EQ(c.drawn, (std::vector<std::string>{"13,165::", "5,165:1", "21,165:35", "45,165:0"}));
 }
 
+// The time left (T, its high word first at each signed compare) and the
+// minute (m) live in the clock's frame below its two texts: each threshold
+// compare reads them there, a minute taken off subtracts in place, the
+// division pushes T's two words, and the digit, the field's test and its
+// store each read m. The MCGA/VGA and EGA programs divide before the
+// minute's field, the CGA and Tandy programs after it.
+TYPED_TEST(BoutStrip, TheClockKeepsTheTimeLeftAndTheMinuteInItsFrame) {
+    using P = TypeParam;
+    constexpr bool after = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 12;
+    struct Case {
+        int32_t left;
+        std::string compares;
+    };
+    const Case cases[] = {
+        {59999, "TTTt"},     // below all three: the high word below twice, equal, then the low word
+        {125430, "TTttT"},   // two minutes: the low word's compare, then SUB [T] and SBB [T+2]
+        {240000, "TtT"},     // three minutes: the high word above at the first compare
+        {-500, "TTTt"},      // a negative time left stored as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        Clock<P> k(c.left);
+        k.m.set_ds_dword(P::ds::round_time_limit, 300000);
+        k.m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - c.left));
+        for (uint16_t i = 0; i < 3; i++) k.m.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+        ReadLog log;
+        k.run(5, 165, 0);
+        const std::string divide = "Tt", minute = "mmm";
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, BP - 12), {{0, 'm'}, {2, 't'}, {4, 'T'}}),
+                  c.compares + (after ? minute + divide : divide + minute));
+    }
+}
+
 // The counter's, the clock's and the options row's far pointers of memory
 // are pushed by their two PUSHes, each segment word read before its offset
 // word: the panel font, the background picture, then the default text
