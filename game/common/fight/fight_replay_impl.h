@@ -42,23 +42,28 @@ void check_slot(Here<P>& R, uint16_t k) {
 //
 // The head compares the index with the count in memory at every test, the
 // last one's too. A pass pushes the size first (the copy's last argument),
-// then the far pointers; after the call AX is gone, so the size is loaded
-// from its table again to step the slot's offset.
+// then the far pointers, last argument first: the ring's segment from its
+// word at each pass (the entry's four instructions keep only the slot's
+// offset); after the call AX is gone, so the size is loaded from its table
+// again to step the slot's offset.
 constexpr int SLOT_ENTRY = 2 + 4 + 3;
 template <class P>
 void copy_blocks(Here<P>& R, uint16_t k, bool save) {
     const uint16_t slot_size = R.ds_word(P::ds::snapshot_slot_size);
     const uint16_t ring_off = R.ds_word(P::ds::snapshot_ring);
-    const uint16_t ring_seg = R.ds_word(uint16_t(P::ds::snapshot_ring + 2));
     uint16_t at = uint16_t(ring_off + k * slot_size);
+    auto ring_seg = [&R] { return R.ds_word(uint16_t(P::ds::snapshot_ring + 2)); };
     for (uint16_t j = 0; j < R.ds_word(P::ds::block_count); j++) {
         R.block(8 + own_segment_push_cs(R, P::Rid::ctl_far_copy));  // the index doubled; the count, both far pointers pushed; (PUSH CS,) CALL
         const uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
-        const uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
-        if (save)
-            R.call_far(P::Rid::ctl_far_copy, at, ring_seg, from, uint16_t(cpu_regs.DS), size);
-        else
-            R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring_seg, size);
+        if (save) {
+            const uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
+            R.call_far(P::Rid::ctl_far_copy, at, ring_seg(), from, uint16_t(cpu_regs.DS), size);
+        } else {
+            const uint16_t seg = ring_seg();
+            R.call_far(P::Rid::ctl_far_copy, R.ds_word(uint16_t(P::ds::block_pointers + 2 * j)), uint16_t(cpu_regs.DS),
+                       at, seg, size);
+        }
         // ADD SP,10; the size loaded again and added to the slot's offset;
         // the index stepped; the JMP back to the head, whose compare and
         // jump end the loop after the last block.

@@ -883,13 +883,15 @@ TYPED_TEST(FightReplay, ASnapshotPollsOnceABlockAndMovesTheCursorsInOne) {
     }
 }
 
-// A snapshot's slot address takes the slot index (k) and the slot size (z)
-// before the ring's offset (o) and segment (g); each head's test compares
-// with the count in memory (n), the last one's too; a pass reads the size
-// (s) for its first push before the block's pointer (p), and the size again
-// after the call to step the slot's offset. After the copies the index is
-// loaded again for the clock and countdown, and again for the cursors; the
-// ring's slot count (r) is never the routine's read. Both ways, two blocks.
+// A snapshot's slot offset takes the slot index (k) and the slot size (z)
+// before the ring's offset (o); each head's test compares with the count
+// in memory (n), the last one's too; a pass reads the size (s) for its
+// first push, then pushes the two far pointers in the copy's order: the
+// save the block's pointer (p) before the ring's segment (g), the load the
+// segment before the pointer. The size is read again after the call to
+// step the slot's offset. After the copies the index is loaded again for
+// the clock and countdown, and again for the cursors; the ring's slot
+// count (r) is never the routine's read. Both ways, two blocks.
 TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfterTheCopy) {
     using P = TypeParam;
     for (auto id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) {
@@ -910,7 +912,7 @@ TYPED_TEST(FightReplay, ASnapshotsLoopReadsTheCountAtEachTestAndTheSizeAgainAfte
                                 {P::ds::block_sizes + 2, 's'},
                                 {P::ds::block_pointers, 'p'},
                                 {P::ds::block_pointers + 2, 'p'}}),
-                  "kzognspsnspsnkk")
+                  id == P::Rid::ctl_snapshot_save ? "kzonspgsnspgsnkk" : "kzonsgpsnsgpsnkk")
             << (id == P::Rid::ctl_snapshot_save);
     }
 }
