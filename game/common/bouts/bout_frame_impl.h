@@ -219,8 +219,8 @@ void bout_fight_frame() {
     // CMP / JZ, then CMP AX,1 / JL and CMP AX,9 / JG on the camera in AX,
     // MOV AX,1 / JMP or XOR AX,AX, and the flag's store: each test the way
     // takes is charged.
-    uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_camera, camera);
     const bool buffer = R.ds_word(P::ds::view_surface_present) != 0;
     const int16_t c = int16_t(camera);

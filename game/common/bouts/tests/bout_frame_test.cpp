@@ -97,6 +97,24 @@ TYPED_TEST(BoutFrame, TheRoundsEndSavesTheViewAndLetsTheBellShowPictures) {
     }
 }
 
+// The round's end copies the view size (s) and then the camera (c), each
+// by MOV AX / MOV [saved],AX; the buffer's tests then take the camera
+// still in AX, without reading it again.
+TYPED_TEST(BoutFrame, TheRoundsEndCopiesTheSizeBeforeTheCamera) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Frame<P> f(m);
+    m.set_ds_dword(P::ds::fight_clock, 180000);
+    m.set_ds_word(P::ds::view_surface_present, 1);
+    m.set_ds_word(P::ds::current_camera, 3);
+    m.set_ds_word(P::ds::bout_view_size, 2);
+    ReadLog log;
+    ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+    EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::bout_view_size, 's'}, {P::ds::current_camera, 'c'}}),
+              "sc");
+}
+
 TYPED_TEST(BoutFrame, TheGridRefreshesOneCellInTurnAndTheSelectedCell) {
     using P = TypeParam;
     struct Case {
