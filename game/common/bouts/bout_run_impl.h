@@ -319,8 +319,8 @@ At round_end(Here<P>& R) {
     // the camera (still in AX) by DEC, CMP 9, JAE, and the store of 1, so
     // a kept buffer takes 11 where the other ways leave by 10.
     R.block(4);
-    const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_camera, camera);
     bool held;
     if constexpr (round_end_saves_buffer_word<P>) {

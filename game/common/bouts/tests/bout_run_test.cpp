@@ -18,6 +18,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -407,6 +408,34 @@ TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 1u) << "rung by the driver: the frame saw no time-out";
         EXPECT_EQ(b.m.ds_word(P::ds::bout_selected_camera), c.camera == 0 ? 10 : c.camera);
     }
+}
+
+// The round's end copies the view size (s) and then the camera (c), each
+// by MOV AX / MOV [saved],AX: from the pass that halts to the resync, the
+// camera is read once, after the size.
+TYPED_TEST(BoutRun, RoundEndCopiesTheSizeBeforeTheCamera) {
+    using P = TypeParam;
+    Bout<P> b(1);
+    b.answers("snd_music_finished", {1});
+    b.answers("bout_final_panel", {0});
+    b.step = 1;
+    b.m.set_ds_word(P::ds::view_surface_present, 1), b.m.set_ds_word(P::ds::bout_view_size, 2);
+    ReadLog log;
+    std::string seen;
+    b.hook["show_expire_message_line"] = [&] {
+        b.m.set_ds_word(P::ds::current_camera, 3);
+        if (b.m.ds_dword(P::ds::fight_clock) >= 2 && b.m.ds_word(P::ds::action_halted) == 0) {
+            b.m.set_ds_word(P::ds::action_halted, 1);
+            log.clear();
+        }
+    };
+    b.hook["ctl_request_resync"] = [&] {
+        if (seen.empty())
+            seen = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                                {{P::ds::bout_view_size, 's'}, {P::ds::current_camera, 'c'}});
+    };
+    b.run();
+    EXPECT_EQ(seen, "sc");
 }
 
 // Esc during a round opens the menu; Esc in the menu resumes the round
