@@ -113,10 +113,12 @@ void fight_update_tactics() {
             R.block(2);
         }
 
+        // The advantage: the lead's word loaded, this boxer's stamina added
+        // and the other's subtracted, the sum stored.
         R.block(6);
+        const uint16_t lead = R.local(LEAD);
         const uint16_t own_stamina = mine(rec::stamina);
-        const uint16_t stamina_lead = uint16_t(own_stamina - its(rec::stamina));
-        R.set_local(ADVANTAGE, uint16_t(R.local(LEAD) + stamina_lead));
+        R.set_local(ADVANTAGE, uint16_t(lead + own_stamina - its(rec::stamina)));
         R.set_local(DRAWN, draw(R));
         // The draw's store, the quarter's loads and two shifts, CMP and
         // jump; each bound's CMP and jump.

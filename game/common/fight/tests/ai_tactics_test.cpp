@@ -369,6 +369,24 @@ TYPED_TEST(AiTactics, TheRopesTestChargesTheSizesAndTheirCompares) {
 // ADD, each bound and each product's factor; the four sizes (x, z own; X,
 // Z the other's) at the pressed test's compares, x pair first, and the
 // larger size's choice.
+// The advantage starts from the lead's word and then takes this boxer's
+// stamina and the other's: the lead is read before the two staminas.
+TYPED_TEST(AiTactics, TheAdvantageLoadsTheLeadBeforeTheStaminas) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint32_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    Tactics<P> t;
+    std::string got;
+    {
+        ReadLog log;
+        t.run({0x3FFF});
+        got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
+                           {{int(BP_AT - 2), 'L'}, {B::opponent + 0x0E, 's'}, {B::player + 0x0E, 'S'}});
+    }
+    // The lead's test, then the advantage, then the attack's product.
+    EXPECT_EQ(got, "LLsSs");
+}
+
 TYPED_TEST(AiTactics, TheStandingWayReadsItsLocalsAtEachStep) {
     using P = TypeParam;
     using B = Boxers<P>;
