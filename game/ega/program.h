@@ -27,9 +27,6 @@ struct Ega {
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
-    // The debug console's two-digit prints store the low nibble's digit
-    // first, then the high nibble's before it, then the closing zero.
-    static constexpr bool mono_digits_low_first = true;
     // The whole-file loader's read loads the segment and the offset before
     // the handle (game/common/system/sys_whole_file_impl.h).
     static constexpr bool file_read_handle_last = true;
