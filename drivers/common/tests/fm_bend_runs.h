@@ -106,24 +106,28 @@ void expect_bend_pitch_runs() {
     }
 }
 
+// Slot 15 entered with key 50, a full bend up and a range of 2, its pitch
+// word standing in: the reads it made, in order.
+constexpr uint16_t BEND_BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
+
+template <class D, class M>
+std::vector<ReadSeen> bend_pitch_reads() {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
+    M m;
+    g_at = D::addr[size_t(Rid::drv_slot_bend_pitch)].off, g_row = D::row, g_inside = false;
+    ReadLog log;
+    EXPECT_TRUE(m.run(enter_bend, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)}).returned);
+    return log.all();
+}
+
 // Slot 15 reads the key (k) for its pitch word, then for the bend's
 // arguments the key again and the range (r), then the bend (b) for its
 // test, as the voice update's bend takes them.
 template <class D, class M>
 void expect_bend_pitch_reads_key_range_then_bend() {
-    using Rid = typename D::Rid;
-    driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
-    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
-    M m;
-    g_at = D::addr[size_t(Rid::drv_slot_bend_pitch)].off, g_row = D::row, g_inside = false;
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.run(enter_bend, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)})
-                        .returned);
-        seen = log.all();
-    }
-    EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), "k" "krb");
+    const std::vector<ReadSeen> seen = bend_pitch_reads<D, M>();
+    EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BEND_BP), {{8, 'k'}, {10, 'b'}, {12, 'r'}}), "k" "krb");
 }
 
 // The bend's arguments go into AL and AH, the key's and the range's low
@@ -132,22 +136,11 @@ void expect_bend_pitch_reads_key_range_then_bend() {
 // width, in order.
 template <class D, class M>
 void expect_bend_pitch_loads_key_and_range_as_bytes() {
-    using Rid = typename D::Rid;
-    driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
-    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four words, return address, BP
-    M m;
-    g_at = D::addr[size_t(Rid::drv_slot_bend_pitch)].off, g_row = D::row, g_inside = false;
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.run(enter_bend, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)})
-                        .returned);
-        seen = log.all();
-    }
+    const std::vector<ReadSeen> seen = bend_pitch_reads<D, M>();
     std::string got;
     for (const ReadSeen& r : seen)
         for (const auto& [d, letter] : std::initializer_list<std::pair<int, char>>{{8, 'k'}, {10, 'b'}, {12, 'r'}})
-            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d)))
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BEND_BP + d)))
                 got += std::string(got.empty() ? "" : " ") + letter + char('0' + r.width);
     EXPECT_EQ(got, "k2 k1 r1 b2");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -201,6 +202,20 @@ TEST(EgaVideoModule, PointShapes) {
 // count, c the colour, s the second colour, w the disc's width, y and x
 // the point's. Before them the loop's tests read the pointer and the count
 // at each pass.
+// One shape drawn from the screen points, depths and shape at these data
+// offsets, with draw mode 1, under the read log: the letters of the places
+// it read (each name a linear address), in order.
+template <size_t N>
+std::string point_shape_letters(M& m, const std::array<uint16_t, 3>& at, const std::pair<uint32_t, char> (&names)[N]) {
+    ReadLog log;
+    EXPECT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {at[0], at[1], at[2], 1}).returned);
+    std::string seen;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [place, letter] : names)
+            if (r.linear == place) seen += letter;
+    return seen;
+}
+
 TEST(EgaVideoModule, PointShapesLoadEachRecordByteAtItsPush) {
     constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
     struct Case {
@@ -219,14 +234,7 @@ TEST(EgaVideoModule, PointShapesLoadEachRecordByteAtItsPush) {
         const std::pair<uint32_t, char> names[] = {
             {bp + 10, 'r'}, {ds(SHAPE + 11), 'n'}, {ds(SHAPE + 5), 'c'}, {ds(SHAPE + 6), 's'},
             {ds(Ega::ds::point_disc_width), 'w'}, {ds(uint16_t(Ega::ds::shape_points + 2)), 'y'}, {ds(Ega::ds::shape_points), 'x'}};
-        std::string seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
-            for (const ReadSeen& r : log.all())
-                for (const auto& [at, letter] : names)
-                    if (r.linear == at) seen += letter;
-        }
+        const std::string seen = point_shape_letters(m, {SCREEN_POINTS, DEPTHS, SHAPE}, names);
         EXPECT_EQ(seen, c.want) << int(c.points) << " points, second " << int(c.second);
     }
 }
@@ -249,14 +257,7 @@ TEST(EgaVideoModule, PointShapesReadTheirPointersAndCountAtEachPass) {
         {bp + 6, 's'},         {bp + 8, 'd'},           {bp + 10, 'r'},         {ds(SHAPE + 11), 'n'},
         {ds(SHAPE + 12), 'i'}, {ds(SHAPE + 13), 'i'},   {ds(DEPTHS + 4), 'z'},  {ds(DEPTHS + 10), 'z'},
         {ds(SCREEN_POINTS), 'x'}, {ds(SCREEN_POINTS + 2), 'y'}, {ds(SCREEN_POINTS + 4), 'x'}, {ds(SCREEN_POINTS + 6), 'y'}};
-    std::string seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
-        for (const ReadSeen& r : log.all())
-            for (const auto& [at, letter] : names)
-                if (r.linear == at) seen += letter;
-    }
+    const std::string seen = point_shape_letters(m, {SCREEN_POINTS, DEPTHS, SHAPE}, names);
     // The loop's three tests and two passes, then the drawing's own reads.
     const std::string loop = "r" "rn" "idzisxy" "rn" "idzisxy" "rn";
     EXPECT_EQ(seen.substr(0, loop.size()), loop);

@@ -9,6 +9,25 @@
 
 namespace JABWELL_TEST_ID {
 
+// A call that either returned or took the damaged picture's stop naming
+// the picture's block, with nothing stray and the buffer left as it was.
+void expect_stopped_or_returned(picture_surfaces::Scene<Tandy>& s, const CallResult& r, bool stops) {
+    EXPECT_EQ(s.a.strays(), "");
+    EXPECT_EQ(r.returned, !stops);
+    EXPECT_EQ(s.a.stop.hit, stops);
+    if (stops) {
+        EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
+        EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+    }
+    const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
+    for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
+        ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+}
+
+void poke_stream(picture_surfaces::Scene<Tandy>& s, const std::vector<uint8_t>& stream) {
+    for (size_t i = 0; i < stream.size(); i++) s.m.poke(s.picture, uint16_t(picture_surfaces::DATA + i), {stream[i]});
+}
+
 TEST(TandyPictureRows, RowsPastTheBuffersTableStopNamingThePicture) {
     picture_surfaces::rows_past_the_buffer_stop<Tandy>();
 }
@@ -39,16 +58,7 @@ TEST(TandyPictureRows, ARowLengthOfZeroRunsTheLoopingRowsPastTheBuffer) {
         s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
         const Far pic{0, s.picture};
         const CallResult r = c.x < 0 ? s.m.call(c.id, {pic}) : s.m.call(c.id, {pic, c.x, int16_t(0)});
-        EXPECT_EQ(s.a.strays(), "");
-        EXPECT_EQ(r.returned, !c.stops);
-        EXPECT_EQ(s.a.stop.hit, c.stops);
-        if (c.stops) {
-            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
-            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
-        }
-        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
-        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
-            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+        expect_stopped_or_returned(s, r, c.stops);
     }
 }
 
@@ -70,18 +80,9 @@ TEST(TandyPictureRows, AByteAPixelPictureOfWidthZeroStopsAtItsFirstGroup) {
         SCOPED_TRACE(c.what);
         picture_surfaces::Scene<Tandy> s(1, 0);
         s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
-        for (size_t i = 0; i < c.stream.size(); i++) s.m.poke(s.picture, uint16_t(picture_surfaces::DATA + i), {c.stream[i]});
+        poke_stream(s, c.stream);
         const CallResult r = s.draw(Tandy::Rid::gfx_draw_rle_bitmap_remapped_tandy);
-        EXPECT_EQ(s.a.strays(), "");
-        EXPECT_EQ(r.returned, !c.stops);
-        EXPECT_EQ(s.a.stop.hit, c.stops);
-        if (c.stops) {
-            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
-            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
-        }
-        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
-        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
-            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+        expect_stopped_or_returned(s, r, c.stops);
     }
 }
 
@@ -102,18 +103,9 @@ TEST(TandyPictureRows, AClippedRunLengthPictureOfWidthZeroStopsAtItsFirstGroup) 
         SCOPED_TRACE(c.what);
         picture_surfaces::Scene<Tandy> s(2, uint16_t(-1));
         s.m.poke_word(s.picture, picture_surfaces::WIDTH, 0);
-        for (size_t i = 0; i < c.stream.size(); i++) s.m.poke(s.picture, uint16_t(picture_surfaces::DATA + i), {c.stream[i]});
+        poke_stream(s, c.stream);
         const CallResult r = s.m.call(Tandy::Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{0, s.picture}});
-        EXPECT_EQ(s.a.strays(), "");
-        EXPECT_EQ(r.returned, !c.stops);
-        EXPECT_EQ(s.a.stop.hit, c.stops);
-        if (c.stops) {
-            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
-            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
-        }
-        const uint16_t buffer = s.m.ds_word(uint16_t(pack_arena::slot(2) + 14));
-        for (uint16_t k = 16; k < 16 + picture_surfaces::BUFFER_W * picture_surfaces::BUFFER_H; k++)
-            ASSERT_EQ(s.m.byte(buffer, k), picture_surfaces::FILL) << k;
+        expect_stopped_or_returned(s, r, c.stops);
     }
 }
 

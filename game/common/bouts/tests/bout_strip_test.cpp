@@ -251,6 +251,13 @@ struct Clock {
         };
     }
     void set_left(int32_t left) { m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - left)); }
+    // A five-minute round with `left` to go, none of the clock's three
+    // figures shown yet.
+    void five_minutes_unshown(int32_t left) {
+        m.set_ds_dword(P::ds::round_time_limit, 300000);
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - left));
+        for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+    }
     void run(uint16_t x, uint16_t y, uint16_t full) {
         drawn.clear();
         log.lines.clear();
@@ -297,9 +304,7 @@ TYPED_TEST(BoutStrip, TheClockKeepsTheTimeLeftAndTheMinuteInItsFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         Clock<P> k(c.left);
-        k.m.set_ds_dword(P::ds::round_time_limit, 300000);
-        k.m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - c.left));
-        for (uint16_t i = 0; i < 3; i++) k.m.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+        k.five_minutes_unshown(c.left);
         ReadLog log;
         k.run(5, 165, 0);
         const std::string divide = "Tt", minute = "mmm";
@@ -419,9 +424,7 @@ TYPED_TEST(BoutStrip, ClockChargesTheMinuteTestsByTheWayTheyGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         Clock<P> k(c.left);
-        k.m.set_ds_dword(P::ds::round_time_limit, 300000);
-        k.m.set_ds_dword(P::ds::fight_clock, uint32_t(300000 - c.left));
-        for (uint16_t i = 0; i < 3; i++) k.m.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+        k.five_minutes_unshown(c.left);
         std::vector<uint64_t> at;
         auto stamp = [&at] { at.push_back(cpu_cycles); };
         watch(k.m, k.log, P::Rid::gfx_set_text_colors, "ww", stamp);

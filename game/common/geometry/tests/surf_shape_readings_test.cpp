@@ -23,6 +23,19 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(SurfShapeReadings, Vga, Ega, Tandy, Cga);
 
+// The copy of the table at A000:0000 to 6000:0000 under the read log: the
+// letters of the frame words it read (each name's offset from BP), in order.
+template <class P, size_t N>
+std::string copy_frame_letters(GameMachine<P>& m, uint16_t bp, const std::pair<int, char> (&names)[N]) {
+    ReadLog log;
+    EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned);
+    std::string letters;
+    for (const ReadSeen& r : log.all())
+        for (const auto& [d, k] : names)
+            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(bp + d))) letters += k;
+    return letters;
+}
+
 TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -328,12 +341,7 @@ TYPED_TEST(SurfShapeReadings, EachPassOfTheCopyReadsItsFrameWordsAgain) {
     m.poke_word(0xA000, 18, 0x20), m.poke_word(0xA000, 20, 0);  // entry 1 at data +20h
     for (uint16_t e : {uint16_t(0), uint16_t(0x20)}) m.poke_word(0xA000, uint16_t(22 + e), 0);  // no pixels
     const std::pair<int, char> names[] = {{-4, 'I'}, {-2, 'N'}, {6, 'o'}, {8, 's'}, {10, 'O'}, {12, 'S'}};
-    ReadLog log;
-    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned);
-    std::string letters;
-    for (const ReadSeen& r : log.all())
-        for (const auto& [d, k] : names)
-            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    const std::string letters = copy_frame_letters(m, BP, names);
     EXPECT_EQ(letters, "osOS" "INIsoINISOI" "INIsoINNISOI" "IN");
 }
 
@@ -351,12 +359,7 @@ TYPED_TEST(SurfShapeReadings, EachPlaneOfTheCopyLoadsItsPlacesFromTheFrame) {
     m.poke_word(0xA000, 14, 1), m.poke_word(0xA000, 16, 1);
     m.poke(0xA000, 14 + 12, {0x01, 0x02, 0x00, 0x00, 0x81, 0x42});
     const std::pair<int, char> names[] = {{-16, 'D'}, {-8, 'Q'}, {-14, 'X'}};
-    ReadLog log;
-    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned);
-    std::string letters;
-    for (const ReadSeen& r : log.all())
-        for (const auto& [d, k] : names)
-            if (r.linear == cpu_linear(cpu_regs.SS, uint16_t(BP + d))) letters += k;
+    const std::string letters = copy_frame_letters(m, BP, names);
     EXPECT_EQ(letters, "X" "DQX" "DQX");
     // The planes ORed over the background at the destination entry's pixels.
     const uint32_t px = 0x60000 + 6 + 8 + 16;
