@@ -180,6 +180,22 @@ void note_on_sample_tail(const DrvHere<D>& R) {
     note_on_leave(R);
 }
 
+// The FM path of note on, which DSP7's note on reaches by its JMP: the key's
+// byte into AL (MOV AL,[BP+0Ch]) and into the record, CMP AL,0FFh; JE to
+// the tail past the pitch word's stores; else AH cleared (shift 0) and the
+// CALL of the pitch word, then the tail.
+template <class D>
+void note_on_fm_path(const DrvHere<D>& R) {
+    R.block(4);
+    const uint8_t key = R.arg_byte(3);
+    R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
+    if (key == 0xFF) return note_on_fm_tail(R, false);
+    R.block(2);
+    cpu_regs.AX = key;
+    R.call_near(Ip{D::code(0x014E)}, D::Rid::fm_pitch_word);
+    note_on_fm_tail(R, true);
+}
+
 }  // namespace fm_voice_detail
 
 // AL = key, AH = signed semitone shift: AX = the pitch word (block from the
@@ -281,21 +297,7 @@ void drv_slot_note_on() {
     cpu_regs.DI = R.arg(1);
     cpu_regs.AX = R.arg(0);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
-    // The key's byte is loaded from the frame where each path takes it
-    // (MOV AL,[BP+0Ch]).
-    auto key_of = [&] { return R.arg_byte(3); };
-    if (cpu_regs.AX != 0) {
-        // The key's byte into AL and into the record, CMP AL,0FFh; JE to
-        // the tail past the pitch word's stores.
-        R.block(4);
-        const uint8_t key = key_of();
-        R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
-        if (key == 0xFF) return note_on_fm_tail(R, false);
-        R.block(2);  // AH cleared (shift 0); CALL
-        cpu_regs.AX = key;
-        R.call_near(Ip{D::code(0x014E)}, Rid::fm_pitch_word);
-        return note_on_fm_tail(R, true);
-    }
+    if (cpu_regs.AX != 0) return note_on_fm_path(R);
     // The sample voice: the +10 test and its jump to the exit the path's
     // end shares (POP SI; POP DI; POP BP; RETF).
     R.block(2);
@@ -316,7 +318,7 @@ void drv_slot_note_on() {
     // the +10 test at 0101h (five bytes), its JE, the flag cleared, the +5
     // test (five), its JE and the INC, these end at 011Bh.
     R.block(3);
-    const uint8_t key = key_of();
+    const uint8_t key = R.arg_byte(3);  // MOV AL,[BP+0Ch]
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;
     constexpr uint16_t after_rate = 0x011B;

@@ -278,16 +278,7 @@ void dsp7_slot_note_on() {
     cpu_regs.AX = R.arg(0);
     if (drv_sample_voice(R, cpu_regs.AX)) return note_on_sample(R, SampleFrom::start);
     R.block(1);  // the JMP at 011Ch to FMA7's FM path
-    // The key's byte into AL (MOV AL,[BP+0Ch]) and into the record, CMP
-    // AL,0FFh; JE to the tail past the pitch word's stores.
-    R.block(4);
-    const uint8_t key = R.arg_byte(3);
-    R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
-    if (key == 0xFF) return note_on_fm_tail(R, false);
-    R.block(2);  // AH cleared (shift 0); CALL
-    cpu_regs.AX = key;
-    R.call_near(Ip{0x016C}, Rid::fm_pitch_word);
-    note_on_fm_tail(R, true);
+    note_on_fm_path(R);
 }
 
 template <class D>

@@ -237,8 +237,7 @@ void modulation(UpdateRuns<D>& run, uint16_t to, uint16_t value_field, const uin
     auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
         if (from <= 0) {
             // From the choice's jump, which lands on it: MOV AL,[BP+6]; OR
-            // AL,status; CALL, the eight bytes before its named return (the
-            // voice number's low byte read alone).
+            // AL,status; CALL, the eight bytes before its named return.
             run.at = uint16_t(ret[0] - STATUS_SEND_BYTES);
             run.n = 1;
             run.send(Send{uint8_t(status | R.arg_byte(0)), ret[0]});

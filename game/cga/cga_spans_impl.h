@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/cga/cga_spans.h"
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/swap_bytes.h"
 #include "game/kit/alu.h"
@@ -203,9 +204,7 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
         left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
-        const bool more = int16_t(rows) > 1;
-        rows = uint16_t(rows - 1);
-        if (!more) break;
+        if (!dec_jg(rows)) break;
         R.poll();
     }
     R.block(4);

@@ -180,6 +180,9 @@ void ink_rows(Here<P>& R, uint16_t shift) {
     for (;;) {
         R.block(6);
         row_start(R);
+        // A glyph of no bytes a row (+12 = 0) takes each row's entry and
+        // stores nothing: the byte loop would otherwise count from 0
+        // through 65536 across the target.
         for (uint16_t n = R.ds_word(ROW_BYTES); n != 0; n--) {
             R.block(INK_BYTE[shift & 3]);
             const uint8_t b = R.ds_byte(cpu_regs.SI);
@@ -216,9 +219,6 @@ void ink_body(Here<P>& R) {
     R.set_local(INK, R.word_at(cpu_regs.SS, uint16_t(P::ds::text_patterns + 2 * R.ds_word(FOREGROUND))));
     Glyph g{};
     while (next_glyph(R, g, Ip{R.entry})) {
-        // A glyph of no bytes a row (+12 = 0) takes each row's entry and
-        // stores nothing: the byte loop would otherwise count from 0
-        // through 65536 across the target.
         if (!ink_fits(R, g)) return;
         ink_rows(R, g.shift);
         advance(R);

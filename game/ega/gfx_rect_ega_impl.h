@@ -150,8 +150,8 @@ bool set_up(Here<P>& R, uint16_t left_masks, uint16_t right_masks, Ip at) {
 // `mask_write`), DI from the start ([BP-6], loaded again for each pass)
 // and `past` (what `start_loads` adds, after the middle count [BP-10] when
 // `middle`), the height into CX and the colour into AL; then the height's
-// lines from DI down
-// by the stride, each byte read (the latches) and written with the colour.
+// lines from DI down by the stride, each byte read (the latches) and
+// written with the colour.
 // No register holds the stride: each row adds the context's word
 // (ADD DI,CS:[ctx+20]), read after the row's write. The count runs as LOOP
 // does.
@@ -192,8 +192,8 @@ constexpr uint32_t FIRST_MASK = 4, NEXT_MASK = 3, BOTH_MASKS = 5;
 // then the middle rows under a full mask. `jump_back`: the one-column path
 // runs on into the common exit, the others jump back to it. `frame_count`:
 // the AND, OR and XOR bodies read the middle count back from [BP-10] for
-// the right column and each line of the middle; the fill's stage reads only [BP-6] and
-// [BP-8] and keeps the count it stored in a register.
+// the right column and each line of the middle; the fill's stage reads
+// only [BP-6] and [BP-8] and keeps the count it stored in a register.
 template <class P>
 void screen_passes(Here<P>& R, bool jump_back, bool frame_count) {
     const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);

@@ -135,16 +135,19 @@ void clipped_odd_rows(Here<P>& R, Op op, bool at_shift) {
         }
         // The byte loop closes with LOOP: with the left edge inside no JCXZ
         // stands before it, and a count of 0 runs it 65536 times.
-        if (!straight_to_tail) do {
+        if (!straight_to_tail) {
+            for (;;) {
                 const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 shifted(R, op, cpu_regs.DI, b);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 R.charge(ODD_BYTE);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-                if (cpu_regs.CX != 0) R.poll(byte_loop);  // the byte loop's back edge
-            } while (cpu_regs.CX != 0);
-        if (!straight_to_tail) R.block(2, after_bytes);
+                if (cpu_regs.CX == 0) break;
+                R.poll(byte_loop);  // the byte loop's back edge
+            }
+            R.block(2, after_bytes);
+        }
         if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || straight_to_tail) {
             R.block(clipped_tail_instructions(op));
             tail(R, op, cpu_regs.DI);
@@ -283,7 +286,7 @@ void clipped_body(Here<P>& R, Op op) {
     const bool odd = R.local(L_ODD) != 0;
     const bool tail_too = odd && ((edges & RIGHT_INSIDE) || (!(edges & LEFT_INSIDE) && bytes == 0));
     // An odd start's LOOP with the left edge inside takes a count of 0 as 65536.
-    const uint32_t passes = odd && (edges & LEFT_INSIDE) && bytes == 0 ? 0x10000u : bytes;
+    const uint32_t passes = odd && (edges & LEFT_INSIDE) ? loop_passes(bytes) : bytes;
     const uint32_t len = passes + (tail_too ? 1 : 0);
     const uint16_t rows_at = cpu_regs.BX;
     auto row_start = [&](uint16_t k) { return uint16_t(Here<P>::peek_word(R.cs, uint16_t(rows_at + 2 * k)) + column); };

@@ -80,6 +80,16 @@ inline void leave_rle(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RE
     R.leave_ret_far();
 }
 
+// A picture the decoder cannot finish, at DS:header: the damaged picture's
+// stop, naming its block, then the routine's exit.
+template <class P>
+void damaged_picture(Here<P>& R, uint16_t header) {
+    const Far picture{header, cpu_regs.DS};
+    pack_room::note_damaged(cpu_linear(picture.seg, picture.off));
+    pack_room::damaged_stop(R, pack_room::block_of<P>(picture).descriptor);
+    leave_rle(R);
+}
+
 // A group's set-up: its count into CX (a literal's negated), a run's byte.
 constexpr uint32_t RECORD_SET_UP = 3;
 
@@ -373,10 +383,7 @@ void clipped_body(Here<P>& R) {
         // Such a picture is the damaged picture's stop, naming its block,
         // at its first group.
         if (visible == 0) [[unlikely]] {
-            const Far picture{header, cpu_regs.DS};
-            pack_room::note_damaged(cpu_linear(picture.seg, picture.off));
-            pack_room::damaged_stop(R, pack_room::block_of<P>(picture).descriptor);
-            return leave_rle(R);
+            return damaged_picture(R, header);
         }
         R.block(RECORD_SET_UP);
         bool more = true;
@@ -550,10 +557,7 @@ void remapped_body(Here<P>& R) {
         // picture is the damaged picture's stop, naming its block, at its
         // first group.
         if (width == 0) [[unlikely]] {
-            const Far picture{header, cpu_regs.DS};
-            pack_room::note_damaged(cpu_linear(picture.seg, picture.off));
-            pack_room::damaged_stop(R, pack_room::block_of<P>(picture).descriptor);
-            return leave_rle(R);
+            return damaged_picture(R, header);
         }
         if (b < 0x80) {
             int16_t n = b;

@@ -2,6 +2,7 @@
 // that instantiates it.
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/vga/gfx_spans.h"
 
@@ -207,9 +208,7 @@ KIT_INLINE bool plain_rows_unseen(Here<P>& R, uint16_t& bx, bool& at_row_end) {
         }
         R.block(5, Ip{0x741A});
         left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2), bx = uint16_t(bx + 2);
-        const uint16_t was = count;
-        count = uint16_t(was - 1);
-        if (int16_t(was) <= 1) break;
+        if (!dec_jg(count)) break;
         cpu_ip = 0x73FE;
         if (kit_count_down()) [[unlikely]] {
             tick(uint16_t(right_at - 2));

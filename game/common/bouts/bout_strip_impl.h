@@ -154,7 +154,7 @@ constexpr bool clock_divides_after_minutes = [] {
 
 // The time left T (a dword) and the minute m live in the frame below the
 // two texts; where they sit is ours.
-constexpr int LEFT_LOCAL = -10, MINUTE_LOCAL = -12;
+constexpr int LEFT_LOCAL = -int(MINUTE_TEXT + DIGIT_TEXT) - 4, MINUTE_LOCAL = LEFT_LOCAL - 2;
 
 // The minute's tests on T, the three thresholds in turn, each a signed
 // 32-bit compare in memory: CMP [T+2],hi / JL below / JG above (3 when the
@@ -219,7 +219,7 @@ void bout_draw_panel_numbers() {
     // Two buffers: the minute's text (digit and zero) and the digits of
     // the seconds and tenths (three and a zero); where each sits is ours.
     // Below them the time left and the minute.
-    R.enter(MINUTE_TEXT + DIGIT_TEXT + 6);
+    R.enter(uint16_t(-MINUTE_LOCAL));
     const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
     const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
     // x and y stay in the frame: each test and push reads them there.
@@ -254,12 +254,10 @@ void bout_draw_panel_numbers() {
     const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
     const uint32_t clock = R.ds_dword(P::ds::fight_clock);
     const uint32_t left = limit - clock;
-    R.set_local(LEFT_LOCAL, uint16_t(left));
-    R.set_local(LEFT_LOCAL + 2, uint16_t(left >> 16));
+    R.set_local_dword(LEFT_LOCAL, left);
     if (int32_t(left) < 0) {
         R.block(2);
-        R.set_local(LEFT_LOCAL, 0);
-        R.set_local(LEFT_LOCAL + 2, 0);
+        R.set_local_dword(LEFT_LOCAL, 0);
     }
     take_minutes(R);
     int16_t seconds = 0, tenths = 0;

@@ -82,8 +82,7 @@ void ui_random_below() {
     R.block(3);  // PUSH BP, MOV BP,SP and the CALL
     R.call_far(after_rand, P::Rid::rtl_rand);
     R.block(4, after_rand);  // SAR AX,1, PUSH n, PUSH AX, CALL
-    const uint16_t n = R.arg(0);
-    fixmul(R, uint16_t(cpu_regs.AX >> 1), n, scaled);  // (r, n)
+    fixmul(R, uint16_t(cpu_regs.AX >> 1), R.arg(0), scaled);  // (r, n)
     R.block(3, scaled);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }

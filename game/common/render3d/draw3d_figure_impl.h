@@ -65,10 +65,10 @@ void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colou
     R.block(1);  // ADD SP,8
 }
 
-// A leg routine's disc at j when it is in front: the colour argument
-// pushed, then the size.
+// A disc at j when it is in front: the colour argument pushed, then the
+// size.
 template <class P, class Size>
-void leg_disc(Here<P>& R, const Arrays& f, uint16_t j, int colour, Size size) {
+void disc_in_front(Here<P>& R, const Arrays& f, uint16_t j, int colour, Size size) {
     R.block(3);
     if (!in_front(R, f, j)) return;
     const uint16_t c = R.arg(colour);
@@ -334,14 +334,6 @@ void draw3d_figure() {
     // them.
     const uint16_t side = n == 0 ? 0 : 2;
     auto word = [&](uint16_t off) { return R.ds_word(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
-    // A disc at j when it is in front: its colour's and size's pushes.
-    auto front_disc = [&](uint16_t j, auto size) {
-        R.block(3);
-        if (!in_front(R, f, j)) return;
-        const uint16_t c = R.arg(CR);
-        const uint16_t at = size();
-        disc(R, f, j, at, c);
-    };
     // A tapered edge i-j: the width at j pushed first (halved or as it is),
     // then the width at i, then the colour.
     auto tapered = [&](uint16_t i, uint16_t j, int c, uint16_t wi, uint16_t wj, bool halve_j) {
@@ -375,8 +367,8 @@ void draw3d_figure() {
                 shape(R, f, 1, 0, R.arg(CQ), h);
                 shape(R, f, 3, 2, R.arg(CR), w);
                 shape(R, f, 7, 8, R.arg(CR), w);
-                front_disc(3, [w] { return w; });
-                front_disc(7, [w] { return w; });
+                disc_in_front(R, f, 3, CR, [w] { return w; });
+                disc_in_front(R, f, 7, CR, [w] { return w; });
             }
             shape(R, f, 4, 3, R.arg(CQ), w);
             shape(R, f, 6, 7, R.arg(CQ), w);
@@ -388,8 +380,8 @@ void draw3d_figure() {
                 halved_band(1, 0, W_2);
                 tapered(3, 2, CR, W_3, W_2, false);
                 tapered(7, 8, CR, W_7, W_8, false);
-                front_disc(3, [&] { return word(W_3); });
-                front_disc(7, [&] { return word(W_7); });
+                disc_in_front(R, f, 3, CR, [&] { return word(W_3); });
+                disc_in_front(R, f, 7, CR, [&] { return word(W_7); });
             }
             tapered(4, 3, CQ, W_4, W_3, false);
             tapered(6, 7, CQ, W_6, W_7, false);
@@ -519,14 +511,14 @@ void draw3d_thigh() {
         const uint16_t wk = knee();
         const uint16_t wh = hip();
         taper(R, f, j, k, R.arg(C), wh, wk);
-        leg_disc(R, f, k, C, knee);
-        leg_disc(R, f, j, C, hip);
+        disc_in_front(R, f, k, C, knee);
+        disc_in_front(R, f, j, C, hip);
         break;
     }
     case 3: {
         const uint16_t w = R.arg(W);
         shape(R, f, j, k, R.arg(C), w);
-        leg_disc(R, f, k, C, [&R] { return R.arg(W); });
+        disc_in_front(R, f, k, C, [&R] { return R.arg(W); });
         break;
     }
     case 2: {
@@ -574,7 +566,7 @@ void draw3d_lower_leg() {
         const uint16_t wa = ankle();
         const uint16_t wk = knee();
         taper(R, f, j, uint16_t(j + 1), R.arg(C), wk, wa);
-        leg_disc(R, f, j, C, knee);
+        disc_in_front(R, f, j, C, knee);
         shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, ankle());
         break;
     }
@@ -599,7 +591,7 @@ void draw3d_lower_leg() {
         break;
     }
     R.block(2);  // CMP; JNE
-    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) leg_disc(R, f, uint16_t(j + 2), E, [&R] { return R.arg(T); });
+    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) disc_in_front(R, f, uint16_t(j + 2), E, [&R] { return R.arg(T); });
     R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

@@ -275,7 +275,6 @@ void draw3d_projected_edge() {
     // its part's word and PUSH AX, the last vertex's first (24); the count
     // as MOV and PUSH, the colour's PUSH, CALL.
     R.block(24 + 4);
-    // Each word the end's coordinate, then its part's word: MOV AX, ADD or SUB.
     auto less = [&R](int coordinate, int part) {
         const uint16_t v = R.arg(coordinate);
         return uint16_t(v - R.local(part));

@@ -616,10 +616,6 @@ void seq_decode_event() {
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), cpu_regs.DX);
             advance_position(R, 4);
             break;
-        case 0xE7:
-            R.block(6);  // LES, the length's MOV, MOV AH,0, INC, the position's ADD, the JMP
-            advance_position(R, uint16_t(operand() + 1));
-            break;
         case 0xE8: {
             // The payload is one string move into the buffer from its start:
             // its words (a cycle each, as REP MOVSW), then its odd byte. The
@@ -647,12 +643,12 @@ void seq_decode_event() {
                 cpu_regs.SI = uint16_t(from + n);
                 cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
-            // E7h's arm: the position loaded again and the length byte read
-            // from the stream for the step.
-            R.block(6);
+            [[fallthrough]];
+        }
+        case 0xE7:
+            R.block(6);  // LES, the length's MOV, MOV AH,0, INC, the position's ADD, the JMP
             advance_position(R, uint16_t(operand() + 1));
             break;
-        }
         default: break;  // D9h, DAh, DBh, E3h
         }
     } else {

@@ -200,10 +200,10 @@ void mem_free_paragraphs() {
     R.block(6);
     // The top sentinel's segment, then the last working block's segment
     // and its size each subtracted from it.
-    uint16_t ax = desc_word(R.ds_word(P::ds::mem_table_last), D_SEG);
+    cpu_regs.AX = desc_word(R.ds_word(P::ds::mem_table_last), D_SEG);
     const uint16_t last = R.ds_word(P::ds::mem_last_working);
-    ax = uint16_t(ax - desc_word(last, D_SEG));
-    cpu_regs.AX = uint16_t(ax - desc_word(last, D_SIZE));
+    cpu_regs.AX = uint16_t(cpu_regs.AX - desc_word(last, D_SEG));
+    cpu_regs.AX = uint16_t(cpu_regs.AX - desc_word(last, D_SIZE));
     R.ret_far();
 }
 
