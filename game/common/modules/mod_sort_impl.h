@@ -45,9 +45,9 @@ void mod_shell_sort() {
     // gap and j worked out (MOV, ADD, SHL; MOV, SHL), the load, CMP, JLE);
     // an exchange of both arrays at the two offsets through the temporary
     // (the offsets and each array's pointer loaded, three moves through AX
-    // and the temporary's store and load each) with j -= gap and the jump
-    // back; i's INC and its jump back; the gap halved (MOV, CWD, SUB, SAR,
-    // MOV) and its jump back.
+    // and the temporary's store and load each) with j -= gap (j loaded, the
+    // gap subtracted, the store) and the jump back; i's INC and its jump
+    // back; the gap halved (MOV, CWD, SUB, SAR, MOV) and its jump back.
     while (gap_now() >= 1) {
         R.block(2 + 2);
         R.set_local(I, R.local(GAP));
@@ -74,12 +74,12 @@ void mod_shell_sort() {
                 offsets(upper, lower);
                 const int16_t above = int16_t(R.ds_word(uint16_t(keys + upper)));
                 if (above <= int16_t(R.ds_word(uint16_t(keys + lower)))) break;
-                R.block(22);
+                R.block(23);
                 offsets(upper, lower);
                 swap(KEYS, upper, lower);
                 swap(ITEMS, upper, lower);
-                const uint16_t g = R.local(GAP);
-                R.set_local(J, uint16_t(R.local(J) - g));
+                const uint16_t j = R.local(J);
+                R.set_local(J, uint16_t(j - R.local(GAP)));
                 R.poll();
             }
             if (ended) R.block(2);  // j's test that ends the pass

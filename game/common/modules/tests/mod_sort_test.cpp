@@ -22,7 +22,7 @@ constexpr uint16_t KEYS = 0x2000, ITEMS = 0x3000;  // the test's own places
 // rising order: the frame (5) with the first gap (MOV, CWD, SUB, SAR and
 // the store: 5); the gap's test and i :=
 // gap (4); i's test (3) and j := i - gap (3); j's test with the keys'
-// compare (11); the exchange with j -= gap and the jump back (22); j's
+// compare (11); the exchange with j -= gap and the jump back (23); j's
 // test that ends the pass (2); i's INC and jump (2); i's test (3); the gap
 // halved and the jump (6); the last gap's test and the way out (7). With
 // the keys already in order the compare ends the pass and no exchange runs.
@@ -33,7 +33,7 @@ TYPED_TEST(ModSort, ChargesEachTestStepAndExchange) {
         uint64_t cycles;
     };
     const Case cases[] = {
-        {{1, 2}, 10 + 4 + 3 + 3 + 11 + 22 + 2 + 2 + 3 + 6 + 7},
+        {{1, 2}, 10 + 4 + 3 + 3 + 11 + 23 + 2 + 2 + 3 + 6 + 7},
         {{2, 1}, 10 + 4 + 3 + 3 + 11 + 2 + 3 + 6 + 7},
         {{}, 10 + 7},
     };
@@ -154,7 +154,7 @@ TYPED_TEST(ModSort, LocalsAndSavedRegistersLieInTheFrame) {
 // at its test and for i; i and n at i's test, i and the gap for j; j at its
 // test; the keys' pointer, j, the gap and j again for the compare's
 // offsets, and again for an exchange's, each array's pointer and the
-// temporary read back; the gap and j for j's step; i's INC; the gap's
+// temporary read back; j and then the gap for j's step; i's INC; the gap's
 // halving. Two keys 1, 5: one exchange. Letters: n K M the arguments; t g
 // i j the frame's temporary, gap, i and j.
 TYPED_TEST(ModSort, EachStepLoadsItsWordsFromTheFrame) {
@@ -169,7 +169,7 @@ TYPED_TEST(ModSort, EachStepLoadsItsWordsFromTheFrame) {
     const int b = int(bp) - int(top);
     EXPECT_EQ(read_letters(log.all(), cpu_linear(cpu_regs.SS, top),
                            {{-6, 'n'}, {-4, 'K'}, {-2, 'M'}, {b - 2, 't'}, {b - 4, 'g'}, {b - 6, 'i'}, {b - 8, 'j'}}),
-              "n" "gg" "in" "ig" "j" "Kjgj" "jgj" "Kt" "Mt" "gj" "j" "i" "in" "g" "g");
+              "n" "gg" "in" "ig" "j" "Kjgj" "jgj" "Kt" "Mt" "jg" "j" "i" "in" "g" "g");
     EXPECT_EQ(m.ds_word(KEYS), 5);
     EXPECT_EQ(m.ds_word(ITEMS), 50);
 }
