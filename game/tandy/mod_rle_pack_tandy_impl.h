@@ -103,12 +103,12 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
             // the jump.
             R.block(4);
             if (int16_t(R.local(RUN)) > SHORT_RUN) {
-                // The run loaded for its byte and for remaining (SUB in
-                // place); the scan byte read (LES, MOV); the pointer
-                // advanced by the run (MOV, ADD in place).
+                // The run loaded for its byte and again for remaining
+                // (MOV, MOV, SUB in place); the scan byte read (LES, MOV);
+                // the pointer advanced by the run (MOV, ADD in place).
                 R.block(7);
+                put(R, out, uint8_t(R.local(RUN)));
                 run = R.local(RUN);
-                put(R, out, uint8_t(run));
                 remaining = uint16_t(R.local(REMAINING) - run);
                 R.set_local(REMAINING, remaining);
                 const Far at = R.local_far(SCAN);

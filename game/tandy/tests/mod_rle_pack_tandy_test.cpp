@@ -410,13 +410,13 @@ TEST(TandyRlePack, EachStepTakesItsPointersAndIndexFromTheFrame) {
 // first) for each measure, the pending count against the pixels left, the
 // flush's tests of the pending count, its SUB of the pending count from
 // the pixels left in place, the pixels left and the run, the
-// run's write (the run, the pixels left less it in place, the scan byte
-// by LES, the pointer's ADD of the run in place), the literal start loaded
-// from the scan pointer and the INCs in place. Pixels 05 05 05 05 05 07 and
-// a run of 09 after the entry: a run of five, then the 7 flushed as one
-// literal; 300 pixels of one colour: two runs of 127 cut in the loop, then
-// 46. Letters: R the pixels left, n the pending count, r the run, p P the
-// scan pointer's offset and segment words.
+// run's write (the run for its byte and again for the pixels left less it
+// in place, the scan byte by LES, the run for the pointer's ADD in place),
+// the literal start loaded from the scan pointer and the INCs in place.
+// Pixels 05 05 05 05 05 07 and a run of 09 after the entry: a run of five,
+// then the 7 flushed as one literal; 300 pixels of one colour: two runs of
+// 127 cut in the loop, then 46. Letters: R the pixels left, n the pending
+// count, r the run, p P the scan pointer's offset and segment words.
 TEST(TandyRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
     const struct {
         const char* what;
@@ -424,13 +424,13 @@ TEST(TandyRlePack, ThePixelLoopReadsItsFrameWordsAtEachTestAndStep) {
         std::string want;
     } cases[] = {
         {"a run, then a literal", {5, 5, 5, 5, 5, 7},
-         "pP"                                       // the literal start before the loop
-         "RPp" "n" "Rr" "r" "r" "rRpPrp" "pP" "pn"  // the run of five
-         "RPp" "n" "R" "Rr" "r" "r" "pP" "pn"       // the 7 flushed (its SUB in place), the run cut to none
+         "pP"                                        // the literal start before the loop
+         "RPp" "n" "Rr" "r" "r" "rrRpPrp" "pP" "pn"  // the run of five
+         "RPp" "n" "R" "Rr" "r" "r" "pP" "pn"        // the 7 flushed (its SUB in place), the run cut to none
          "R"},
         {"a run cut in three", Bytes(300, 6),
          "pP"
-         "RPp" "n" "Rr" "r" "rRpPp" "r" "rRpPp" "r" "r" "rRpPrp" "pP" "pn"
+         "RPp" "n" "Rr" "r" "rRpPp" "r" "rRpPp" "r" "r" "rrRpPrp" "pP" "pn"
          "R"},
     };
     for (const auto& c : cases) {
