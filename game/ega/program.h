@@ -39,6 +39,9 @@ struct Ega {
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
+    // The fight tick's position and heading tests load the record's word
+    // and compare the figure's with it (game/common/fight/fight_schedule_impl.h).
+    static constexpr bool fight_tick_tests_record_first = true;
     // Esc in live play leaves the break panel as widget 1 does: the next
     // round starts (game/common/bouts/bout_breaks_impl.h).
     static constexpr bool break_panel_esc_goes_on = true;

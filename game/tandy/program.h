@@ -1466,6 +1466,9 @@ struct Tandy {
     // The frame's periodic snapshot moves the slot index on before it saves
     // or loads the slot (game/common/fight/fight_replay_impl.h).
     static constexpr bool frame_sync_advances_slot_first = true;
+    // The fight tick's position and heading tests load the record's word
+    // and compare the figure's with it (game/common/fight/fight_schedule_impl.h).
+    static constexpr bool fight_tick_tests_record_first = true;
     // The computer's tactics add the surge when a quarter of word +28 is at
     // least the draw (game/common/fight/ai_tactics_impl.h).
     static constexpr bool tactics_surge_on_equal_draw = true;

@@ -70,6 +70,21 @@ void copy_frame_points(Here<P>& R, uint16_t record, uint16_t dst) {
     }
 }
 
+// The position's and the heading's tests load the record's word and compare
+// the figure's with it where the program says so, else the other way round.
+template <class P>
+constexpr bool tests_record_first = [] {
+    if constexpr (requires { P::fight_tick_tests_record_first; }) return P::fight_tick_tests_record_first;
+    else return false;
+}();
+
+// MOV AX,[loaded]; CMP AX,[compared].
+template <class P>
+bool words_differ(Here<P>& R, uint16_t loaded, uint16_t compared) {
+    const uint16_t a = R.ds_word(loaded);
+    return a != R.ds_word(compared);
+}
+
 // (a + b) / 2 of two words, the sum in 16 bits, rounded toward zero.
 inline uint16_t half_sum(uint16_t a, uint16_t b) {
     int16_t s = int16_t(uint16_t(a + b));
@@ -117,13 +132,10 @@ void fight_tick() {
     for (int i = 0; i < 2; i++) {
         R.block(6);
         const uint16_t rec = recs[i], fig = figures[i];
-        // MOV AX,[figure's]; CMP AX,[record's], for x and then z.
-        const uint16_t fx = R.ds_word(fig);
-        bool differs = fx != R.ds_word(uint16_t(rec + r::pos_x));
-        if (!differs) {
-            const uint16_t fz = R.ds_word(uint16_t(fig + 4));
-            differs = fz != R.ds_word(uint16_t(rec + r::pos_z));
-        }
+        // x, and z only when x is the same.
+        const uint16_t rx = uint16_t(rec + r::pos_x), rz = uint16_t(rec + r::pos_z), fz = uint16_t(fig + 4);
+        bool differs = tests_record_first<P> ? words_differ(R, rx, fig) : words_differ(R, fig, rx);
+        if (!differs) differs = tests_record_first<P> ? words_differ(R, rz, fz) : words_differ(R, fz, rz);
         if (differs) {
             // Three words through AX, each a MOV in and a MOV out, and the
             // flag's MOV.
@@ -134,10 +146,21 @@ void fight_tick() {
     }
     for (int i = 0; i < 2; i++) {
         R.block(4);
-        const uint16_t h = R.ds_word(uint16_t(recs[i] + r::heading));
-        if (R.ds_word(uint16_t(figures[i] + fight::figure::heading)) != h) {
+        const uint16_t rh = uint16_t(recs[i] + r::heading), fh = uint16_t(figures[i] + fight::figure::heading);
+        uint16_t h = 0;
+        bool differs;
+        if constexpr (tests_record_first<P>) {
+            h = R.ds_word(rh);
+            differs = h != R.ds_word(fh);
+        } else {
+            differs = words_differ(R, fh, rh);
+        }
+        if (differs) {
+            // The record's heading is still in AX where it was the word
+            // loaded; after the figure's it is loaded for the copy.
             R.block(3);
-            R.set_ds_word(uint16_t(figures[i] + fight::figure::heading), h);
+            if constexpr (!tests_record_first<P>) h = R.ds_word(rh);
+            R.set_ds_word(fh, h);
             R.set_ds_word(turned[i], 1);
         }
     }

@@ -131,23 +131,42 @@ TYPED_TEST(FightTick, AStepOfZeroKeepsPollingUntilTheBudgetRunsOut) {
     EXPECT_GT(t.updates().size(), 100u);
 }
 
-// The position's tests load the figure's word and compare the record's
-// with it, x first; z only when x is the same.
-TYPED_TEST(FightTick, ThePositionsTestsLoadTheFiguresWordFirst) {
+// The position's and the heading's tests load one word and compare the
+// other with it: the VGA and CGA programs load the figure's word, the EGA
+// and Tandy programs the record's. The position takes x first and z only
+// when x is the same; a changed position is copied from the record's three
+// words, and a changed heading, loaded from the figure, is loaded again
+// from the record for its copy.
+TYPED_TEST(FightTick, ThePositionAndHeadingTestsLoadTheirWordsInTheProgramsOrder) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
     constexpr uint16_t PFIG = P::ds::player_figure;
-    for (auto [x, order] : {std::pair<uint16_t, const char*>{0, "frgs"}, {5, "fr"}}) {
+    const std::string program = P::name;
+    const bool record_first = program == "Ega" || program == "Tandy";
+    const struct {
+        const char* name;
+        uint16_t x, heading;
+        const char *figure_first, *record_first;
+    } cases[] = {
+        // The midpoint's x and z follow, from the figure.
+        {"nothing changed", 0, 0, "frgsHhfg", "rfsghHfg"},
+        {"x changed", 5, 0, "frrsHhfg", "rfrshHfg"},
+        {"heading changed", 0, 0x1F0, "frgsHhhfg", "rfsghHfg"},
+    };
+    for (const auto& c : cases) {
         Tick<P> t(0);
-        t.m.set_ds_word(uint16_t(PLAYER + 0x06), x);
+        t.m.set_ds_word(uint16_t(PLAYER + 0x06), c.x);
+        t.m.set_ds_word(uint16_t(PLAYER + 0x04), c.heading);
         std::string got;
         {
             ReadLog log;
             ASSERT_TRUE(t.m.call(P::Rid::fight_tick).returned);
             got = read_letters(log.all(), RoutineMachine::lin(P::dgroup, 0),
-                               {{PFIG, 'f'}, {PLAYER + 0x06, 'r'}, {PFIG + 4, 'g'}, {PLAYER + 0x0A, 's'}});
+                               {{PFIG, 'f'}, {PLAYER + 0x06, 'r'}, {PFIG + 4, 'g'}, {PLAYER + 0x0A, 's'},
+                                {PFIG + 6, 'H'}, {PLAYER + 0x04, 'h'}});
         }
-        EXPECT_EQ(got.substr(0, std::string(order).size()), order) << x << " " << got;
+        const std::string want = record_first ? c.record_first : c.figure_first;
+        EXPECT_EQ(got, want) << c.name;
     }
 }
 
