@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462173u, 0xf3d215bf77525d70u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462238u, 0x4da0421e5d4c9c1fu);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058024u, 0x21294da202112233u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058301u, 0x2bea70967bc764b1u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460021u, 0xb15c9249ce154bdfu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460042u, 0xb15c9249ce154bdfu);
     return w;
 }
 

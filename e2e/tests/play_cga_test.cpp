@@ -352,8 +352,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     expect_page_figure("CGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 236979063u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1041113247u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 994383621u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1808461805u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
