@@ -85,6 +85,13 @@ bool words_differ(Here<P>& R, uint16_t loaded, uint16_t compared) {
     return a != R.ds_word(compared);
 }
 
+// A record's word against its figure's, the one loaded first as the
+// program's order has it.
+template <class P>
+bool record_and_figure_differ(Here<P>& R, uint16_t record, uint16_t figure) {
+    return tests_record_first<P> ? words_differ(R, record, figure) : words_differ(R, figure, record);
+}
+
 // (a + b) / 2 of two words, the sum in 16 bits, rounded toward zero.
 inline uint16_t half_sum(uint16_t a, uint16_t b) {
     int16_t s = int16_t(uint16_t(a + b));
@@ -134,8 +141,8 @@ void fight_tick() {
         const uint16_t rec = recs[i], fig = figures[i];
         // x, and z only when x is the same.
         const uint16_t rx = uint16_t(rec + r::pos_x), rz = uint16_t(rec + r::pos_z), fz = uint16_t(fig + 4);
-        bool differs = tests_record_first<P> ? words_differ(R, rx, fig) : words_differ(R, fig, rx);
-        if (!differs) differs = tests_record_first<P> ? words_differ(R, rz, fz) : words_differ(R, fz, rz);
+        bool differs = record_and_figure_differ(R, rx, fig);
+        if (!differs) differs = record_and_figure_differ(R, rz, fz);
         if (differs) {
             // Three words through AX, each a MOV in and a MOV out, and the
             // flag's MOV.
@@ -153,7 +160,7 @@ void fight_tick() {
             h = R.ds_word(rh);
             differs = h != R.ds_word(fh);
         } else {
-            differs = words_differ(R, fh, rh);
+            differs = record_and_figure_differ(R, rh, fh);
         }
         if (differs) {
             // The record's heading is still in AX where it was the word
