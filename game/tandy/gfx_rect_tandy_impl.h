@@ -371,9 +371,10 @@ void rect_body(Here<P>& R) {
     case LEFT_EDGE | RIGHT_EDGE:
         return column_path<P, XOR>(R);
     case RIGHT_EDGE:
+        // MOV DX,[BP-10] at 4616, then MOV AH,[BP-6] at 4619.
         R.block(3, R.at_or_entry(K::right_column));
-        set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         cpu_regs.DX = R.local(RIGHT_C);
+        set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         return column_path<P, XOR>(R);
     case MIDDLE:
         return word_rows<P, XOR>(R, n);

@@ -475,7 +475,8 @@ TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
 
 // Each case with edges reads only the frame words its edges use: the colour
 // words it has (right [BP-10], left [BP-8]) and, for the fill, their keep
-// masks (bytes [BP-6] and [BP-5]); the XOR's edges take no keep mask. Rows
+// masks (bytes [BP-6] and [BP-5]); the XOR's edges take no keep mask. The
+// fill's case 2 loads DX (the word) at 4616 and AH (the mask) at 4619. Rows
 // counted on the height word read it once each, at the DEC (the body's
 // test reads it first); the two-edge rows count in CX.
 TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
@@ -489,6 +490,7 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
         {{5, 3, 3, 2}, "hlLhh", "hlhh", "the left edge and bytes (case 12)"},
         {{5, 2, 4, 2}, "hlrLRhh", "hlrhh", "both edges and bytes (case 14)"},
         {{5, 2, 2, 2}, "hlrLRh", "hlrh", "the two edges (case 14, no byte between)"},
+        {{6, 3, 1, 2}, "hrRh", "hrRh", "the right edge alone (case 2)"},
     };
     for (const bool xor_ : {false, true})
         for (const auto& c : cases) {
