@@ -371,10 +371,11 @@ void rect_body(Here<P>& R) {
     case LEFT_EDGE | RIGHT_EDGE:
         return column_path<P, XOR>(R);
     case RIGHT_EDGE:
-        // MOV DX,[BP-10] at 4616, then MOV AH,[BP-6] at 4619.
-        R.block(3, R.at_or_entry(K::right_column));
+        // MOV DX,[BP-10] at 4616, then MOV AH,[BP-6] at 4619; the XOR's
+        // column path takes the colour word alone.
+        R.block(XOR ? 2 : 3, R.at_or_entry(K::right_column));
         cpu_regs.DX = R.local(RIGHT_C);
-        set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
+        if constexpr (!XOR) set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         return column_path<P, XOR>(R);
     case MIDDLE:
         return word_rows<P, XOR>(R, n);

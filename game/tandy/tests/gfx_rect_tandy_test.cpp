@@ -490,7 +490,7 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
         {{5, 3, 3, 2}, "hlLhh", "hlhh", "the left edge and bytes (case 12)"},
         {{5, 2, 4, 2}, "hlrLRhh", "hlrhh", "both edges and bytes (case 14)"},
         {{5, 2, 2, 2}, "hlrLRh", "hlrh", "the two edges (case 14, no byte between)"},
-        {{6, 3, 1, 2}, "hrRh", "hrRh", "the right edge alone (case 2)"},
+        {{6, 3, 1, 2}, "hrRh", "hrh", "the right edge alone (case 2)"},
     };
     for (const bool xor_ : {false, true})
         for (const auto& c : cases) {
