@@ -404,8 +404,10 @@ void rect_body(Here<P>& R) {
             n = uint16_t(n - 1);
             R.set_local(N, n);
             if (n == 0) {
-                set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+                // The column path with the left colour word and keep mask,
+                // loaded in that order as case 2 loads the right ones.
                 cpu_regs.DX = R.local(LEFT_C);
+                set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
                 return column_path<P, XOR>(R);
             }
             return middle_rows<P, XOR>(R, true, false, n, Ip{R.entry});

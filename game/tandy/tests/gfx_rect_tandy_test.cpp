@@ -491,6 +491,7 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
         {{5, 2, 4, 2}, "hlrLRhh", "hlrhh", "both edges and bytes (case 14)"},
         {{5, 2, 2, 2}, "hlrLRh", "hlrh", "the two edges (case 14, no byte between)"},
         {{6, 3, 1, 2}, "hrRh", "hrh", "the right edge alone (case 2)"},
+        {{5, 3, 1, 2}, "hlLh", "hlh", "the left edge alone (case 12, no byte after)"},
     };
     for (const bool xor_ : {false, true})
         for (const auto& c : cases) {
