@@ -313,9 +313,11 @@ void draw_string(Here<P>& R, bool opaque) {
 constexpr uint32_t entry_instructions(bool character, bool at_cursor) {
     return 6 + (character ? 3 : 0) + 1 + (at_cursor ? 0 : 5);
 }
+// MOV DS,[7180h] reads the segment word through the DS the entry finds: its
+// four bytes fill the at-cursor entries' room up to the set-up.
 template <class P>
 void font_and_cursor(Here<P>& R, bool at_cursor) {
-    cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
+    cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
     if (at_cursor) return;
     R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(X));
     R.set_word_at(cpu_regs.DS, CURSOR_Y, R.arg(Y));

@@ -328,6 +328,47 @@ TEST(TandyText, LineBreaksAndTheCursorEntriesContinueTheText) {
     }
 }
 
+// Each string entry loads the font block's segment with MOV DS,[7180h]
+// through the DS it is entered with (four bytes between its frame and the
+// set-up 13 bytes past the at-cursor entries), whose word there names the
+// font; the word at SS:7180h names another block, with no glyphs. DS is the
+// caller's again at the return.
+TEST(TandyText, EachStringEntryLoadsTheFontSegmentThroughDs) {
+    constexpr uint16_t CALLER_DS = 0x5000, EMPTY_FONT = 0x6800;
+    for (const Rid id : {Rid::gfx_draw_text_tandy, Rid::gfx_draw_text_at_cursor_tandy, Rid::gfx_draw_text_alt_tandy,
+                         Rid::gfx_draw_text_alt_at_cursor_tandy}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        const Font f{true};
+        Machine t(f);
+        for (uint16_t off = 0; off < 22 + 512; off += 2) t.m.poke_word(EMPTY_FONT, off, 0);
+        t.m.set_ds_word(ds::text_state_seg, EMPTY_FONT);
+        t.m.poke_word(CALLER_DS, ds::text_state_seg, FONT);
+        t.m.poke_word(FONT, 8, 30);
+        t.m.poke_word(FONT, 10, 40);
+        t.m.poke_text(Tandy::dgroup, TEXT, "AB");
+        const bool opaque = id == Rid::gfx_draw_text_alt_tandy || id == Rid::gfx_draw_text_alt_at_cursor_tandy;
+        Picture want = snapshot(SCREEN);
+        reference_text(want, f, "AB", 30, 40, opaque);
+        cpu_regs.DS = CALLER_DS;
+        CallResult r;
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            r = t.m.call(id, {TEXT, 30, 40});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DS, CALLER_DS);
+        const auto read = [&](uint16_t seg) {
+            return std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(seg, ds::text_state_seg), 2});
+        };
+        EXPECT_EQ(read(CALLER_DS), 1);
+        EXPECT_EQ(read(Tandy::dgroup), 0);
+        expect_picture(want, "drawn with the font DS names");
+        EXPECT_EQ(t.cursor_x(), 30 + 6 + 5);
+    }
+}
+
 TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
     const Font f{true};
     Machine t(f);
