@@ -114,9 +114,10 @@ TEST(TandySoundLinking, AFarCallRunsOnFromEachLabelWithTheCallersFrame) {
     }
 }
 
-// A walk entered at its end test with nothing left (SI at DI): the label's
-// own 2, the test and its jump out (3), then the routine's epilogue, MOV
-// SP,BP, POP BP and RETF (3).
+// A walk entered at its end test with nothing left (SI at DI), in a song of
+// one record: the label's own 2, the test and its jump out (3), the record
+// loop's foot (3: the index's INC, its compare with the count, the jump not
+// taken), then the routine's epilogue, MOV SP,BP, POP BP and RETF (3).
 TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
     M m;
     put(m, DATA, 0, sound_archive({{"TRK0", {0, 0, 0, 0, 0xDA}}}));
@@ -128,7 +129,7 @@ TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
     CallResult r = m.call(P::Rid::snd_link_streams_walk_tandy, {Far{0, DATA}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.BP, 0x1234);
-    EXPECT_EQ(cpu_cycles - before, 2u + 3u + 3u);
+    EXPECT_EQ(cpu_cycles - before, 2u + 3u + 3u + 3u);
 }
 
 // A caller whose frame the walk takes over at a label: the relocation's
@@ -137,10 +138,11 @@ TEST(TandySoundLinking, AnEmptyWalkFromItsEndTestChargesTheEpilogue) {
 // given. The walk leaves through this frame's
 // epilogue, so it is run as the jump into it that it takes over from.
 P::Rid label_entry;
-uint16_t label_si, label_di, label_bp;
+uint16_t label_si, label_di, label_bp, label_index = 0;
 void label_caller() {
     Here<P> R{P::Rid::snd_relocate_song};
     R.enter(16);
+    R.set_local(-6, label_index);  // the record loop's index
     label_bp = cpu_regs.BP;
     cpu_regs.SI = label_si, cpu_regs.DI = label_di;
     P::fn[size_t(label_entry)]();
@@ -175,6 +177,44 @@ TEST(TandySoundLinking, FromEachLabelEveryCallFindsItsEntryAmongThree) {
         ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{AT, DATA}}).returned);
         for (const Call& c : calls) EXPECT_EQ(m.far_at(DATA, uint16_t(first + c.at)), c.entry) << "the call at " << c.at;
     }
+}
+
+// Past the stream's end a label's walk runs on with the record loop of the
+// caller's frame: the index there ([BP-6]) is stepped and compared with the
+// entry count, and each record after it is walked, its call linked, until
+// the count; the records up to the frame's index are left alone. The song's
+// four streams each call the last entry, SUBA.
+TEST(TandySoundLinking, FromALabelTheRecordLoopRunsOnToTheCallersLastRecord) {
+    const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes suba = {6, 0, 0, 0, 0x00, 0xD9};
+    const uint16_t first = 6 + 8 * 4;  // the first entry's data
+    const auto data_of = [&](int k) { return uint16_t(first + k * stream.size()); };
+    const Far at_a{data_of(3), DATA};
+    const struct {
+        uint16_t index;   // the caller's frame's record, whose stream the walk is in
+        bool linked[3];   // the calls of records 0 to 2 after the walk
+    } cases[] = {{0, {true, true, true}}, {1, {false, true, true}}, {2, {false, false, true}}};
+    for (P::Rid entry : {P::Rid::snd_link_streams_walk_tandy, P::Rid::snd_link_streams_note_tandy})
+        for (const auto& c : cases) {
+            const bool note = entry == P::Rid::snd_link_streams_note_tandy;
+            SCOPED_TRACE(std::string(note ? "the note's label, record " : "the walk's label, record ") +
+                         std::to_string(c.index));
+            M m;
+            m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
+            put(m, DATA, 0, sound_archive({{"TRK0", stream}, {"TRK1", stream}, {"TRK2", stream}, {"SUBA", suba}}));
+            label_entry = entry;
+            label_index = c.index;
+            label_si = uint16_t(data_of(c.index) + (note ? 5 : 4));
+            label_di = uint16_t(data_of(c.index) + stream.size());
+            ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{0, DATA}}).returned);
+            label_index = 0;
+            for (int k = 0; k < 3; k++) {
+                const Far call = m.far_at(DATA, uint16_t(data_of(k) + 10));
+                if (c.linked[k]) EXPECT_EQ(call, at_a) << "record " << k;
+                else EXPECT_NE(call, at_a) << "record " << k;
+            }
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(label_bp - 6)), 4) << "the index at the count";
+        }
 }
 
 // Entered at either label, the walk holds the song and its entry count as
