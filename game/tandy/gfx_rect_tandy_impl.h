@@ -175,27 +175,36 @@ constexpr uint32_t ROWS_SETUP = 3, PARITY_TEST = 2;
 // A row's end: the pointer's step, the count's decrement and the jump back.
 constexpr uint32_t ROW_END = 3;
 
+// The edge colour words stay in the frame: a swap loads one, exchanges its
+// bytes and stores it back (MOV DX,[BP-8]; XCHG DH,DL; MOV [BP-8],DX, as
+// the XOR's bytes from 8675 hold it), and each row's edge byte takes the
+// low byte there.
+inline void swap_local(const auto& R, int at) { R.set_local(at, swap_bytes(R.local(at))); }
+
 // Rows of a case with middle bytes: the left edge (when there is one), n
 // bytes, the right edge (when there is one); `swapped` tells whether the
 // words were swapped before the first row. `loop` is the rows' head: the
 // routine's entry where no head of their own is known. `setup` is what the
 // way here has not charged of the rows' set-up: the row pointer, the parity
 // test and the swaps of an even first row, each word in use once; it stands
-// at `setup_at`.
+// at `setup_at`. `swap_first` makes those swaps here (the XOR's case 12
+// has made them on its own way).
 template <class P, bool XOR>
 void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup,
-                 Ip setup_at) {
+                 Ip setup_at, bool swap_first = true) {
     using K = Rect<P, XOR>;
-    // The colour, then the edge words this case uses: the XOR's edges take
-    // no keep mask.
+    // The colour, then the keep masks this case uses: the XOR's edges take
+    // none.
     const uint16_t c = R.arg(C);
-    const uint16_t lc = left ? R.local(LEFT_C) : 0;
-    const uint16_t rc = right ? R.local(RIGHT_C) : 0;
     const uint8_t lk = left && !XOR ? R.local_byte(LEFT_KEEP) : 0;
     const uint8_t rk = right && !XOR ? R.local_byte(RIGHT_KEEP) : 0;
     const uint16_t y = R.arg(Y);
     const uint32_t words = 1u + left + right;
     R.block(setup, setup_at);
+    if (swapped && swap_first) {
+        if (left) swap_local(R, LEFT_C);
+        if (right) swap_local(R, RIGHT_C);
+    }
     uint16_t ptr = row_pointer<P>(R, y);
     for (uint16_t i = 0;; i++) {
         // The row's first byte from the table and col0, the left edge, the
@@ -204,13 +213,15 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
         const unsigned swaps = unsigned(swapped) + i;
         cpu_regs.DI = row_at(R, ptr);
         if (left) {
-            K::edge(R, cpu_regs.DI, lk, row_byte(lc, swaps));
+            K::edge(R, cpu_regs.DI, lk, R.local_byte(LEFT_C));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
         K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), n);
         // The right edge, each word's swap and the row's end.
         R.block((right ? EDGE_STEPS<XOR> : 0) + words + ROW_END, loop);
-        if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
+        if (right) K::edge(R, cpu_regs.DI, rk, R.local_byte(RIGHT_C));
+        if (left) swap_local(R, LEFT_C);
+        if (right) swap_local(R, RIGHT_C);
         // Rows are counted on the height argument: DEC WORD [BP+0Ch], its
         // JNZ on the result.
         const uint16_t rows_left = uint16_t(R.arg(H) - 1);
@@ -265,21 +276,24 @@ void word_rows(Here<P>& R, uint16_t n) {
 template <class P, bool XOR>
 void two_edge_rows(Here<P>& R) {
     using K = Rect<P, XOR>;
-    const uint16_t lc = R.local(LEFT_C), rc = R.local(RIGHT_C), y = R.arg(Y);
+    const uint16_t y = R.arg(Y);
     const uint8_t lk = XOR ? 0 : R.local_byte(LEFT_KEEP), rk = XOR ? 0 : R.local_byte(RIGHT_KEEP);
     const bool swapped = (y & 1) == 0;
     // The rows into CX, the row pointer, the parity test, the two words'
     // swaps for an even first row.
     R.block(1 + ROWS_SETUP + PARITY_TEST + (swapped ? 2 : 0));
     cpu_regs.CX = R.arg(H);
+    if (swapped) swap_local(R, LEFT_C), swap_local(R, RIGHT_C);
     uint16_t ptr = row_pointer<P>(R, y);
-    for (uint16_t i = 0;; i++) {
+    for (;;) {
         // The row's first byte, the two edges, the two swaps, the pointer's
         // step and the LOOP.
         R.block(2 + 2 * EDGE_STEPS<XOR> + 2 + 2);
         cpu_regs.DI = row_at(R, ptr);
-        K::edge(R, cpu_regs.DI, lk, row_byte(lc, unsigned(swapped) + i));
-        K::edge(R, uint16_t(cpu_regs.DI + 1), rk, row_byte(rc, unsigned(swapped) + i));
+        K::edge(R, cpu_regs.DI, lk, R.local_byte(LEFT_C));
+        K::edge(R, uint16_t(cpu_regs.DI + 1), rk, R.local_byte(RIGHT_C));
+        swap_local(R, LEFT_C);
+        swap_local(R, RIGHT_C);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll();
@@ -297,8 +311,11 @@ template <class P>
 void xor_case12_from_jump(Here<P>& R) {
     const bool even = cpu_regs.ZF != 0;
     R.block(1, Ip{0x8673});
-    if (even) R.block(4, Ip{0x8675});
-    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{R.entry}, ROWS_SETUP, Ip{0x867F});
+    if (even) {
+        R.block(4, Ip{0x8675});
+        swap_local(R, LEFT_C);
+    }
+    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{R.entry}, ROWS_SETUP, Ip{0x867F}, false);
 }
 
 // From 2AEC:866C: BX the row, its bit 0 tested, then the jump.

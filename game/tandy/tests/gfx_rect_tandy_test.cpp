@@ -474,7 +474,8 @@ TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
 }
 
 // Each case with edges reads only the frame words its edges use: the colour
-// words it has (right [BP-10], left [BP-8]) and, for the fill, their keep
+// words it has (right [BP-10], left [BP-8]: at each row's edge and at each
+// swap, the first row's when y is even) and, for the fill, their keep
 // masks (bytes [BP-6] and [BP-5]); the XOR's edges take no keep mask. The
 // fill's case 2 loads DX (the word) at 4616 and AH (the mask) at 4619. Rows
 // counted on the height word read it once each, at the DEC (the body's
@@ -486,10 +487,10 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
         const char* xor_;
         const char* what;
     } cases[] = {
-        {{4, 3, 3, 2}, "hrRhh", "hrhh", "bytes and the right edge (case 6)"},
-        {{5, 3, 3, 2}, "hlLhh", "hlhh", "the left edge and bytes (case 12)"},
-        {{5, 2, 4, 2}, "hlrLRhh", "hlrhh", "both edges and bytes (case 14)"},
-        {{5, 2, 2, 2}, "hlrLRh", "hlrh", "the two edges (case 14, no byte between)"},
+        {{4, 3, 3, 2}, "hRrrhrrh", "hrrhrrh", "bytes and the right edge (case 6)"},
+        {{5, 3, 3, 2}, "hLllhllh", "hllhllh", "the left edge and bytes (case 12)"},
+        {{5, 2, 4, 2}, "hLRlrlrlrhlrlrh", "hlrlrlrhlrlrh", "both edges and bytes (case 14)"},
+        {{5, 2, 2, 2}, "hLRhlrlrlrlrlr", "hhlrlrlrlrlr", "the two edges (case 14, no byte between)"},
         {{6, 3, 1, 2}, "hrRh", "hrh", "the right edge alone (case 2)"},
         {{5, 3, 1, 2}, "hlLh", "hlh", "the left edge alone (case 12, no byte after)"},
     };
@@ -507,6 +508,58 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
                 got = read_letters(log.all(), bp, {{0x0C, 'h'}, {-10, 'r'}, {-8, 'l'}, {-6, 'R'}, {-5, 'L'}});
             }
             EXPECT_EQ(got, xor_ ? c.xor_ : c.fill);
+        }
+}
+
+// The edge colour words live in the frame: each swap of one (before the
+// first row when y is even, after each row) loads the word, exchanges its
+// bytes and stores it back, as the XOR's ten bytes from 8675 do for its
+// case 12, so a word ends swapped once per swap; each row's edge byte takes
+// the word's low byte there. Counted: the word reads of [BP-8] and [BP-10]
+// (the swaps) and the words left in the frame.
+TEST(TandyRect, EachSwapOfAnEdgeWordLoadsAndStoresItInTheFrame) {
+    const struct {
+        Rect r;
+        bool left, right;
+        const char* what;
+    } cases[] = {
+        {{4, 2, 7, 3}, false, true, "bytes and the right edge (case 6), even first row"},
+        {{5, 3, 7, 2}, true, false, "the left edge and bytes (case 12), odd first row"},
+        {{5, 2, 4, 3}, true, true, "both edges and bytes (case 14), even first row"},
+        {{5, 3, 2, 2}, true, true, "the two edges (case 14, no byte between), odd first row"},
+    };
+    constexpr uint16_t COLOUR = 0xA5C3;
+    for (const bool xor_ : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
+            Machine t(SMALL);
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
+                                     {c.r.x, c.r.y, c.r.w, c.r.h, COLOUR})
+                                .returned);
+                seen = log.all();
+            }
+            const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 16);
+            const unsigned swaps = ((c.r.y & 1) == 0 ? 1u : 0u) + unsigned(c.r.h);
+            const auto masked = [&](uint16_t table) {
+                const uint8_t m = t.m.byte(Tandy::dgroup, uint16_t(table + 1));
+                const uint16_t w = uint16_t(COLOUR & (m * 0x0101));
+                return swaps & 1 ? uint16_t(w << 8 | w >> 8) : w;
+            };
+            const auto word_reads = [&](int d) {
+                return unsigned(std::count(seen.begin(), seen.end(), ReadSeen{cpu_linear(cpu_regs.SS, uint16_t(bp + d)), 2}));
+            };
+            if (c.left) {
+                EXPECT_EQ(word_reads(-8), swaps);
+                EXPECT_EQ(t.m.word(cpu_regs.SS, uint16_t(bp - 8)), masked(xor_ ? ds::xor_left_masks : ds::fill_left_masks));
+            }
+            if (c.right) {
+                EXPECT_EQ(word_reads(-10), swaps);
+                EXPECT_EQ(t.m.word(cpu_regs.SS, uint16_t(bp - 10)),
+                          masked(xor_ ? ds::xor_right_masks : ds::fill_right_masks));
+            }
         }
 }
 
