@@ -406,7 +406,7 @@ void rect_body(Here<P>& R) {
             // is left, on the left colour's load at 8624, the three bytes
             // before the column path. Past it MOV AX,[BP+0Eh] at 8669.
             R.block(1, Ip{0x8664});
-            n = uint16_t(n - 1);
+            n = uint16_t(R.local(N) - 1);
             R.set_local(N, n);
             R.block(1, Ip{0x8667});
             if (n == 0) {
@@ -417,8 +417,9 @@ void rect_body(Here<P>& R) {
             R.block(1, Ip{0x8669});
             return xor_case12_from_test(R);
         } else {
+            // DEC WORD [BP-12]: the word read back and written.
             R.block(3);
-            n = uint16_t(n - 1);
+            n = uint16_t(R.local(N) - 1);
             R.set_local(N, n);
             if (n == 0) {
                 // The column path with the left colour word and keep mask,
@@ -431,7 +432,7 @@ void rect_body(Here<P>& R) {
         }
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
-        n = uint16_t(n - 1);
+        n = uint16_t(R.local(N) - 1);  // DEC WORD [BP-12]
         R.set_local(N, n);
         if (n == 0) return two_edge_rows<P, XOR>(R);
         return middle_rows<P, XOR>(R, true, true, n, Ip{R.entry});

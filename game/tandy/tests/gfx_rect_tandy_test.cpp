@@ -563,6 +563,38 @@ TEST(TandyRect, EachSwapOfAnEdgeWordLoadsAndStoresItInTheFrame) {
         }
 }
 
+// Cases 12 and 14 take one off n in the frame (DEC WORD [BP-12]): the word
+// the set-up stored is read back before it is written, also when no middle
+// byte is left; the XOR's case 12 loads it again for its rows (867F on).
+// Counted: the word reads of [BP-12].
+TEST(TandyRect, TheOddLeftCasesDecrementNInTheFrame) {
+    const struct {
+        Rect r;
+        unsigned fill, xor_;
+        const char* what;
+    } cases[] = {
+        {{5, 3, 7, 2}, 1, 2, "the left edge and bytes (case 12)"},
+        {{5, 3, 1, 2}, 1, 1, "the left edge alone (case 12, no byte after)"},
+        {{5, 2, 4, 2}, 1, 1, "both edges and bytes (case 14)"},
+        {{5, 2, 2, 2}, 1, 1, "the two edges (case 14, no byte between)"},
+    };
+    for (const bool xor_ : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
+            Machine t(SMALL);
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
+                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
+                                .returned);
+                seen = log.all();
+            }
+            const uint32_t n_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16 - 12));
+            EXPECT_EQ(unsigned(std::count(seen.begin(), seen.end(), ReadSeen{n_at, 2})), xor_ ? c.xor_ : c.fill);
+        }
+}
+
 RoutineFn column_entry;
 
 TEST(TandyRect, ColumnEntriesRunOnTheFrameAndRegistersTheyFind) {
