@@ -190,7 +190,7 @@ inline void swap_local(const auto& R, int at) { R.set_local(at, swap_bytes(R.loc
 // at `setup_at`. `swap_first` makes those swaps here (the XOR's case 12
 // has made them on its own way).
 template <class P, bool XOR>
-void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop, uint32_t setup,
+void middle_rows(Here<P>& R, bool left, bool right, bool swapped, Ip loop, uint32_t setup,
                  Ip setup_at, bool swap_first = true) {
     using K = Rect<P, XOR>;
     // The colour, then the keep masks this case uses: the XOR's edges take
@@ -216,7 +216,9 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
             K::edge(R, cpu_regs.DI, lk, R.local_byte(LEFT_C));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
-        K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), n);
+        // The count from the frame: the repeated store (the XOR's loop)
+        // takes CX down.
+        K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), R.local(N));
         // The right edge, each word's swap and the row's end.
         R.block((right ? EDGE_STEPS<XOR> : 0) + words + ROW_END, loop);
         if (right) K::edge(R, cpu_regs.DI, rk, R.local_byte(RIGHT_C));
@@ -232,10 +234,10 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
     rect_exit<P, XOR>(R);
 }
 template <class P, bool XOR>
-void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, Ip loop) {
+void middle_rows(Here<P>& R, bool left, bool right, Ip loop) {
     const bool swapped = (R.arg(Y) & 1) == 0;
     const uint32_t words = 1u + left + right;
-    middle_rows<P, XOR>(R, left, right, n, swapped, loop, ROWS_SETUP + PARITY_TEST + (swapped ? words : 0), loop);
+    middle_rows<P, XOR>(R, left, right, swapped, loop, ROWS_SETUP + PARITY_TEST + (swapped ? words : 0), loop);
 }
 
 // Case 4: words holding the row byte twice, an odd byte last; rows in SI.
@@ -257,7 +259,7 @@ void word_rows(Here<P>& R, uint16_t n) {
         R.block(4);
         const uint8_t b = row_byte(c, unsigned(swapped) + i);
         cpu_regs.DI = row_at(R, ptr);
-        K::full_words(R, cpu_regs.DI, both(b), uint16_t(n >> 1));
+        K::full_words(R, cpu_regs.DI, both(b), R.local(WORDS));
         // The odd byte's store, the exchange of AX and DX and the row's end.
         R.block((n & 1) + 1 + ROW_END);
         if (n & 1) K::full(R, cpu_regs.DI, b);
@@ -315,7 +317,7 @@ void xor_case12_from_jump(Here<P>& R) {
         R.block(4, Ip{0x8675});
         swap_local(R, LEFT_C);
     }
-    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{R.entry}, ROWS_SETUP, Ip{0x867F}, false);
+    middle_rows<P, true>(R, true, false, even, Ip{R.entry}, ROWS_SETUP, Ip{0x867F}, false);
 }
 
 // From 2AEC:866C: BX the row, its bit 0 tested, then the jump.
@@ -398,7 +400,7 @@ void rect_body(Here<P>& R) {
         return word_rows<P, XOR>(R, n);
     case MIDDLE | RIGHT_EDGE:
         R.block(2);
-        return middle_rows<P, XOR>(R, false, true, n, Ip{R.entry});
+        return middle_rows<P, XOR>(R, false, true, Ip{R.entry});
     case LEFT_EDGE | MIDDLE:
         if constexpr (XOR) {
             // DEC word [BP-12] at 2AEC:8664; the JZ at 8667 runs whole (its
@@ -428,14 +430,14 @@ void rect_body(Here<P>& R) {
                 set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
                 return column_path<P, XOR>(R);
             }
-            return middle_rows<P, XOR>(R, true, false, n, Ip{R.entry});
+            return middle_rows<P, XOR>(R, true, false, Ip{R.entry});
         }
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
         n = uint16_t(R.local(N) - 1);  // DEC WORD [BP-12]
         R.set_local(N, n);
         if (n == 0) return two_edge_rows<P, XOR>(R);
-        return middle_rows<P, XOR>(R, true, true, n, Ip{R.entry});
+        return middle_rows<P, XOR>(R, true, true, Ip{R.entry});
     default:
         R.jump_table_out_of_range(flags);
     }

@@ -565,18 +565,16 @@ TEST(TandyRect, EachSwapOfAnEdgeWordLoadsAndStoresItInTheFrame) {
 
 // Cases 12 and 14 take one off n in the frame (DEC WORD [BP-12]): the word
 // the set-up stored is read back before it is written, also when no middle
-// byte is left; the XOR's case 12 loads it again for its rows (867F on).
-// Counted: the word reads of [BP-12].
+// byte is left. Counted: the word reads of [BP-12] before the first row's.
 TEST(TandyRect, TheOddLeftCasesDecrementNInTheFrame) {
     const struct {
         Rect r;
-        unsigned fill, xor_;
         const char* what;
     } cases[] = {
-        {{5, 3, 7, 2}, 1, 2, "the left edge and bytes (case 12)"},
-        {{5, 3, 1, 2}, 1, 1, "the left edge alone (case 12, no byte after)"},
-        {{5, 2, 4, 2}, 1, 1, "both edges and bytes (case 14)"},
-        {{5, 2, 2, 2}, 1, 1, "the two edges (case 14, no byte between)"},
+        {{5, 3, 7, 2}, "the left edge and bytes (case 12)"},
+        {{5, 3, 1, 2}, "the left edge alone (case 12, no byte after)"},
+        {{5, 2, 4, 2}, "both edges and bytes (case 14)"},
+        {{5, 2, 2, 2}, "the two edges (case 14, no byte between)"},
     };
     for (const bool xor_ : {false, true})
         for (const auto& c : cases) {
@@ -591,7 +589,53 @@ TEST(TandyRect, TheOddLeftCasesDecrementNInTheFrame) {
                 seen = log.all();
             }
             const uint32_t n_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16 - 12));
-            EXPECT_EQ(unsigned(std::count(seen.begin(), seen.end(), ReadSeen{n_at, 2})), xor_ ? c.xor_ : c.fill);
+            const uint32_t entries = cpu_linear(CS, SMALL.row_table);
+            const auto first_row = std::find_if(seen.begin(), seen.end(), [&](const ReadSeen& s) {
+                return s.linear >= entries && s.linear < entries + 2u * SMALL.height;
+            });
+            EXPECT_EQ(std::count(seen.begin(), first_row, ReadSeen{n_at, 2}), 1);
+        }
+}
+
+// The whole bytes' count lives in the frame (n at [BP-12], the middle-only
+// case's words at [BP-14]) and the repeated store takes CX down, so each
+// row loads it again after its table word. Letters: e the row's table
+// word, n and w the counts; before the rows, cases 12 and 14's DEC of n.
+TEST(TandyRect, EachRowLoadsItsWholeBytesCountFromTheFrame) {
+    const struct {
+        Rect r;
+        const char* before_fill;
+        const char* before_xor;
+        const char* row;
+        const char* what;
+    } cases[] = {
+        {{4, 3, 8, 3}, "", "", "ew", "words (case 4)"},
+        {{4, 2, 7, 2}, "", "", "en", "bytes and the right edge (case 6)"},
+        {{5, 3, 7, 3}, "n", "n", "en", "the left edge and bytes (case 12)"},
+        {{5, 2, 4, 2}, "n", "n", "en", "both edges and bytes (case 14)"},
+    };
+    for (const bool xor_ : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
+            Machine t(SMALL);
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
+                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
+                                .returned);
+                seen = log.all();
+            }
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
+            const uint32_t entries = cpu_linear(CS, SMALL.row_table);
+            std::string got;
+            for (const ReadSeen& s : seen)
+                if (s.linear >= entries && s.linear < entries + 2u * SMALL.height) got += 'e';
+                else if (s.linear == bp - 12 && s.width == 2) got += 'n';
+                else if (s.linear == bp - 14 && s.width == 2) got += 'w';
+            std::string want = xor_ ? c.before_xor : c.before_fill;
+            for (int i = 0; i < c.r.h; i++) want += c.row;
+            EXPECT_EQ(got, want);
         }
 }
 
