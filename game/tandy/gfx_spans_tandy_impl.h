@@ -75,7 +75,6 @@ void expand_pattern(const auto& R, uint16_t at) {
 // The edge tables of a routine and the halves of its pattern (0: none).
 struct Tables {
     uint16_t first_masks, tail_mask, first_counts, halves;
-    bool in_place = false;    // the pointers and the count kept in the argument words
     uint16_t whole_pass = 0;  // a whole byte's pass of a byte loop (0: one repeated store)
     uint8_t lone_mask = 0;    // narrows the first mask for a lone pixel at an even x (0: the tail mask)
     // An edge byte's write: read, keep, put in, write; the patterned and
@@ -90,7 +89,9 @@ struct Tables {
 // their six in the row end's block. The set-up reads the row table's cell
 // and the first row, then the target segment's cell, then (`colour`) the
 // colour argument.
-template <class P, class Colour, class Put>
+// IN_PLACE: the pointers and the count kept in the argument words (the
+// dithered routine).
+template <bool IN_PLACE, class P, class Colour, class Put>
 void span_rows(Here<P>& R, const Tables& t, Colour colour, Put put) {
     R.block(10);
     cpu_regs.DF = 0;
@@ -98,10 +99,16 @@ void span_rows(Here<P>& R, const Tables& t, Colour colour, Put put) {
     rows = uint16_t(rows + 2 * R.arg(FIRST));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     colour();
-    uint16_t left = R.arg(LEFT), right = R.arg(RIGHT), count = R.arg(COUNT);
+    // The dithered routine keeps its pointers and count in the argument
+    // words, each pointer loaded there before its x; the others hold them.
+    uint16_t left = 0, right = 0, count = 0;
+    if constexpr (!IN_PLACE) left = R.arg(LEFT), right = R.arg(RIGHT), count = R.arg(COUNT);
     for (;;) {
         R.block(8);
-        const uint16_t xl = R.ds_word(left), xr = R.ds_word(right);
+        if constexpr (IN_PLACE) left = R.arg(LEFT);
+        const uint16_t xl = R.ds_word(left);
+        if constexpr (IN_PLACE) right = R.arg(RIGHT);
+        const uint16_t xr = R.ds_word(right);
         const int16_t n = int16_t(xr - xl + 1);
         if (n > 0) {
             R.block(10);
@@ -142,10 +149,19 @@ void span_rows(Here<P>& R, const Tables& t, Colour colour, Put put) {
             }
         }
         R.block(6 + (t.halves != 0 ? EXCHANGE : 0));
-        rows = uint16_t(rows + 2), left = uint16_t(left + 2), right = uint16_t(right + 2);
+        rows = uint16_t(rows + 2);
+        // In place: ADD WORD [BP+6],2; ADD WORD [BP+8],2; the halves'
+        // exchange; DEC WORD [BP+0Ch] and its JG.
+        if constexpr (IN_PLACE) {
+            R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
+            R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
+        } else {
+            left = uint16_t(left + 2), right = uint16_t(right + 2);
+        }
         if (t.halves != 0) exchange(R, t.halves);
+        if constexpr (IN_PLACE) count = R.arg(COUNT);
         const bool more = dec_jg(count);
-        if (t.in_place) R.set_arg(LEFT, left), R.set_arg(RIGHT, right), R.set_arg(COUNT, count);
+        if constexpr (IN_PLACE) R.set_arg(COUNT, count);
         if (!more) break;
         R.poll();
     }
@@ -170,8 +186,8 @@ void pattern_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::pattern_row_masks);
     uint8_t c = 0;
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
-                   P::ds::pattern_row_masks, false, WHOLE_PASS, 0, 4 + 3};
-    span_rows(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool) {
+                   P::ds::pattern_row_masks, WHOLE_PASS, 0, 4 + 3};
+    span_rows<false>(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool) {
         masked(R, at, uint8_t(k & R.ds_byte(uint16_t(P::ds::pattern_row_masks + (at & 3)))), c);
     });
 }
@@ -185,12 +201,12 @@ void dither_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::dither_row_masks);
     uint8_t c = 0, c2 = 0;
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
-                   P::ds::dither_row_masks, true, WHOLE_PASS, LEFT_PIXEL, 4 + 3 + 4};
+                   P::ds::dither_row_masks, WHOLE_PASS, LEFT_PIXEL, 4 + 3 + 4};
     const auto colours = [&] {
         c = uint8_t(R.arg(COLOUR));
         c2 = R.ds_byte(P::ds::poly_second_colour);
     };
-    span_rows(R, t, colours, [&](uint16_t at, uint8_t k, bool whole) {
+    span_rows<true>(R, t, colours, [&](uint16_t at, uint8_t k, bool whole) {
         const uint8_t g = R.ds_byte(uint16_t(P::ds::dither_row_masks + (at & 3)));
         const uint8_t v = uint8_t((g & c2) | (~g & c));
         if (whole) R.set_byte_at(cpu_regs.ES, at, v);
@@ -231,7 +247,7 @@ void gfx_fill_spans_tandy() {  // 2AEC:7F1C
     R.block(FRAME);
     uint8_t c = 0;
     const Tables t{P::ds::span_first_masks, P::ds::span_tail_mask, P::ds::span_first_counts, 0};
-    span_rows(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool whole) {
+    span_rows<false>(R, t, [&] { c = uint8_t(R.arg(COLOUR)); }, [&](uint16_t at, uint8_t k, bool whole) {
         if (whole) R.set_byte_at(cpu_regs.ES, at, c);
         else masked(R, at, k, c);
     });

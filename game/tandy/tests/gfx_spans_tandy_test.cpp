@@ -113,6 +113,31 @@ TEST(TandySpans, ACountBelowOneDrawsTheFirstRow) {
         }
 }
 
+// The dithered routine keeps its span pointers and its count in the
+// argument words: each row loads a pointer there before its x (MOV BX,
+// [BP+6]; then [BP+8]), and the row's end adds 2 to each pointer and takes
+// the count down in place (ADD, ADD, DEC: each word read before it is
+// written), the count's DEC last. Letters: l and r the pointers' words, n
+// the count's, through the rows (the set-up reads none of them).
+TEST(TandySpans, TheDitheredRowsStepTheirPointersAndCountInTheArguments) {
+    for (const Rid id : {Rid::gfx_fill_spans_dither_tandy, Rid::gfx_fill_spans_dither_args_tandy}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        Machine t(SMALL);
+        const bool args = id == Rid::gfx_fill_spans_dither_args_tandy;
+        std::string got;
+        uint32_t at = 0;
+        {
+            ReadLog log;
+            CallResult r = args ? t.m.call(id, {TABLE1, TABLE2, 6, 3, COLOUR, SECOND, 0x55AA})
+                                : t.m.call(id, {TABLE1, TABLE2, 6, 3, COLOUR});
+            ASSERT_TRUE(r.returned);
+            at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - (args ? 14 : 10)));
+            got = read_letters(log.all(), at, {{0, 'l'}, {2, 'r'}, {6, 'n'}});
+        }
+        EXPECT_EQ(got, "lrlrn" "lrlrn" "lrlrn");
+    }
+}
+
 // A row of one pixel at an even x: the plain and the patterned routines
 // narrow the first-byte mask with their tail-mask byte, the dithered ones
 // with F0h itself; the dithered tail after the whole bytes still takes its
