@@ -237,10 +237,11 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
         cpu_regs.CX = R.ds_word(uint16_t(rec + line_rec::count));
         return column_loop(R, code == 7 ? -1 : 1);
     default: {
-        // One point: only its own nibble of the colour byte.
+        // One point: only its own nibble of the colour byte, taken from the
+        // record's colour word at +16 (not from the frame's copy).
         R.block(10);
         const uint16_t px = R.ds_word(uint16_t(rec + line_rec::start_x));
-        const uint8_t c = colour(R);
+        const uint8_t c = uint8_t(R.ds_word(uint16_t(rec + line_rec::colour)));
         const uint16_t v = px & 1 ? uint16_t(c & 0x0F) : uint16_t(c >> 4);
         R.call_far(P::Rid::gfx_put_pixel_tandy, px, R.ds_word(uint16_t(rec + line_rec::start_y)), v);
         R.block(1);  // ADD SP,6

@@ -206,6 +206,28 @@ TEST(TandyLine, TheSinglePointCallRemovesItsWordsBeforeTheExit) {
     EXPECT_EQ(cpu_cycles - called, 1u + 5u) << "ADD SP; POP DI; POP SI; MOV SP,BP; POP BP; RETF";
 }
 
+// The single point takes its value from the record's colour word at +16,
+// read there as a word after the entry's load of its byte; the pixel's
+// nibble is the same either way, the high byte taking no part.
+TEST(TandyLine, TheSinglePointReadsTheRecordsColourWord) {
+    for (const int32_t x : {int32_t(10 << 16), int32_t(11 << 16)}) {
+        SCOPED_TRACE("x " + std::to_string(x >> 16));
+        M m;
+        tandy_card(m);
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, Line{9, x, 4 << 16, 0, 1});
+        m.set_ds_word(uint16_t(RECORD + line_rec::colour), uint16_t(0x5A00 | COLOUR));
+        Fake& put = m.fake(Rid::gfx_put_pixel_tandy);
+        const uint32_t at = uint32_t(Tandy::dgroup) * 16 + RECORD + line_rec::colour;
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+        EXPECT_EQ(log.within(at, at + 1), (std::vector<ReadSeen>{{at, 1}, {at, 2}}));
+        ASSERT_EQ(put.count(), 1u);
+        EXPECT_EQ(put.arg(0, 2), nibble(x >> 16));
+    }
+}
+
 TEST(TandyLine, TheRowTableIsReadThroughTheCodeSegment) {
     // The CS-prefixed ADD at 2AEC:4307 runs whole: DS:805C is not read.
     M m;
