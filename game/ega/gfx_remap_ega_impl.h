@@ -137,17 +137,18 @@ void next_row(Here<P>& R) {
 }
 
 // The part of n pixels that fits the row: k, with the rest of the row and
-// the position after it, or what is left over for the next row. `within`
-// tells whether a part equal to the rest still counts as inside the row.
+// the position after it, or what is left over for the next row. A part as
+// long as the rest is inside the row (only a longer one leaves the rest
+// over), runs and literal strings alike.
 // The compare with the rest and its jump, then either arm's stores (about
 // six instructions): 8 charged on both. The rest is read first, then the
 // position, which the part's handler starts from: `p` takes it.
 template <class P>
-int split(Here<P>& R, uint16_t n, bool literal, int& p) {
+int split(Here<P>& R, uint16_t n, int& p) {
     R.block(8);
     const uint16_t rest = R.local(REST);
     p = R.local(POS) / 2;
-    if (literal ? n <= rest : n < rest) {
+    if (n <= rest) {
         R.set_local(LEFT_OVER, 0);
         R.set_local(REST, uint16_t(rest - n));
         R.set_local(POS, uint16_t(2 * ((p + n) & 7)));
@@ -267,7 +268,7 @@ void body(Here<P>& R) {
             if (R.local(PHASE) == PHASE_BIT) cpu_regs.BX = uint16_t(cpu_regs.BX << 8 | cpu_regs.BX >> 8);
             for (;;) {
                 int p = 0;
-                const int k = split(R, n, false, p);
+                const int k = split(R, n, p);
                 // The handler's index from 2p, 10h more for two colours (the
                 // compare of BL with BH and its jump), and the jump through
                 // the table.
@@ -290,7 +291,7 @@ void body(Here<P>& R) {
             uint16_t n = uint16_t(256 - b);
             for (;;) {
                 int p = 0;
-                const int k = split(R, n, true, p);
+                const int k = split(R, n, p);
                 R.block(3);  // the index 2p plus the phase's 10h, the jump through the table
                 const int f = R.local(PHASE) / PHASE_BIT;
                 // The unrolled steps: 9 a pixel, 10 at position 7, 11 when

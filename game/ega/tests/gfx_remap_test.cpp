@@ -15,6 +15,7 @@
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -504,6 +505,38 @@ TEST(EgaRemap, EachSplitReadsTheRestThenThePositionAndALiteralThePhaseAfter) {
             }
         }
         EXPECT_EQ(seen, c.reads);
+    }
+}
+
+// A run or a literal string exactly as long as the row's rest is drawn
+// within the row: its split stores the position after it, (BP-0Eh + 2k)
+// AND 0Fh, before the next row puts the first position back; only a part
+// longer than the rest leaves the position alone. Width 5 at x = 3: the
+// rows start at position 3 (BP-0Eh 6). The words each store to BP-0Eh
+// writes, in order.
+TEST(EgaRemap, APartAsLongAsTheRestStoresThePositionAfterIt) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> codes;
+        std::vector<uint16_t> stores;
+    };
+    for (const Case& c : {Case{"a run of the rest", {0x05, 0x12, 0x00}, {6, 0, 6}},
+                          Case{"a run of one colour of the rest", {0x05, 0x11, 0x00}, {6, 0, 6}},
+                          Case{"a literal of the rest", {0xFB, 1, 2, 3, 4, 5, 0x00}, {6, 0, 6}},
+                          Case{"a run short of the rest", {0x04, 0x12, 0x00}, {6, 14}},
+                          Case{"a run past the rest", {0x06, 0x12, 0x00}, {6, 6, 8}}}) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{5, 0, 0, 3, 10, c.codes});
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        static std::vector<uint16_t> stores;
+        stores.clear();
+        {
+            WriteWatch w(bp - 14, [](uint32_t, uint16_t v) { stores.push_back(v); });
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        }
+        EXPECT_EQ(stores, c.stores);
     }
 }
 
