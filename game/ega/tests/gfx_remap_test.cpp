@@ -508,6 +508,36 @@ TEST(EgaRemap, EachSplitReadsTheRestThenThePositionAndALiteralThePhaseAfter) {
     }
 }
 
+// A literal pixel takes its index from the stream, reads the destination
+// byte (the latches), then its colour from the table, and writes. Letters:
+// s a stream byte, d a screen read, t a colour table's byte.
+namespace literal_order {
+std::string seen;
+uint32_t stream, stream_end, tables, tables_end;
+}  // namespace literal_order
+TEST(EgaRemap, ALiteralPixelReadsTheScreenBeforeItsColour) {
+    using namespace literal_order;
+    Bench b;
+    put_tables(b.m);
+    put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0xFE, 0x05, 0x06, 0x00}});
+    stream = cpu_linear(BITMAP_SEG, BITMAP + 16), stream_end = stream + 4;
+    tables = cpu_linear(Ega::dgroup, std::min(Ega::ds::dither_table_high, Ega::ds::dither_table_low));
+    tables_end = cpu_linear(Ega::dgroup, std::max(Ega::ds::dither_table_high, Ega::ds::dither_table_low)) + 256;
+    seen.clear();
+    cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+        seen += 'd';
+        return Bench::read_through(seg, off);
+    };
+    cpu_set_read_log([](uint32_t linear, uint8_t) {
+        if (linear >= stream && linear < stream_end) seen += 's';
+        if (linear >= tables && linear < tables_end) seen += 't';
+    });
+    const bool returned = b.m.call(Rid::gfx_draw_rle_bitmap_remapped_ega, {Far{BITMAP, BITMAP_SEG}}).returned;
+    cpu_set_read_log(nullptr);
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(seen, "ssdtsdts");
+}
+
 // A run or a literal string exactly as long as the row's rest is drawn
 // within the row: its split stores the position after it, (BP-0Eh + 2k)
 // AND 0Fh, before the next row puts the first position back; only a part
