@@ -909,18 +909,19 @@ void clipped_body(Here<P>& R) {
         if ((left & 0x0F) == 0) past_codes();
         while ((left & 0x0F) != 0) {
             // SI from [BP-10]; m into BX; the first table's byte ANDed into
-            // [BP-24]; the second's byte and ES from the context.
+            // [BP-24] in place; the second's byte and ES from the context.
             R.block(7);
-            const uint8_t m = uint8_t(left & 0x0F);
-            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m))));
-            left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
-            R.set_local_byte(PLANES_LEFT, left);
             cpu_regs.SI = R.local(STREAM);
+            const uint8_t m = uint8_t(left & 0x0F);
+            const uint8_t pick = R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m));
+            R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & pick));
+            const uint8_t word = R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_plane_word + m));
+            cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + word));
             if (absent_plane_stop(R, writes_past(R.peek_word(cpu_regs.SS, R.local_addr(TOP_CUT))))) return;
             const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
             if (at_end) {
                 R.block(2);  // [BP-24] tested, the jump back to the next plane
-                if (left == 0) {
+                if (R.local_byte(PLANES_LEFT) == 0) {
                     // The stream's 00h with no plane left: the position
                     // after it into BP-10, where the next pass's stream
                     // begins, and the jump to the pass's end.
@@ -931,6 +932,7 @@ void clipped_body(Here<P>& R) {
             }
             R.poll();
             R.block(3);  // the next plane's test: MOV AL,[BP-24]; AND AL,0Fh; JZ
+            left = R.local_byte(PLANES_LEFT);
             if ((left & 0x0F) == 0) past_codes();  // after the last plane
         }
         // INC [BP-18]; DEC [BP-16]; JG on the DEC's flags.

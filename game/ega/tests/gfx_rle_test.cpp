@@ -637,6 +637,48 @@ TEST(EgaRleClipped, TheTrimmedWalkLoadsEachFrameWordAtItsStep) {
     }
 }
 
+// A trimmed buffer's passes start with SI from [BP-10]; each plane takes
+// SI from [BP-10] again, ANDs the pick table's
+// byte into [BP-24] in place, then loads ES through the plane word's
+// table; after its walk the next plane's test (and, at the stream's 00h,
+// the test before it) reads [BP-24] again. Letters: i [BP-10], L the pick
+// table's byte, l [BP-24], W the plane word table's byte, E the context's
+// plane segment (first read by the target's test).
+TEST(EgaRleClipped, ABufferPlaneAndsItsPickIntoTheFrameBeforeItsSegment) {
+    const Surface sf{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+    struct Case {
+        const char* what;
+        Bitmap bm;
+        const char* reads;
+    };
+    Bitmap ends_at_zero{2, 4, 0, 0, 8, 20, {0x03, 0x00, 0x00, 0x00}, {{0x04, 0xF0, 0x00}}};
+    Bitmap ends_at_last_row = clipped_bitmap();
+    ends_at_last_row.x = 8, ends_at_last_row.y = 20;
+    for (const Case& c : {Case{"the stream's 00h first", ends_at_zero, "EiiLlWElliLlWEl"},
+                          Case{"the last row first", ends_at_last_row, "EiiLlWEliLlWEliLlWEliLlWEl"}}) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        ASSERT_NO_FATAL_FAILURE(clip_ground(b, sf, false));
+        put_bitmap(b.m, c.bm);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 4 - 6));
+        const uint32_t left = cpu_linear(b.cs, Ega::cs::gfx_rle_planes_left), word = cpu_linear(b.cs, Ega::cs::gfx_rle_plane_word);
+        const uint32_t planes = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + 2));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == bp - 0x0A) seen += 'i';
+                if (r.linear == bp - 0x18) seen += 'l';
+                if (r.linear >= left && r.linear < left + 16) seen += 'L';
+                if (r.linear >= word && r.linear < word + 16) seen += 'W';
+                if (r.linear >= planes && r.linear < planes + 8) seen += 'E';
+            }
+        }
+        EXPECT_EQ(seen, c.reads);
+    }
+}
+
 // The clipped drawer's entries join its body at 6DA5, whose first block
 // (the direction flag cleared, the box request's test) is charged there;
 // a trimmed bitmap's passes are set up at 6FDD on the screen (the stream's
