@@ -514,7 +514,10 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (function != 0 && k + 1u < n) R.poll();
                 }
-                cpu_regs.DI = uint16_t(cpu_regs.DI - n);
+                // DI back by [bp-6] from the frame, twice the halved count
+                // for a row of words.
+                const uint16_t back = R.local(DRAWN);
+                cpu_regs.DI = uint16_t(cpu_regs.DI - (words ? 2 * back : back));
             } else {
                 // Each register its port, index and value and its OUT; then
                 // the count, the edge flags into DL (DX is free again), the
@@ -554,7 +557,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                     const uint8_t d = cpu_read_byte(SCREEN, cpu_regs.DI);
                     cpu_write_byte(SCREEN, cpu_regs.DI, uint8_t((d & L) | carry));
                 }
-                cpu_regs.DI = uint16_t(cpu_regs.DI - w);
+                cpu_regs.DI = uint16_t(cpu_regs.DI - R.local(DRAWN));  // SUB DI,[bp-6]
             }
             R.block(5);
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.word_at(R.cs, uint16_t(bx + 8)));

@@ -2003,6 +2003,37 @@ TEST(EgaBitmaps, EachStepEndReadsTheStepIndexOnceForItsSub) {
             }
 }
 
+// A shown-page step takes its count from [bp-6] and, at its end, steps DI
+// back by [bp-6] (twice the halved count for a copy row of words) before
+// SI takes the step's advance: [bp-6] is read again there. Every member
+// the shown page jumps to, two data planes, three rows. Letters: w
+// [bp-6], a the step's advance word.
+TEST(EgaBitmaps, EachShownPageStepStepsDiBackByTheCountFromTheFrame) {
+    const Bmp bm{2, 3, 0, 0, {0x01, 0x02, 0, 0}, 9};
+    const uint32_t DRAWN = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 6));
+    for (int entry : {2, 5, 8, 11, 14, 17})
+        for (int shift = 0; shift < 8; shift++) {
+            SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
+            Bench b;
+            prepare(b, Path::SHOWN);
+            const uint32_t advance = RoutineMachine::lin(b.cs, uint16_t(Ega::cs::gfx_blit_steps_ega + 8));
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == DRAWN) seen += 'w';
+                    if (r.linear >= advance && r.linear < advance + 8) seen += 'a';
+                }
+            }
+            const size_t first = seen.find('a');
+            ASSERT_GE(first, 2u) << seen;
+            std::string steps;
+            for (int k = 0; k < 3 * 2; k++) steps += "wwa";
+            EXPECT_EQ(seen.substr(first - 2), steps);
+        }
+}
+
 // The shift-2 AND loop entered at its row end: the SUB's read alone ends a
 // last step; a step index of 8000h overflows the SUB (7FFEh with OF set),
 // and its JGE goes to the exit without another step.
