@@ -458,7 +458,8 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 if (!plain) R.block(4);
             }
             cpu_regs.CX = 0;
-            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
+            // ADD DI,DX at shift 0 (DX holds [BP-0Eh]); ADD DI,[BP-0Eh] past it.
+            cpu_regs.DI = uint16_t(cpu_regs.DI + (s == 0 ? cpu_regs.DX : R.local(ADVANCE)));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             if (!dec_jg(cpu_regs.BX)) break;
             R.poll(row_head);

@@ -2003,6 +2003,28 @@ TEST(EgaBitmaps, EachStepEndReadsTheStepIndexOnceForItsSub) {
             }
 }
 
+// The plane-buffer shift-0 members load [bp-0Eh] into DX once, before
+// their first step, and end each row with ADD DI,DX; the shifted members
+// add [bp-0Eh] from the frame at each row's end. Two data planes of three
+// rows.
+TEST(EgaBitmaps, BufferShiftZeroMembersKeepTheRowAdvanceInDx) {
+    const Bmp bm{2, 3, 0, 0, {0x01, 0x02, 0, 0}, 9};
+    const uint32_t ADVANCE = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x0E));
+    for (int entry : {2, 5, 8, 11, 14, 17})
+        for (int shift : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
+            Bench b;
+            prepare(b, Path::BUFFER);
+            size_t reads = 0;
+            {
+                ReadLog log;
+                ASSERT_TRUE(draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned);
+                reads = log.within(ADVANCE, ADVANCE + 1).size();
+            }
+            EXPECT_EQ(reads, shift == 0 ? 1u : 3u * 2);
+        }
+}
+
 // A shown-page step takes its count from [bp-6] and, at its end, steps DI
 // back by [bp-6] (twice the halved count for a copy row of words) before
 // SI takes the step's advance: [bp-6] is read again there. Every member
