@@ -598,11 +598,12 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         R.block(clipped ? 3 : 4, Ip{at});
         const uint8_t function = R.local_byte(FUNCTION);
         cpu_regs.BX = R.local(ROWS);
-        cpu_regs.DX = R.local(ADVANCE);
+        if (!clipped) cpu_regs.DX = R.local(ADVANCE);
         const Ip copy_row{uint16_t(at + (clipped ? 9 : 12))};
         const Ip copy_end{uint16_t(copy_row.value + (clipped ? 16 : 10))};
         for (;;) {
             const uint16_t w = R.local(DRAWN);
+            if (clipped) cpu_regs.DX = R.local(ADVANCE);  // each row's MOV DX after its MOV CX
             // A copy row: MOV CX, (MOV DX,) REP MOVSB, (ADD SI,) ADD DI,DX,
             // DEC BX, JG, and its string move. An AND or OR row: MOV CX
             // (and MOV DX), then 3 a byte, then the row's end (ADD SI cut

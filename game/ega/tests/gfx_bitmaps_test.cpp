@@ -2025,6 +2025,29 @@ TEST(EgaBitmaps, BufferShiftZeroMembersKeepTheRowAdvanceInDx) {
         }
 }
 
+// The hidden page's shift-0 member not cut sideways loads [bp-0Eh] into DX
+// once before its rows; the one cut sideways loads it with each row, after
+// the row's count. One data plane of three rows, cut on the left to two
+// bytes where the entry clips.
+TEST(EgaBitmaps, HiddenPageShiftZeroCutMemberLoadsTheRowAdvanceEachRow) {
+    const Bmp bm{3, 3, 0, 0, {0x01, 0, 0, 0}, 8};
+    const uint32_t ADVANCE = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x0E));
+    for (int entry : {2, 5, 8, 11, 14, 17}) {
+        const bool cut = ENTRIES[entry].clip;
+        SCOPED_TRACE(ENTRIES[entry].name);
+        Bench b;
+        prepare(b, Path::HIDDEN);
+        set_window(b, {3, 40, 0, 80});
+        size_t reads = 0;
+        {
+            ReadLog log;
+            ASSERT_TRUE(draw(b, ENTRIES[entry], bm, cut ? 8 * 2 : 8 * 6, 10).returned);
+            reads = log.within(ADVANCE, ADVANCE + 1).size();
+        }
+        EXPECT_EQ(reads, cut ? 3u : 1u);
+    }
+}
+
 // A shown-page step takes its count from [bp-6] and, at its end, steps DI
 // back by [bp-6] (twice the halved count for a copy row of words) before
 // SI takes the step's advance: [bp-6] is read again there. Every member
