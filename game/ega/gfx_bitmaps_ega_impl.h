@@ -596,9 +596,9 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         // follow, and the JMPs after each SUB's Jcc, fit the room in two
         // orders of the two ends: the entry's place stands in for them.
         R.block(clipped ? 3 : 4, Ip{at});
-        const uint8_t function = R.local_byte(FUNCTION);
         cpu_regs.BX = R.local(ROWS);
         if (!clipped) cpu_regs.DX = R.local(ADVANCE);
+        const uint8_t function = R.local_byte(FUNCTION);
         const Ip copy_row{uint16_t(at + (clipped ? 9 : 12))};
         const Ip copy_end{uint16_t(copy_row.value + (clipped ? 16 : 10))};
         for (;;) {

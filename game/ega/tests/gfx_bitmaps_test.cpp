@@ -2027,9 +2027,11 @@ TEST(EgaBitmaps, BufferShiftZeroMembersKeepTheRowAdvanceInDx) {
 
 // The hidden page's shift-0 member not cut sideways loads [bp-0Eh] into DX
 // once before its rows; the one cut sideways loads it with each row, after
-// the row's count. One data plane of three rows, cut on the left to two
+// the row's count. Both load the rows into BX first and test the function
+// byte after (MOV BX, MOV DX, CMP, JNZ). Letters: h [bp-8], a [bp-0Eh],
+// f byte [bp-26h]. One data plane of three rows, cut on the left to two
 // bytes where the entry clips.
-TEST(EgaBitmaps, HiddenPageShiftZeroCutMemberLoadsTheRowAdvanceEachRow) {
+TEST(EgaBitmaps, HiddenPageShiftZeroMembersLoadRowsAdvanceAndFunctionInTheirOrder) {
     const Bmp bm{3, 3, 0, 0, {0x01, 0, 0, 0}, 8};
     const uint32_t ADVANCE = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x0E));
     for (int entry : {2, 5, 8, 11, 14, 17}) {
@@ -2039,12 +2041,23 @@ TEST(EgaBitmaps, HiddenPageShiftZeroCutMemberLoadsTheRowAdvanceEachRow) {
         prepare(b, Path::HIDDEN);
         set_window(b, {3, 40, 0, 80});
         size_t reads = 0;
+        std::string seen;
         {
             ReadLog log;
             ASSERT_TRUE(draw(b, ENTRIES[entry], bm, cut ? 8 * 2 : 8 * 6, 10).returned);
             reads = log.within(ADVANCE, ADVANCE + 1).size();
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == ADVANCE) seen += 'a';
+                if (r.linear == ADVANCE + 0x0E - 0x08) seen += 'h';
+                if (r.linear == ADVANCE + 0x0E - 0x26) seen += 'f';
+            }
         }
         EXPECT_EQ(reads, cut ? 3u : 1u);
+        // BX from [bp-8], DX (not cut), then the function byte's CMP; the
+        // rows after it.
+        const std::string tail = cut ? "hfaaa" : "haf";
+        ASSERT_GE(seen.size(), tail.size()) << seen;
+        EXPECT_EQ(seen.substr(seen.size() - tail.size()), tail) << seen;
     }
 }
 
