@@ -493,13 +493,13 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         R.block(1);
         for (uint16_t bx = P::cs::gfx_blit_steps_ega; bx < R.local(STEP_END); bx = uint16_t(bx + 2)) {
             const uint16_t step = R.word_at(R.cs, bx);
-            const uint16_t w = R.local(DRAWN);
             if (s == 0) {
                 // The Map Mask's port, index and value, its OUT; then the
                 // row's count and its start.
                 R.block(4);
                 reg(R, SEQ, SEQ_MAP_MASK, lo(step));
                 R.block(2);
+                const uint16_t w = R.local(DRAWN);
                 const uint16_t n = words ? uint16_t(2 * w) : w;
                 if (function == 0) {
                     cpu_cycles += w;
@@ -528,6 +528,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 R.block(4);
                 reg(R, GC, GC_READ_MAP, hi(step));
                 R.block(6);
+                const uint16_t w = R.local(DRAWN);
                 const uint8_t dl = R.local_byte(EDGES);
                 uint8_t carry = cpu_read_byte(SCREEN, cpu_regs.DI);
                 bool middle = true, trailing = true;

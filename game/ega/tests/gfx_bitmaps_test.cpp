@@ -2003,6 +2003,46 @@ TEST(EgaBitmaps, EachStepEndReadsTheStepIndexOnceForItsSub) {
             }
 }
 
+// A shown-page step writes its registers first (the Map Mask, past shift 0
+// the Read Map Select too) and loads its count from [bp-6] after them.
+// Letters: o the Map Mask's index written, r the Read Map Select's, w a
+// read of [bp-6].
+namespace shown_count {
+std::string seen;
+uint32_t drawn;
+bool (*before)(uint16_t, uint8_t) = nullptr;
+bool note(uint16_t port, uint8_t v) {
+    if (port == 0x3C4 && v == 2) seen += 'o';
+    if (port == 0x3CE && v == 4) seen += 'r';
+    return before ? before(port, v) : false;
+}
+}  // namespace shown_count
+TEST(EgaBitmaps, EachShownPageStepLoadsItsCountAfterItsRegisters) {
+    using namespace shown_count;
+    const Bmp bm{2, 3, 0, 0, {0x01, 0x02, 0, 0}, 9};
+    drawn = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 6));
+    for (int entry : {2, 5, 8, 11, 14, 17})
+        for (int shift = 0; shift < 8; shift++) {
+            SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
+            Bench b;
+            prepare(b, Path::SHOWN);
+            seen.clear();
+            before = cpu_port_out_hook, cpu_port_out_hook = note;
+            cpu_set_read_log([](uint32_t linear, uint8_t) {
+                if (linear == drawn) seen += 'w';
+            });
+            const bool returned = draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned;
+            cpu_set_read_log(nullptr);
+            cpu_port_out_hook = before;
+            ASSERT_TRUE(returned);
+            const size_t first = seen.find('o');
+            ASSERT_NE(first, std::string::npos) << seen;
+            std::string steps;
+            for (int k = 0; k < 3 * 2; k++) steps += shift == 0 ? "oww" : "orww";
+            EXPECT_EQ(seen.substr(first), steps);
+        }
+}
+
 // The plane-buffer shift-0 members load [bp-0Eh] into DX once, before
 // their first step, and end each row with ADD DI,DX; the shifted members
 // add [bp-0Eh] from the frame at each row's end. Two data planes of three
