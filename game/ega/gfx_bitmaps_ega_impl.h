@@ -521,16 +521,16 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 cpu_regs.DI = uint16_t(cpu_regs.DI - (words ? 2 * back : back));
             } else {
                 // Each register its port, index and value and its OUT; then
-                // the count, the edge flags into DL (DX is free again), the
-                // destination byte's read and the edge test.
+                // the count, the destination byte's read, the edge flags
+                // into DL (DX is free again) and the edge test.
                 R.block(4);
                 reg(R, SEQ, SEQ_MAP_MASK, lo(step));
                 R.block(4);
                 reg(R, GC, GC_READ_MAP, hi(step));
                 R.block(6);
                 const uint16_t w = R.local(DRAWN);
-                const uint8_t dl = R.local_byte(EDGES);
                 uint8_t carry = cpu_read_byte(SCREEN, cpu_regs.DI);
+                const uint8_t dl = R.local_byte(EDGES);
                 bool middle = true, trailing = true;
                 if (!clipped || (dl & LEFT_IN)) {
                     R.block(1);

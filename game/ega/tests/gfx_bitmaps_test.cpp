@@ -2043,6 +2043,49 @@ TEST(EgaBitmaps, EachShownPageStepLoadsItsCountAfterItsRegisters) {
         }
 }
 
+// Past shift 0 a shown-page step reads its first destination byte (the
+// latches, the carry's start) and then takes the edge byte [bp-20h] into
+// DL. Letters: o the Map Mask's index written, d a screen read, e the edge
+// byte's read.
+namespace shown_edges {
+std::string seen;
+uint32_t edges;
+bool (*before)(uint16_t, uint8_t) = nullptr;
+bool note(uint16_t port, uint8_t v) {
+    if (port == 0x3C4 && v == 2) seen += 'o';
+    return before ? before(port, v) : false;
+}
+}  // namespace shown_edges
+TEST(EgaBitmaps, EachShiftedShownPageStepReadsItsFirstByteBeforeTheEdges) {
+    using namespace shown_edges;
+    const Bmp bm{2, 1, 0, 0, {0x01, 0x02, 0, 0}, 9};
+    edges = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x20));
+    for (int entry : {2, 5, 8, 11, 14, 17})
+        for (int shift = 1; shift < 8; shift++) {
+            SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
+            Bench b;
+            prepare(b, Path::SHOWN);
+            seen.clear();
+            before = cpu_port_out_hook, cpu_port_out_hook = note;
+            cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+                seen += 'd';
+                return Bench::read_through(seg, off);
+            };
+            cpu_set_read_log([](uint32_t linear, uint8_t) {
+                if (linear == edges) seen += 'e';
+            });
+            const bool returned = draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned;
+            cpu_set_read_log(nullptr);
+            cpu_port_out_hook = before;
+            ASSERT_TRUE(returned);
+            const size_t first = seen.find('o');
+            ASSERT_NE(first, std::string::npos) << seen;
+            // Two steps of one destination byte read first, two middle
+            // bytes and the spill byte.
+            EXPECT_EQ(seen.substr(first), "odedddodeddd");
+        }
+}
+
 // The plane-buffer shift-0 members load [bp-0Eh] into DX once, before
 // their first step, and end each row with ADD DI,DX; the shifted members
 // add [bp-0Eh] from the frame at each row's end. Two data planes of three
