@@ -77,7 +77,7 @@ void gfx_fill_triangle_ega() {
     R.enter(0);
     R.block(4);  // PUSH BP; MOV BP,SP; the flag compared; the jump
     if (R.arg(0) == 0) {
-        // The vertices, 3 (MOV, PUSH) and the pattern pushed, the CALL;
+        // The vertices, 3 (MOV, PUSH) and the colour pushed, the CALL;
         // then ADD SP,6 and the jump to the exit.
         R.block(5);
         {
