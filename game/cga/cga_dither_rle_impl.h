@@ -188,8 +188,12 @@ void literals(Here<P>& R, uint16_t n) {
             R.block(p == 3 ? 9 : 8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            // The destination byte is read before the table byte.
             const int k = (odd_rows ? 2 : 0) + (p & 1);
-            pixel(R, p, R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)));
+            const uint8_t field = uint8_t(0xC0 >> (2 * p));
+            const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+            const uint8_t v = R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c));
+            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((old & ~field) | (v & field)));
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (p == 3) {
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

@@ -503,6 +503,38 @@ TEST(CgaDitherRle, LoopHeadsAndLiteralsChargeTheirWay) {
     }
 }
 
+// Each literal pixel's handler takes its colour number from the stream,
+// then reads the destination byte, then the table byte it puts in: a
+// literal of five into the off-screen surface, over pixels 1 to 3 of one
+// byte and 0 and 1 of the next, on an even and an odd first row.
+TEST(CgaDitherRle, ALiteralPixelReadsItsColourThenTheByteThenTheTable) {
+    for (int header_y : {0, 1}) {
+        SCOPED_TRACE("header y " + std::to_string(header_y));
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_tables(m);
+        paint_ground(m, SURFACE);
+        const uint16_t words[] = {16, 1, 0, 0, 0, uint16_t(header_y), 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        m.poke(BITMAP_SEG, BITMAP + 16, {0xFB, 0x10, 0xFF, 0x33, 0x47, 0x05, 0x00});
+        const uint32_t stream = cpu_linear(BITMAP_SEG, BITMAP + 16);
+        const uint32_t surface = cpu_linear(SURFACE.seg, 0), tables = cpu_linear(Cga::dgroup, Cga::ds::dither_tables);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(1), int16_t(3)})
+                            .returned);
+            for (const ReadSeen& s : log.all())
+                got += s.linear - stream < 8u     ? "S"
+                       : s.linear - surface < SURFACE.span() ? "D"
+                       : s.linear - tables < 0x400u ? "T"
+                                                    : "";
+        }
+        EXPECT_EQ(got, "S" + std::string("SDT") + "SDT" + "SDT" + "SDT" + "SDT" + "S")
+            << "the control byte, five pixels, the end byte";
+    }
+}
+
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));
