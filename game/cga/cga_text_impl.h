@@ -433,14 +433,15 @@ void opaque_body(Here<P>& R) {
     opaque_glyphs(R);
 }
 
-// DS := the text state (MOV DS,[text_state_seg]); the positioned entries
-// set the cursor through AX (two MOVs a word) and jump to the body, the
-// cursor entry runs on into it: 13 bytes from 49FEh and 52FEh, 28 from
-// 49E2h and 52E2h.
+// DS := the text state (MOV DS,[text_state_seg], through the caller's DS:
+// the frame's nine bytes and its four fill the 13 from 49FEh and 52FEh to
+// the body); the positioned entries set the cursor through AX (two MOVs a
+// word) and jump to the body, the cursor entry runs on into it: 28 bytes
+// from 49E2h and 52E2h.
 template <class P>
 void to_state(Here<P>& R, bool positioned) {
     R.block(1);
-    cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
+    cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
     if (positioned) {
         R.block(5);
         R.set_ds_word(CURSOR_X, R.arg(X));

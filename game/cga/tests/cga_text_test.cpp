@@ -532,6 +532,42 @@ TEST(CgaText, TheCharacterEntryDrawsThroughItsBuffer) {
     EXPECT_EQ(first->width, 1);
 }
 
+// Every string entry loads the TextState's segment from its word in the
+// caller's DS (MOV DS,[716Ch]), which need not be SS: with another DS the
+// glyph comes from the state that DS's word names and the cursor moves
+// there; the word of the same offset in SS is not read.
+TEST(CgaText, EachEntryTakesTheStatesSegmentThroughTheCallersDs) {
+    constexpr uint16_t CALLER_DS = 0x6800, OTHER_STATE = 0x7800;
+    const struct {
+        Rid id;
+        bool positioned, opaque;
+    } cases[] = {{Rid::gfx_draw_text_cga, true, false},
+                 {Rid::gfx_draw_text_at_cursor_cga, false, false},
+                 {Rid::gfx_draw_text_alt_cga, true, true},
+                 {Rid::gfx_draw_text_alt_at_cursor_cga, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_font(m, Font{false, 8, 1, 2, {{'A', 0, {0xC3, 0x3C}}}});
+        write_text(m, {'A'});
+        m.poke_word(FONT, 8, 4), m.poke_word(FONT, 10, 3);  // the cursor the at-cursor entries start from
+        m.poke_word(CALLER_DS, Cga::ds::text_state_seg, FONT);
+        m.set_ds_word(Cga::ds::text_state_seg, OTHER_STATE);  // SS's word names a state with no glyphs
+        for (int i = 0; i < 11 + 256; i++) m.poke_word(OTHER_STATE, uint16_t(2 * i), 0);
+        Image want = snapshot(m, SURFACE);
+        model_glyph(want, 4, 3, {0xC3, 0x3C}, 1, 8, 2, 0xAAAA, 0x5555, c.opaque);
+        cpu_regs.DS = CALLER_DS;
+        const CallResult r = c.positioned ? m.call(c.id, {TEXT, int16_t(4), int16_t(3)}) : m.call(c.id, {TEXT});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.DS, CALLER_DS);
+        expect_picture(m, want, "through the caller's DS");
+        EXPECT_EQ(m.word(FONT, 8), 12) << "the cursor moved in the state DS names";
+        EXPECT_EQ(m.word(OTHER_STATE, 8), 0);
+    }
+}
+
 // The whole-byte path's entry inside a running two-colour body, entered
 // after the first glyph byte of the first row was stored.
 constexpr int STRING_ARG = 6, BACK = -2, FORE = -4, COLUMN = -6, ROWS = -8, ROW_ENTRY = -10;
