@@ -23,7 +23,7 @@ constexpr uint32_t PAINT = 3 + MERGE;
 
 // The byte at ES:DI takes the pixels of mask m from the pattern byte c: one
 // read and one write.
-inline void merge(const Routine& R, uint8_t m, uint8_t c) {
+KIT_INLINE void merge(const Routine& R, uint8_t m, uint8_t c) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & ~m) | (c & m)));
 }
 
@@ -123,6 +123,122 @@ void pattern_body(Here<P>& R) {
     }
 }
 
+// One row's span from l, n > 0 pixels long, in the pattern byte c, at the
+// row BX's table word gives.
+template <class P>
+KIT_INLINE void plain_span(Here<P>& R, int16_t l, int16_t n, uint8_t c) {
+    R.block(10);
+    const uint16_t p = uint16_t(l & 3);
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + (l >> 2));
+    const int16_t rest = int16_t(n - R.ds_byte(uint16_t(P::ds::span_first_counts + p)));
+    const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
+    // Each case charges its masks, the merge and its way out: the
+    // one-byte cases' jump to the row's end, the first byte's INC.
+    if (rest < 0) {
+        R.block(2 + MERGE + 1);  // both edge masks
+        merge(R, uint8_t(lm & R.ds_byte(uint16_t(P::ds::span_right_masks + n + p - 1))), c);
+    } else if (rest == 0) {
+        R.block(1 + MERGE + 1);
+        merge(R, lm, c);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+    } else {
+        R.block(1 + MERGE + 1);
+        merge(R, lm, c);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        // The whole bytes' count into CX (two shifts), the pattern
+        // byte into AL, the repeated store; then the last byte's
+        // count and its test.
+        R.block(5);
+        cpu_regs.CX = uint16_t(rest >> 2);
+        cpu_regs.AX = c;
+        R.rep_stosb();
+        R.block(3);
+        if (rest & 3) {
+            R.block(2 + MERGE);  // the mask's index and load, the merge
+            merge(R, R.ds_byte(uint16_t(P::ds::span_right_masks + (rest & 3) - 1)), c);
+        }
+    }
+}
+
+// No register is left for the plain fill's table pointers or its count:
+// each row loads the pointers from their argument words into SI (the left
+// x through the first, then the right x through the second), and the row's
+// end moves them and the count on in place (ADD WORD [BP+6],2; ADD WORD
+// [BP+8],2; ADD BX,2; XCHG DH,DL; DEC WORD [BP+0Ch]; JG), BX walking the
+// row table. These are the rows so, from the row's head.
+template <class P>
+void plain_rows(Here<P>& R) {
+    for (;;) {
+        R.block(10);
+        cpu_regs.SI = R.arg(LEFT_AT);
+        const int16_t l = int16_t(R.ds_word(cpu_regs.SI));
+        cpu_regs.SI = R.arg(RIGHT_AT);
+        const int16_t r = int16_t(R.ds_word(cpu_regs.SI));
+        const int16_t n = int16_t(r - l + 1);
+        if (n > 0) plain_span(R, l, n, lo(cpu_regs.DX));
+        R.block(6);
+        R.set_arg(LEFT_AT, uint16_t(R.arg(LEFT_AT) + 2));
+        R.set_arg(RIGHT_AT, uint16_t(R.arg(RIGHT_AT) + 2));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.DX = swap_bytes(cpu_regs.DX);
+        uint16_t rows = R.arg(ROWS);
+        const bool more = dec_jg(rows);
+        R.set_arg(ROWS, rows);
+        if (!more) break;
+        R.poll();
+    }
+}
+
+// Nothing sees the frame or SI between polls: no instrument, read log,
+// write watch or probe.
+inline bool rows_unseen() {
+    return kit_no_instruments() && cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SS < cpu_write_fast_limit;
+}
+
+// While nothing sees the rows, their argument words and SI are put in
+// place before each tick and at the end (BX and DX move in the registers).
+template <class P>
+KIT_INLINE void put_rows(const Here<P>& R, uint16_t left_at, uint16_t right_at, uint16_t rows) {
+    R.set_arg(LEFT_AT, left_at);
+    R.set_arg(RIGHT_AT, right_at);
+    R.set_arg(ROWS, rows);
+    cpu_regs.SI = uint16_t(right_at - 2);  // the last row's right pointer
+}
+
+// The same rows where nothing sees them, their words in host values, so
+// that a handler at the poll and the caller find the frame and registers
+// as plain_rows leaves them (`rows`: the count the head tested). False
+// where a tick turned on something that sees them: the rows go on by
+// plain_rows from the next row's head.
+template <class P>
+KIT_INLINE bool plain_rows_unseen(Here<P>& R, uint16_t rows) {
+    uint16_t left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT);
+    for (;;) {
+        R.block(10);
+        const int16_t l = int16_t(R.ds_word(left_at));
+        const int16_t r = int16_t(R.ds_word(right_at));
+        const int16_t n = int16_t(r - l + 1);
+        if (n > 0) plain_span(R, l, n, lo(cpu_regs.DX));
+        R.block(6);
+        left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
+        cpu_regs.DX = swap_bytes(cpu_regs.DX);
+        if (!dec_jg(rows)) break;
+        cpu_ip = R.entry;
+        if (kit_count_down()) [[unlikely]] {
+            put_rows(R, left_at, right_at, rows);
+            const uint64_t busy = cpu_busy_ticks;
+            cpu_tick();
+            if (cpu_busy_ticks != busy) {
+                if (!rows_unseen()) return false;
+                left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT), rows = R.arg(ROWS);
+            }
+        }
+    }
+    put_rows(R, left_at, right_at, rows);
+    return true;
+}
+
 // The frame of both pattern entries: BP, a word, SI, DI. PUSH BP, MOV
 // BP,SP, SUB SP,2, PUSH SI, PUSH DI: the eight bytes from 88B5h to 88BDh.
 inline void pattern_frame(const Routine& R) {
@@ -156,57 +272,10 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     if (!(y & 1)) cpu_regs.DX = swap_bytes(cpu_regs.DX);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    uint16_t left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT);
     // The count is tested for 0 before the rows, and by DEC and JG after
     // each: a count below 0 draws the first row alone.
-    uint16_t rows = R.arg(ROWS);
-    if (rows != 0) for (;;) {
-        R.block(10);
-        const int16_t l = int16_t(R.ds_word(left_at)), r = int16_t(R.ds_word(right_at));
-        const int16_t n = int16_t(r - l + 1);
-        const uint8_t c = lo(cpu_regs.DX);
-        if (n > 0) {
-            R.block(10);
-            const uint16_t p = uint16_t(l & 3);
-            cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + (l >> 2));
-            const int16_t rest = int16_t(n - R.ds_byte(uint16_t(P::ds::span_first_counts + p)));
-            const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
-            // Each case charges its masks, the merge and its way out: the
-            // one-byte cases' jump to the row's end, the first byte's INC.
-            if (rest < 0) {
-                R.block(2 + MERGE + 1);  // both edge masks
-                merge(R, uint8_t(lm & R.ds_byte(uint16_t(P::ds::span_right_masks + n + p - 1))), c);
-            } else if (rest == 0) {
-                R.block(1 + MERGE + 1);
-                merge(R, lm, c);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            } else {
-                R.block(1 + MERGE + 1);
-                merge(R, lm, c);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                // The whole bytes' count into CX (two shifts), the pattern
-                // byte into AL, the repeated store; then the last byte's
-                // count and its test.
-                R.block(5);
-                cpu_regs.CX = uint16_t(rest >> 2);
-                cpu_regs.AX = c;
-                R.rep_stosb();
-                R.block(3);
-                if (rest & 3) {
-                    R.block(2 + MERGE);  // the mask's index and load, the merge
-                    merge(R, R.ds_byte(uint16_t(P::ds::span_right_masks + (rest & 3) - 1)), c);
-                }
-            }
-        }
-        // Both table pointers and the row pointer a row on, the bytes of the
-        // pattern word exchanged, the count's decrement and its jump back.
-        R.block(6);
-        left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
-        cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        cpu_regs.DX = swap_bytes(cpu_regs.DX);
-        if (!dec_jg(rows)) break;
-        R.poll();
-    }
+    const uint16_t rows = R.arg(ROWS);
+    if (rows != 0 && (!rows_unseen() || !plain_rows_unseen(R, rows))) plain_rows(R);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

@@ -445,6 +445,110 @@ TEST(CgaSpans, PatternRowsReadAndWriteEachByteOnce) {
         }
 }
 
+// The plain fill keeps no register for its table pointers or its count:
+// the count is tested in its argument word, then each row loads the left
+// pointer and the left x, the right pointer and the right x, and its end
+// moves both pointers and the count on in place.
+TEST(CgaSpans, PlainRowsTakeTheirPointersAndCountFromTheArguments) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_spans(m, {{1, 13}, {5, 4}});  // a span, an empty row
+    std::vector<ReadSeen> seen;
+    CallResult r;
+    {
+        ReadLog log;
+        r = m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF});
+        seen = log.all();
+    }
+    ASSERT_TRUE(r.returned);
+    const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - 10);
+    const uint32_t bp = cpu_linear(Cga::dgroup, uint16_t(args - 6));
+    const uint32_t lefts = cpu_linear(Cga::dgroup, LEFTS), rights = cpu_linear(Cga::dgroup, RIGHTS);
+    std::string got;
+    for (const ReadSeen& s : seen)
+        got += s.linear == bp + 6 ? "L" : s.linear == bp + 8 ? "R" : s.linear == bp + 0x0C ? "N"
+             : s.linear - lefts < 4 ? "l" : s.linear - rights < 4 ? "r" : "";
+    EXPECT_EQ(got, "N" "LlRr" "LRN" "LlRr" "LRN");
+    EXPECT_EQ(m.word(Cga::dgroup, args), LEFTS + 4);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 2)), RIGHTS + 4);
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(args + 6)), 0);
+    EXPECT_EQ(r.regs.BX, uint16_t(SURFACE.row_table + 2 * 3));
+}
+
+// A timer tick at a row's back edge finds the frame moved on to the next
+// row, SI at the last right pointer loaded and BX at the next row's table
+// word; a tick that turns on a read log sees the rows after it take their
+// words from the frame. Either way the rows come out as with a read log on
+// throughout: cycles, registers, frame and picture.
+std::vector<ReadSeen> seen_after_tick;
+TEST(CgaSpans, PlainRowsLeaveTheFrameAndRegistersInPlaceAtEachPoll) {
+    struct Run {
+        uint64_t cycles;
+        RegisterBlock regs;
+        std::vector<uint16_t> frame, at_tick;
+        Image picture;
+        std::string after_tick;
+    };
+    const std::vector<Span> spans = {{3, 34}, {9, 2}, {2, 40}, {7, 7}, {0, 139}, {1, 1}};
+    const uint16_t args = uint16_t(RoutineMachine::STACK_TOP - 10);
+    enum Way { FAST, LOGGED, LOG_FROM_TICK };
+    const auto run = [&](Way way) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_spans(m, spans);
+        m.use_machine_interrupts();
+        Fake& tick = m.fake(Rid::timer_isr);
+        Run out{};
+        seen_after_tick.clear();
+        tick.action = [&] {
+            for (int i : {0, 1, 3}) out.at_tick.push_back(cpu_read_word(cpu_regs.SS, uint16_t(args + 2 * i)));
+            out.at_tick.push_back(cpu_regs.SI), out.at_tick.push_back(cpu_regs.BX), out.at_tick.push_back(cpu_regs.DX);
+            if (way == LOG_FROM_TICK) cpu_set_read_log([](uint32_t at, uint8_t w) { seen_after_tick.push_back({at, w}); });
+        };
+        const Far isr = m.far_to(Rid::timer_isr);
+        m.poke_word(0, 0x20, isr.off), m.poke_word(0, 0x22, isr.seg);
+        cpu_regs.IF = 1, cpu_irq_mask = 0, cpu_irq_request = 0x01, cpu_countdown = 2;
+        const uint64_t before = cpu_cycles;
+        CallResult r;
+        if (way == LOGGED) {
+            ReadLog log;
+            r = m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(20), int16_t(spans.size()), 0x33CC});
+        } else {
+            cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;  // nothing looks on
+            r = m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(20), int16_t(spans.size()), 0x33CC});
+        }
+        cpu_set_read_log(nullptr);
+        cpu_irq_request = 0;
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(tick.count(), 1u);
+        out.cycles = cpu_cycles - before, out.regs = r.regs, out.picture = snapshot(m, SCREEN);
+        for (int i = 0; i < 5; i++) out.frame.push_back(m.word(Cga::dgroup, uint16_t(args + 2 * i)));
+        const uint32_t frame = cpu_linear(Cga::dgroup, args);
+        for (const ReadSeen& s : seen_after_tick)
+            if (s.linear >= frame && s.linear < frame + 10) out.after_tick += char('0' + (s.linear - frame) / 2);
+        return out;
+    };
+    const Run logged = run(LOGGED);
+    // The tick comes at the second row's back edge: the third row is next.
+    EXPECT_EQ(logged.at_tick, (std::vector<uint16_t>{LEFTS + 4, RIGHTS + 4, uint16_t(spans.size() - 2), RIGHTS + 2,
+                                                      uint16_t(SCREEN.row_table + 2 * 22), 0xCC33}));
+    EXPECT_EQ(logged.frame, (std::vector<uint16_t>{uint16_t(LEFTS + 2 * spans.size()), uint16_t(RIGHTS + 2 * spans.size()),
+                                                    20, 0, 0x33CC}));
+    for (Way way : {FAST, LOG_FROM_TICK}) {
+        SCOPED_TRACE(way == FAST ? "nothing looks on" : "a read log from the tick on");
+        const Run got = run(way);
+        EXPECT_EQ(got.cycles, logged.cycles);
+        EXPECT_TRUE(got.regs == logged.regs);
+        EXPECT_EQ(got.frame, logged.frame);
+        EXPECT_EQ(got.at_tick, logged.at_tick);
+        EXPECT_EQ(first_difference(got.picture, logged.picture), -1);
+        if (way == LOG_FROM_TICK) {
+            EXPECT_EQ(got.after_tick, "01" "013" "01" "013" "01" "013" "01" "013") << "the four rows after the tick";
+        }
+    }
+}
+
 // ---- The filled circle.
 
 // Half-width lists for b = 1 to 11: an ellipse b rows high from its top to its middle.
