@@ -105,7 +105,8 @@ void pattern_body(Here<P>& R) {
                 R.block(3);  // the last byte's count and its test
                 if (const int r = n & 3) {
                     R.block(2 + PAINT);  // the last byte's mask (index, load), the paint
-                    paint(R, uint8_t(R.ds_byte(uint16_t(P::ds::pspan_right_masks - 1 + r)) & stipple<P>(R)));
+                    const uint8_t rm = R.ds_byte(uint16_t(P::ds::pspan_right_masks - 1 + r));
+                    paint(R, uint8_t(rm & stipple<P>(R)));
                 }
             }
         }

@@ -381,6 +381,34 @@ TEST(CgaSpans, PatternRowsReadTheRightXBeforeTheLeft) {
     }
 }
 
+// Each painted byte's mask is loaded before the stipple byte of its column
+// is ANDed in: the first byte's count and left mask, then its stipple; the
+// whole bytes' stipples; the last byte's right mask, then its stipple.
+TEST(CgaSpans, PatternRowsLoadEachMaskBeforeTheStippleByte) {
+    for (const bool with : {false, true}) {
+        SCOPED_TRACE(with ? "88A4" : "88B5");
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, {{1, 13}, {1, 2}});  // a first, two whole and a last byte; one inside its first byte
+        m.set_ds_word(Cga::ds::poly_pattern, 0x5AC3);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE((with ? m.call(Rid::gfx_fill_spans_with_pattern_cga,
+                                       {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF, 0x5AC3})
+                              : m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(2), 0xFFFF}))
+                            .returned);
+            const auto in = [](const ReadSeen& r, uint16_t at, uint32_t n) {
+                return r.width == 1 && r.linear - cpu_linear(Cga::dgroup, at) < n;
+            };
+            for (const ReadSeen& r : log.all())
+                got += in(r, Cga::ds::pspan_first_counts, 4) ? "C" : in(r, Cga::ds::pspan_left_masks, 4) ? "L"
+                     : in(r, Cga::ds::pspan_right_masks, 3) ? "R" : in(r, Cga::ds::pspan_row_stipple, 2) ? "S" : "";
+        }
+        EXPECT_EQ(got, "CLS" "S" "S" "RS" "CLRS");
+    }
+}
+
 // The plain spans take the colour word before the first row, whose parity
 // says whether its bytes are exchanged, and then the row's table entry.
 TEST(CgaSpans, TheColourWordIsReadBeforeTheFirstRow) {
