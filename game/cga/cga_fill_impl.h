@@ -488,10 +488,11 @@ bool clip_from_right(const Routine& R, const Kind& k) {
         R.set_arg(RH, uint16_t(h - d));
         if (gfx_jle(h, d)) return false;
     }
+    // The bottom: y + height - clip y max, the bound subtracted from the sum.
     R.block(5);
-    const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const uint16_t ry = R.arg(RY);
     const uint16_t bottom = uint16_t(ry + R.arg(RH));
+    const uint16_t y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
     if (!gfx_jle(bottom, y_max)) {
         R.block(3);
         const uint16_t e = uint16_t(bottom - y_max), h = R.arg(RH);

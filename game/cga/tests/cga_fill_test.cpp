@@ -322,21 +322,23 @@ TEST(CgaFill, TheLeftCutPassesTheResumeEntry) {
     EXPECT_EQ(std::find(m.traces.begin(), m.traces.end(), resume), m.traces.end());
 }
 
-// The clip reads each bound and then the argument words its steps read:
-// the left bound's one SUB AX,[BP+6] for both its test and the pixels cut
-// off (then the cut's SUB on the width), the right bound's x and width
-// (and the width again where it cuts), the top's one SUB for its test and
-// the rows cut off (then the height's SUB), the bottom's y and height.
+// The clip reads each bound and the argument words its steps read: the
+// left bound, then its one SUB AX,[BP+6] for both its test and the pixels
+// cut off (then the cut's SUB on the width); the right bound, then x and
+// width (and the width again where it cuts); the top bound, then its one
+// SUB for its test and the rows cut off (then the height's SUB); the
+// bottom's y + height - clip y max: y and height, then the bound (and the
+// height again where it cuts).
 TEST(CgaFill, TheClipReadsEachArgumentOnceForItsTest) {
     const struct {
         Clip clip;
         Rect r;
         const char* want;
     } cases[] = {
-        {{8, 36, 0, 14}, {1, 0, 12, 2}, "Lxw" "Rxw" "Ty" "Byh"},       // the left cut
-        {{8, 36, 4, 14}, {9, 1, 12, 4}, "Lx" "Rxw" "Tyh" "Byh"},       // the top cut
-        {{8, 36, 4, 14}, {1, 1, 40, 20}, "Lxw" "Rxww" "Tyh" "Byhh"},   // every bound cuts
-        {{8, 36, 0, 14}, {9, 0, 12, 2}, "Lx" "Rxw" "Ty" "Byh"},        // nothing cut
+        {{8, 36, 0, 14}, {1, 0, 12, 2}, "Lxw" "Rxw" "Ty" "yhB"},       // the left cut
+        {{8, 36, 4, 14}, {9, 1, 12, 4}, "Lx" "Rxw" "Tyh" "yhB"},       // the top cut
+        {{8, 36, 4, 14}, {1, 1, 40, 20}, "Lxw" "Rxww" "Tyh" "yhBh"},   // every bound cuts
+        {{8, 36, 0, 14}, {9, 0, 12, 2}, "Lx" "Rxw" "Ty" "yhB"},        // nothing cut
     };
     for (Rid id : {Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_clipped_cga})
         for (const auto& c : cases) {
