@@ -185,10 +185,12 @@ void literals(Here<P>& R, uint16_t n) {
         while (cpu_regs.CX != 0) {
             // LODSB, MOV BL,AL, the table byte, its field's AND, the byte's
             // AND and OR, DEC CX and its jump; pixel 3's INC DI besides.
+            // That is the shortest form's charge; the handler's 24 bytes
+            // also hold the form that loads the byte before the table byte,
+            // the order taken here.
             R.block(p == 3 ? 9 : 8, Ip{uint16_t((odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0) + LITERAL_PIXEL_STEP * p)});
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            // The destination byte is read before the table byte.
             const int k = (odd_rows ? 2 : 0) + (p & 1);
             const uint8_t field = uint8_t(0xC0 >> (2 * p));
             const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
