@@ -654,8 +654,8 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     Here<P> R{P::Rid::gfx_clear_clip_window_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    // The frame's four; ES, the colour, the first row, the row count's load
-    // and subtraction, bit 0 tested and the JNZ past XCHG AL,AH, the row's
+    // The frame's four; ES, the colour, the row count's maximum, the first
+    // row (its minimum) and their subtraction, bit 0 tested and the JNZ past XCHG AL,AH, the row's
     // doubling, the table's address and its sum, the byte count's load and
     // subtraction: the 76 bytes to 436Ah hold these with the row loop, the
     // exit and the pad. An even first row runs the exchange.
@@ -664,8 +664,11 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
     R.block(16);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.AX = R.arg(0);
+    // rows = clip y max - clip y min: the maximum loaded, then the minimum
+    // taken off it, which stays the first row.
+    cpu_regs.DX = gfx_cell<P>(R, draw_ctx::clip_y_max);
     const uint16_t y = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::clip_y_max) - y);
+    cpu_regs.DX = uint16_t(cpu_regs.DX - y);
     const bool even = !(y & 1);
     if (even) R.block(1);
     cpu_regs.SI = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));

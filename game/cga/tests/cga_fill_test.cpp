@@ -1006,10 +1006,11 @@ TEST(CgaClear, TheWindowClearChargesItsRowsAndItsExit) {
     }
 }
 
-// The window clear's set-up reads the colour after ES, the first row and
-// the row count, then the row table's address once and the byte count (the
-// maximum, then the minimum); each row reads its row pointer's word and the
-// first column again, no register being left for it.
+// The window clear's set-up reads the colour after ES, the row count (the
+// maximum, then the minimum it takes off, which stays the first row), then
+// the row table's address once and the byte count (the maximum, then the
+// minimum); each row reads its row pointer's word and the first column
+// again, no register being left for it.
 TEST(CgaClear, TheWindowClearReadsItsCellsWhereItsStepsDo) {
     for (int16_t y0 : {2, 3}) {
         M m;
@@ -1033,7 +1034,7 @@ TEST(CgaClear, TheWindowClearReadsItsCellsWhereItsStepsDo) {
                  : at == cpu_linear(code_seg(), uint16_t(table + 2 * y0)) ||
                            at == cpu_linear(code_seg(), uint16_t(table + 2 * y0 + 2)) ? "r" : "";
         }
-        EXPECT_EQ(got, "EPmMTXx" "rx" "rx") << "first row " << y0;
+        EXPECT_EQ(got, "EPMmTXx" "rx" "rx") << "first row " << y0;
     }
 }
 
