@@ -25,6 +25,20 @@ inline void leave(const Routine& R) {
     R.leave_ret_far();
 }
 
+// The 256-colour builder keeps only SI: it reads the pattern bytes through
+// ES and writes the tables through DS, and uses no DI. PUSH BP, MOV BP,SP,
+// PUSH SI: three; POP SI, POP BP, RETF.
+constexpr uint32_t FRAME_SI = 3;
+inline void frame_si(const Routine& R) {
+    R.enter(0);
+    R.push_regs(Reg::SI);
+}
+inline void leave_si(const Routine& R) {
+    R.block(3);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
 }  // namespace cga_dither_detail
 
 template <class P>
@@ -55,10 +69,10 @@ template <class P>
 void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::gfx_build_dither256_cga};
-    frame(R);
+    frame_si(R);
     // The pointer's load, the index's start, 55h and the shift of 6 into
     // byte registers.
-    R.block(FRAME + 4);
+    R.block(FRAME_SI + 4);
     const Far p = R.arg_far(0);
     for (uint16_t c = 0; c < 256; c++) {
         // At the least: b into a register; table 0 MOV, SHR by CL, MUL by
@@ -73,7 +87,7 @@ void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
                           uint8_t(((b >> (6 - 2 * k)) & 3) * 0x55));
         if (c != 255) R.poll();
     }
-    leave(R);
+    leave_si(R);
 }
 
 // A bitmap whose rows would leave its memory block stops as a damaged file

@@ -50,6 +50,25 @@ TEST(CgaDither, TheSixteenColourTable) {
     for (int i = 0; i < 256; i++) ASSERT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::dither16_table + i)), 0x9C);
 }
 
+// The 256-colour builder keeps SI and BP in its frame and touches neither DI
+// nor DS: its stack holds BP and SI under the return address, and the two
+// words below them are not written.
+TEST(CgaDither, TheTwoHundredFiftySixColourBuilderSavesOnlySi) {
+    M m;
+    constexpr uint16_t SI_AT = M::STACK_TOP - 4 - 4 - 2 - 2, UNTOUCHED = 0xEEEE;
+    m.poke_word(Cga::dgroup, uint16_t(SI_AT - 2), UNTOUCHED);
+    m.poke_word(Cga::dgroup, uint16_t(SI_AT - 4), UNTOUCHED);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    const CallResult r = m.call(Rid::gfx_build_dither256_cga, {Far{PATTERNS, PATTERN_SEG}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(Cga::dgroup, SI_AT), 0x5151) << "SI saved under BP";
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(SI_AT - 2)), UNTOUCHED) << "no DI pushed";
+    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(SI_AT - 4)), UNTOUCHED) << "no DS pushed";
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    EXPECT_EQ(r.regs.DS, Cga::dgroup);
+}
+
 uint8_t reverse_pixels(uint8_t b) {
     return uint8_t((b >> 6 & 3) | (b >> 2 & 0x0C) | (b << 2 & 0x30) | (b << 6 & 0xC0));
 }
@@ -82,8 +101,9 @@ TEST(CgaFlip, RowsAreMirroredAndTheOriginWithThem) {
         }
 }
 
-// Each routine's frame pushes BP, SI, DI and DS and leaves through POP DS,
-// DI, SI, BP and RETF (5). The table builders: the frame with the
+// The 16-colour builder's and the flip's frames push BP, SI, DI and DS and
+// leave through POP DS, DI, SI, BP and RETF (5); the 256-colour builder's
+// pushes BP and SI and leaves through POP SI, BP and RETF (3). The table builders: the frame with the
 // pointer's load and the indices' starts (the 16-colour one's three, the
 // 256-colour one's one with 55h and its shift count), then a pass a colour: the 16-colour one's two reads,
 // ANDs, OR and store, the 256-colour one's four entries of at least their
@@ -94,12 +114,13 @@ TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
     struct Case {
         Rid id;
         std::vector<uint64_t> head;  // the first blocks
+        uint64_t exit;
         const char* what;
     };
     constexpr uint16_t SEG = 0x6000, AT = 0x0300;
-    const Case cases[] = {{Rid::gfx_build_dither16_cga, {9, 10, 10}, "16 colours"},
-                          {Rid::gfx_build_dither256_cga, {9, 24, 24}, "256 colours"},
-                          {Rid::mod_flip_shape_horizontal_cga, {15, 10, 10, 4, 10, 10, 4, 6, 5}, "flip"}};
+    const Case cases[] = {{Rid::gfx_build_dither16_cga, {9, 10, 10}, 5, "16 colours"},
+                          {Rid::gfx_build_dither256_cga, {7, 24, 24}, 3, "256 colours"},
+                          {Rid::mod_flip_shape_horizontal_cga, {15, 10, 10, 4, 10, 10, 4, 6, 5}, 5, "flip"}};
     for (const Case& c : cases) {
         M m;
         m.poke_word(SEG, AT, 3);
@@ -109,7 +130,7 @@ TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
         const std::vector<uint64_t> got = charge.charges();
         ASSERT_GE(got.size(), c.head.size()) << c.what;
         EXPECT_EQ(std::vector<uint64_t>(got.begin(), got.begin() + std::ptrdiff_t(c.head.size())), c.head) << c.what;
-        EXPECT_EQ(got.back(), 5u) << c.what;
+        EXPECT_EQ(got.back(), c.exit) << c.what;
     }
 }
 
