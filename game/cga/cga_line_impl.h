@@ -144,11 +144,23 @@ void shallow_passes(Here<P>& R, int dx) {
 // SUB into the x fraction and the ADC or SBB of its carry into the column.
 inline uint32_t steep_pass(int dx, int frac) { return frac != 0 ? 17 : dx != 0 ? 15 : 14; }
 
+// MOV CX,[SI+0Ch]: a counting case's pixel count, from the record SI still
+// addresses. The pixel loops count down after each pixel, so a count of 0
+// runs them through 65536 pixels: rows and columns far past every
+// surface's, its row-offset table and its block. The clipper never hands
+// such a record over; said in every run.
+inline void load_count(const Routine& R, uint16_t rec) {
+    cpu_regs.CX = R.ds_word(uint16_t(rec + line_rec::count));
+    if (cpu_regs.CX == 0) R.index_past_table("the line's pixels", "pixel", 0, 0);
+}
+
 template <class P>
-void steep_passes(Here<P>& R, int dx, int frac) {
-    // MOV SI,[BP-0Ch]; SHL SI,1; ADD SI,CS:[row table]: the row's entry,
-    // as the shallow passes' head finds it (with BX as well) in its 13 bytes.
-    R.block(3);
+void steep_passes(Here<P>& R, uint16_t rec, int dx, int frac) {
+    // The count's load; MOV SI,[BP-0Ch]; SHL SI,1; ADD SI,CS:[row table]:
+    // the row's entry, as the shallow passes' head finds it (with BX as
+    // well) in its 13 bytes.
+    R.block(4);
+    load_count(R, rec);
     const uint16_t yi = R.local(YI);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * yi);
     for (;;) {
@@ -209,16 +221,10 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     const uint16_t doubled = uint16_t(field(line_rec::direction) << 1);
     const uint16_t code = uint16_t(doubled >> 1);
     if (code >= CODES) R.jump_table_out_of_range(doubled);
-    // The set-up before the jump leaves the count alone: each case that
-    // counts pixels loads it into CX itself, the one pixel of code 9 never.
-    if (code >= 2 && code <= 8) {
-        cpu_regs.CX = field(line_rec::count);
-        // The pixel loops of codes 2 to 8 count down after each pixel, so a
-        // count of 0 runs them through 65536 pixels: rows and columns far
-        // past every surface's, its row-offset table and its block. The
-        // clipper never hands such a record over; said in every run.
-        if (cpu_regs.CX == 0) R.index_past_table("the line's pixels", "pixel", 0, 0);
-    }
+    // The set-up before the jump leaves the count alone (its 69 bytes and
+    // the jump's 5 reach the ten-entry table, which ends at the run's case
+    // at 43C8h): each case that counts pixels loads it into CX itself, the
+    // one pixel of code 9 never.
     switch (code) {
     case 0:
     case 1: {
@@ -235,18 +241,25 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
         R.pass(P::Rid::gfx_draw_line_hrun_cga);
         return run_from_first<P>(R);
     }
-    case 2: return steep_passes<P>(R, 0, 0);
-    case 3: return steep_passes<P>(R, -1, 0);
-    case 4: return steep_passes<P>(R, 1, 0);
-    case 5: return steep_passes<P>(R, 0, -1);
-    case 6: return steep_passes<P>(R, 0, 1);
+    case 2: return steep_passes<P>(R, rec, 0, 0);
+    case 3: return steep_passes<P>(R, rec, -1, 0);
+    case 4: return steep_passes<P>(R, rec, 1, 0);
+    case 5: return steep_passes<P>(R, rec, 0, -1);
+    case 6: return steep_passes<P>(R, rec, 0, 1);
     case 7:
-    case 8:
-        // The left-stepping case is its loop (457Dh on): its first pass's
-        // row entry and column are the loop head's.
-        R.block(4, Ip{code == 7 ? uint16_t(0x457D) : R.entry});
+        // The left-stepping case loads the count and goes on into its loop
+        // (457Dh on): its first pass's row entry and column are the loop
+        // head's.
+        R.block(1);
+        load_count(R, rec);
+        R.block(4, Ip{0x457D});
         row_entry<P>(R);
-        return shallow_passes<P>(R, code == 7 ? -1 : 1);
+        return shallow_passes<P>(R, -1);
+    case 8:
+        R.block(5);
+        load_count(R, rec);
+        row_entry<P>(R);
+        return shallow_passes<P>(R, 1);
     default: {  // 9: one pixel, unrounded, in the colour of its own bit pair
         // The bit pair: MOV CL from x, AND CL,3, INC CL, SHL CL,1, MOV AL,
         // [BP-0Eh], ROL AL,CL and AND AX,3; AX, y and x pushed; PUSH CS and

@@ -138,10 +138,12 @@ TEST(CgaLine, TheEntryChargesItsSetUpAndCaseJump) {
 }
 
 // Between the entry's block (the frame, the record's words and the
-// computed jump) and the first pass, each stepping case finds its row's
-// table entry: three instructions for the steep and straight cases, four
-// for the shallow ones (BX = x too).
-TEST(CgaLine, EachSteppingCaseChargesItsRowEntry) {
+// computed jump, which fill the bytes up to the jump table and the run's
+// case at 43C8h) and the first pass, each stepping case loads the count
+// into CX and finds its row's table entry: four instructions for the steep
+// and straight cases, five for the shallow ones (BX = x too). The
+// left-stepping case loads the count before its loop's head at 457Dh.
+TEST(CgaLine, EachSteppingCaseChargesItsCountAndRowEntry) {
     for (uint16_t code = 2; code <= 8; code++) {
         M m;
         prepare(m, SCREEN, whole(SCREEN));
@@ -150,7 +152,11 @@ TEST(CgaLine, EachSteppingCaseChargesItsRowEntry) {
         ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
         const std::vector<uint64_t> got = charge.charges();
         ASSERT_GE(got.size(), 4u);
-        EXPECT_EQ(got[1], code >= 7 ? 4u : 3u) << code;
+        const std::vector<uint64_t> head(got.begin() + 1, got.begin() + (code == 7 ? 3 : 2));
+        const std::vector<uint64_t> want = code == 7 ? std::vector<uint64_t>{1, 4}
+                                           : code == 8 ? std::vector<uint64_t>{5}
+                                                       : std::vector<uint64_t>{4};
+        EXPECT_EQ(head, want) << code;
     }
 }
 
@@ -420,7 +426,7 @@ TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
 // exit: the left-stepping pass is the 17 instructions of 458Ah to 45B9h, run
 // after the loop head's four at 457Dh, also from the stray entry at 4588h
 // (its POP SI and CLD first); the right-stepping loop's 14 stand at the
-// routine's entry.
+// routine's entry, after its case's count and first row entry (5).
 TEST(CgaLine, TheShallowPassesChargeTheirInstructions) {
     struct Case {
         const char* name;
@@ -432,7 +438,7 @@ TEST(CgaLine, TheShallowPassesChargeTheirInstructions) {
         {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x45B9, 5}};
     const Case cases[] = {
         {"code 7", 7, false, left},
-        {"code 8", 8, false, {{0x436A, 4}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x45B9, 5}}},
+        {"code 8", 8, false, {{0x436A, 5}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x436A, 4}, {0x436A, 14}, {0x45B9, 5}}},
         {"stray entry", 7, true,
          {{0x4588, 2}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x457D, 4}, {0x458A, 17}, {0x45B9, 5}}},
     };
