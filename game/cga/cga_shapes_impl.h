@@ -366,11 +366,16 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             for (;;) {
                 // Each row loads its count from the frame (MOV CX,[BP-22]).
                 for (uint16_t c = R.local(ROW_BYTES); c != 0;) {
+                    // The two 4-bit bytes and SI's step, then their table
+                    // bytes: the odd row's loop (30 bytes between its count
+                    // load and its DEC DX, JLE and JMP back) holds this
+                    // order, not a look-up after each read.
                     R.block(12, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
-                    const uint8_t t0 = R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, cpu_regs.SI)));
-                    const uint8_t t1 =
-                        R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, uint16_t(cpu_regs.SI + 1))));
+                    const uint8_t b0 = R.byte_at(to.seg, cpu_regs.SI);
+                    const uint8_t b1 = R.byte_at(to.seg, uint16_t(cpu_regs.SI + 1));
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+                    const uint8_t t0 = R.ds_byte(uint16_t(P::ds::dither16_table + b0));
+                    const uint8_t t1 = R.ds_byte(uint16_t(P::ds::dither16_table + b1));
                     const uint8_t v = odd ? uint8_t((t0 << 4) | (t1 & 0x0F)) : uint8_t((t0 & 0xF0) | (t1 >> 4));
                     R.set_byte_at(to.seg, cpu_regs.DI, v);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

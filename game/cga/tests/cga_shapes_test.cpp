@@ -422,6 +422,28 @@ TEST(CgaShapes, TheBitPlaneCompactionLoadsTheEntryAndHeightFromTheFrame) {
     }
 }
 
+// Each byte of the bit-plane copy's compaction reads its two 4-bit bytes
+// (b0, then b1) before it looks either up in the nibble table (T[b0], then
+// T[b1]), on even and on odd rows alike.
+TEST(CgaShapes, TheCompactionReadsBothImageBytesBeforeTheirTableBytes) {
+    for (uint16_t y : {0, 1}) {
+        M m;
+        CallResult r;
+        const std::vector<ReadSeen> seen =
+            reads_of_copy(m, Rid::surf_shape_table_dither_planes_cga, Shape{1, 2, y, 0x03, 0x00, {0x80, 0x40}}, r);
+        ASSERT_TRUE(r.returned) << y;
+        const uint32_t table = cpu_linear(Cga::dgroup, Cga::ds::dither16_table);
+        const uint32_t image = cpu_linear(DST, 0), image_end = image + 0x10000;
+        std::string got;
+        for (const ReadSeen& s : seen)
+            if (s.linear >= table && s.linear < table + 0x100) got += 'T';
+            else if (s.linear >= image && s.linear < image_end) got += 'b';
+        const std::string want = "bbTTbbTTbbTTbbTT";  // two rows of two CGA bytes
+        ASSERT_GE(got.size(), want.size()) << got;
+        EXPECT_EQ(got.substr(got.size() - want.size()), want) << "first row y " << y << ": " << got;
+    }
+}
+
 // Both copies load DS from the source entry's segment word [BP-8] for each
 // entry's header copy (the table calls ran with DS = SS).
 TEST(CgaShapes, EachHeaderCopyLoadsTheSourceSegmentFromTheFrame) {
