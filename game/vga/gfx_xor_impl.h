@@ -52,8 +52,10 @@ void xor_body(Here<P>& R) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DI = gfx_row<P>(R, R.arg(Y));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(X));
-    uint16_t width = R.arg(W);
-    cpu_regs.DX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - width);
+    // The step is the stride less the width: the stride is loaded first.
+    cpu_regs.DX = gfx_cell<P>(R, draw_ctx::row_stride);
+    const uint16_t width = R.arg(W);
+    cpu_regs.DX = uint16_t(cpu_regs.DX - width);
     cpu_regs.AX = gfx_double(R.arg(VALUE));
     cpu_regs.SI = R.arg(H);
     cpu_regs.BX = uint16_t(width >> 1);

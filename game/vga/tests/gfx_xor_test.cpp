@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -100,6 +102,44 @@ TEST(VgaXorRect, TheWordLoopsReportTheirOwnOffsets) {
         const std::vector<uint16_t> ips = blocks.ips_in(0x735D, 0x73DA);
         EXPECT_EQ(std::count(ips.begin(), ips.end(), c.loop), 3 * 2) << "width " << c.width;
         EXPECT_EQ(std::count(ips.begin(), ips.end(), c.other), 0) << "width " << c.width;
+    }
+}
+
+// The set-up reads its words as its instructions take them: both size tests,
+// the target segment, y for the table of line addresses and x, then the stride before the
+// width it subtracts, then the value and the height. The clipped entry cuts
+// the argument words first and the body then reads the cut words.
+TEST(VgaXorRect, TheSetUpReadsTheStrideBeforeTheWidth) {
+    struct Case {
+        Rid id;
+        Rect r;
+        std::string reads;
+    };
+    const Case cases[] = {
+        {Rid::gfx_xor_rect, {2, 1, 5, 2}, "23" "G1Tr0" "S2" "43"},
+        {Rid::gfx_xor_rect_clipped, {2, 1, 5, 2}, "a0" "02b" "c1" "13d" "23" "G1Tr0" "S2" "43"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, Clip{1, 12, 1, 4});
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * 5));
+        const uint32_t cells = cpu_linear(CS, CURRENT), lines = cpu_linear(CS, SMALL.row_table);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x5A}).returned);
+            for (const ReadSeen& s : log.all()) {
+                if (s.linear >= args && s.linear < args + 2 * 5) seen += char('0' + (s.linear - args) / 2);
+                else if (s.linear >= lines && s.linear < lines + 2 * SMALL.height) seen += 'r';
+                else if (s.linear >= cells && s.linear < cells + 30) {
+                    const char* names = "-G---TabcdS";  // by word of the context
+                    const uint32_t w = (s.linear - cells) / 2;
+                    seen += w < 11 ? names[w] : '?';
+                }
+            }
+        }
+        EXPECT_EQ(seen, c.reads) << int(c.id);
     }
 }
 
