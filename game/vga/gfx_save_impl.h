@@ -258,13 +258,15 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(31, Ip{0x617E});
     cpu_regs.DF = 0;
-    const uint16_t x = R.arg(0), y = R.arg(1), shift = R.arg(4);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DS = screen_cell<P>(R, draw_ctx::target_segment);
+    const uint16_t x = R.arg(0);
     R.set_local(-2, x);
+    const uint16_t y = R.arg(1);
     R.set_local(-4, uint16_t(2 * y + screen_cell<P>(R, draw_ctx::row_table)));
     cpu_regs.CX = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
     // The destination row and column: (shift + x) divided by the current width.
+    const uint16_t shift = R.arg(4);
     cpu_regs.AX = uint16_t(shift + x);
     cpu_regs.DX = (cpu_regs.AX & 0x8000) ? 0xFFFF : 0;
     R.idiv16(gfx_cell<P>(R, draw_ctx::width), Ip{0x61BA});

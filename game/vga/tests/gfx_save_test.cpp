@@ -412,4 +412,48 @@ TEST(VgaSave, ScreenCopiesReadTheirColumnsAndWidthAtEachRow) {
     }
 }
 
+// The set-ups take the contexts' cells and the arguments in their steps'
+// order: the copy from the screen loads both segments before x, the two
+// table cells after y, and the shift after them, just before the width it
+// divides by.
+TEST(VgaSave, ScreenCopiesSetUpInTheirStepsOrder) {
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        std::string reads;  // arguments by number; G T W the current cells, g t the screen's; p q r the frame
+    };
+    const Case cases[] = {
+        {Rid::gfx_copy_screen_rect, {11, 4, 2, 9, 6, 2}, "1t3T" "Gg" "5" "p0q24pq" "p0q24pq" "r"},
+        {Rid::gfx_copy_rect_from_screen, {11, 4, 6, 2, 0}, "Gg" "0" "1tT" "4W" "p" "3" "2q0rpqr" "2q0rpqr"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args.size()));
+        const uint32_t bp = args - 4 - 2;
+        const uint32_t cur = cpu_linear(CS, CURRENT), def = cpu_linear(CS, DEFAULT);
+        std::string seen;
+        {
+            ReadLog log;
+            const CallResult r = c.args.size() == 6
+                                     ? m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]})
+                                     : m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
+            ASSERT_TRUE(r.returned);
+            for (const ReadSeen& s : log.all()) {
+                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
+                else if (s.linear == bp - 2) seen += 'p';
+                else if (s.linear == bp - 4) seen += 'q';
+                else if (s.linear == bp - 6) seen += 'r';
+                else if (s.linear == cur + 2) seen += 'G';
+                else if (s.linear == cur + 10) seen += 'T';
+                else if (s.linear == cur + 24) seen += 'W';
+                else if (s.linear == def + 2) seen += 'g';
+                else if (s.linear == def + 10) seen += 't';
+            }
+        }
+        EXPECT_EQ(seen, c.reads) << int(c.id);
+    }
+}
+
 }  // namespace
