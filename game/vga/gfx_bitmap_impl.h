@@ -288,7 +288,9 @@ void clipped_body(Here<P>& R, Op op) {
         if (!(int16_t(right) > int16_t(x_min))) return nothing(true);
         R.block(6, at(0x4894));
         uint16_t visible = uint16_t(right - x_min);
-        first = uint16_t(first + uint16_t(w - visible));
+        // The columns left of the window are added to the offset in its
+        // frame word, which the add reads and writes back.
+        first = uint16_t(R.local(FIRST) + uint16_t(w - visible));
         R.set_local(FIRST, first);
         const uint16_t x_max = gfx_cell<P>(R, draw_ctx::clip_x_max);
         if (!(int16_t(x_max) > int16_t(x_min))) return nothing(true);

@@ -321,6 +321,39 @@ TEST(VgaBitmap, TheClippedSetUpReadsAnEdgeOnlyOnTheWaysThatTestIt) {
         }
 }
 
+// Left of the window the source's pixel offset grows in its frame word: the
+// add reads BP-12 after the left edge and before the right edge's test, and
+// the set-up loads it again for SI; inside the window only the set-up reads
+// it. For the copy, the AND and the OR.
+TEST(VgaBitmap, TheLeftCutAddsToThePixelOffsetInItsFrameWord) {
+    struct Place {
+        int16_t x;
+        const char* reads;  // x min a, x max b, the frame's pixel offset F
+    };
+    const Place places[] = {{int16_t(WINDOW.x0 - 2), "aFbF"}, {int16_t(WINDOW.x0 + 1), "abF"}};
+    const Rid ids[] = {Rid::gfx_draw_bitmap_at, Rid::gfx_and_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped_at};
+    const uint32_t cells = cpu_linear(CS, uint16_t(CURRENT + 12));
+    const uint32_t first = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8 - 6 - 12));
+    for (Rid id : ids)
+        for (const Place& p : places) {
+            M m;
+            paint(m);
+            select(m, BUF, WINDOW);
+            put_bitmap(m, 4, 3, 0, 0, 0, 0, pixels(12, 5));
+            std::string seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(id, {bitmap(), p.x, int16_t(WINDOW.y0 + 1)}).returned);
+                for (const ReadSeen& r : log.all()) {
+                    if (r.linear == cells) seen += 'a';
+                    else if (r.linear == cells + 2) seen += 'b';
+                    else if (r.linear == first) seen += 'F';
+                }
+            }
+            EXPECT_EQ(seen, p.reads) << int(id) << " at x " << p.x;
+        }
+}
+
 // The clipped rows take the drawn width, the source skip and the word count
 // from the frame at each row: the skip's test, then the rows with a skip
 // read the width at the row's start and the skip at its end, the rows
