@@ -161,7 +161,8 @@ void gfx_start_colour_fade() {  // 2AD7:00F6
     leave(0x014C);
 }
 
-// AX = the model's colour word, copied to the preview object's colour word.
+// AX = the model's colour word, copied to the preview object's colour word;
+// BX is left at twice the model, the table index.
 template <class P>
 void gfx_select_palette_colour() {  // 2AD7:0168
     Here<P> R{P::Rid::gfx_select_palette_colour};
@@ -169,7 +170,10 @@ void gfx_select_palette_colour() {  // 2AD7:0168
     // The frame and CMP WORD [BP+6],0 with its jump (4); each way then
     // MOV BX,[BP+8]; SHL BX,1; MOV AX,[BX+colours]; the store; POP BP; RETF.
     R.block(4, Ip{0x0168});
-    const auto colour = [&R] { cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + 2 * R.arg(1))); };
+    const auto colour = [&R] {
+        cpu_regs.BX = uint16_t(R.arg(1) << 1);
+        cpu_regs.AX = R.ds_word(uint16_t(P::ds::model_colours + cpu_regs.BX));
+    };
     if (R.arg(0) != 0) {
         R.block(6, Ip{0x0171});
         colour();

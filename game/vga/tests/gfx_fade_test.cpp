@@ -328,11 +328,16 @@ TEST(GfxFade, ColourSelectionTestsThePreviewBeforeTakingTheModel) {
 TEST(GfxFade, ColourSelectionAndThePagedEntries) {
     M m;
     m.set_ds_word(0x6888, 0x1234);
+    cpu_regs.BX = 0x5555;
     CallResult r = m.call(Rid::gfx_select_palette_colour, {0, 3});
     EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.BX, 6);  // the model doubled, the table's index
     EXPECT_EQ(m.ds_word(0xAD72), 0x1234);
     m.set_ds_word(0x6888, 0x4321);
-    EXPECT_EQ(m.call(Rid::gfx_select_palette_colour, {2, 3}).regs.AX, 0x4321);
+    cpu_regs.BX = 0x5555;
+    CallResult q = m.call(Rid::gfx_select_palette_colour, {2, 3});
+    EXPECT_EQ(q.regs.AX, 0x4321);
+    EXPECT_EQ(q.regs.BX, 6);
     EXPECT_EQ(m.ds_word(0xAD8C), 0x4321);
     EXPECT_EQ(m.ds_word(0xAD72), 0x1234);
 
