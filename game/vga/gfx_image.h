@@ -41,12 +41,11 @@ inline void place(const Routine& R, At at, Load load = Load::OffsetFirst) {
         x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X));
         y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
     } else {
+        // The origin entry takes x less the origin x, then y less the origin y.
         x = R.arg(2);
+        if (at == At::Origin) x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_X)));
         y = R.arg(3);
-        if (at == At::Origin) {
-            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_X)));
-            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_Y)));
-        }
+        if (at == At::Origin) y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_Y)));
     }
     R.set_local(CORNER_X, x);
     R.set_local(CORNER_Y, y);

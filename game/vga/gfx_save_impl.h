@@ -51,9 +51,9 @@ void save_entry(typename P::Rid id, At at) {
     } else {
         R.block(15);
         x = R.arg(2);
+        if (at == At::Origin) x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ORIGIN_X)));
         y = R.arg(3);
         if (at == At::Origin) {
-            x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ORIGIN_X)));
             y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ORIGIN_Y)));
         } else {
             R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), x);

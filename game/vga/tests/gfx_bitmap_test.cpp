@@ -630,4 +630,47 @@ TEST(VgaBitmap, EntriesThatLoadTheSegmentFirstReadTheirArgumentsInOrder) {
     }
 }
 
+// An origin entry takes each coordinate less its origin word in turn: x,
+// the header's origin x, then y and the origin y; in every family.
+TEST(VgaBitmap, OriginEntriesSubtractEachOriginAfterItsCoordinate) {
+    const struct {
+        Rid id;
+        bool run_length;
+    } cases[] = {
+        {Rid::gfx_draw_bitmap_at_origin, false},
+        {Rid::gfx_and_bitmap_clipped_at_origin, false},
+        {Rid::gfx_or_bitmap_clipped_at_origin, false},
+        {Rid::gfx_draw_bitmap_fast_at_origin, false},
+        {Rid::gfx_and_bitmap_at_origin, false},
+        {Rid::gfx_or_bitmap_at_origin, false},
+        {Rid::gfx_save_bitmap_at_origin, false},
+        {Rid::gfx_draw_rle_bitmap_at_origin, true},
+        {Rid::gfx_draw_rle_bitmap_clipped_at_origin, true},
+        {Rid::gfx_draw_rle_bitmap_remapped_at_origin, true},
+        {Rid::gfx_and_rle_bitmap_at_origin, true},
+        {Rid::gfx_or_rle_bitmap_at_origin, true},
+    };
+    for (const auto& c : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        if (c.run_length) put_bitmap(m, 2, 1, 1, 1, 0, 0, {0x00});
+        else put_bitmap(m, 2, 1, 1, 1, 0, 0, pixels(2, 3));
+        const uint32_t slots = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 8));
+        const uint32_t header = cpu_linear(BMP_SEG, BMP_OFF);
+        std::string order;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id, {bitmap(), 6, 5}).returned) << int(c.id);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear == slots + 4) order += 'x';
+                else if (r.linear == slots + 6) order += 'y';
+                else if (r.linear == header + 4) order += 'X';
+                else if (r.linear == header + 6) order += 'Y';
+            }
+        }
+        EXPECT_EQ(order, "xXyY") << int(c.id);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
