@@ -37,11 +37,16 @@ bool cut_far(const Routine& R, int pos, int len, uint16_t field, uint16_t entry,
 template <class P>
 bool clip(const Routine& R, uint16_t entry, LeftCut order) {
     auto at = [entry](uint16_t off) { return Ip{uint16_t(entry + off)}; };
+    // The left cut: MOV BX,CS:[x min]; MOV AX,BX; SUB AX,[x]; JLE, then the
+    // two stores (MOV [x],BX and SUB [width],AX, in each routine's own
+    // order) and the JLE on the SUB's flags: the 17 and 8 bytes to the
+    // right test. x is read once, by the SUB.
     R.block(8, at(0));
-    uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
-    if (!gfx_jle(x_min, R.arg(X))) {
+    const uint16_t x_min = gfx_cell<P>(R, draw_ctx::clip_x_min);
+    const uint16_t x = R.arg(X);
+    if (!gfx_jle(x_min, x)) {
         R.block(3, at(0x11));
-        uint16_t d = uint16_t(x_min - R.arg(X)), w;
+        uint16_t d = uint16_t(x_min - x), w;
         if (order == LeftCut::XFirst) {
             R.set_arg(X, x_min);
             w = R.arg(W);
@@ -55,15 +60,19 @@ bool clip(const Routine& R, uint16_t entry, LeftCut order) {
     }
     R.block(4, at(0x19));
     if (!cut_far<P>(R, X, W, draw_ctx::clip_x_max, entry, 0x26)) return false;
+    // The top cut: MOV AX,CS:[y min]; SUB AX,[y]; JLE; SUB [height],AX; JLE;
+    // then MOV AX,CS:[y min]; MOV [y],AX (the 9, 5 and 7 bytes to the bottom
+    // test): y is read once, the window minimum again for the store.
     R.block(3, at(0x2B));
-    uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
-    if (!gfx_jle(y_min, R.arg(Y))) {
+    const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min);
+    const uint16_t y = R.arg(Y);
+    if (!gfx_jle(y_min, y)) {
         R.block(2, at(0x34));
-        uint16_t d = uint16_t(y_min - R.arg(Y)), h = R.arg(H);
+        uint16_t d = uint16_t(y_min - y), h = R.arg(H);
         R.set_arg(H, uint16_t(h - d));
         if (gfx_jle(h, d)) return false;
         R.block(2, at(0x39));
-        R.set_arg(Y, y_min);
+        R.set_arg(Y, gfx_cell<P>(R, draw_ctx::clip_y_min));
     }
     R.block(5, at(0x40));
     if (!cut_far<P>(R, Y, H, draw_ctx::clip_y_max, entry, 0x4F)) return false;

@@ -185,6 +185,10 @@ TEST(VgaFill, EachRoutineReadsItsWordsAsItsInstructionsTakeThem) {
         {Rid::gfx_put_pixel_clipped, {5, 3, 0x5A}, "0ab1cd" "01TrG2."},
         {Rid::gfx_put_pixel, {5, 3, 0x5A}, "01TrG2."},
         {Rid::gfx_fill_rect, {2, 1, 5, 2, 0x5A}, "23" "G431Tr0S22" "2" "22"},  // odd: the count tested
+        // Cut at the left and the top: x and y each read once by the SUB
+        // whose flags the cut's test takes; the top's y from the window
+        // minimum loaded again.
+        {Rid::gfx_fill_rect_clipped, {0, 0, 5, 2, 0x5A}, "a02" "02b" "c13c" "13d" "23" "G431Tr0S22" "2"},
         {Rid::gfx_clear_clip_window, {0x5A}, "Gcd" "Traba" "S0"},
     };
     for (const Case& c : cases) {

@@ -118,6 +118,10 @@ TEST(VgaXorRect, TheSetUpReadsTheStrideBeforeTheWidth) {
     const Case cases[] = {
         {Rid::gfx_xor_rect, {2, 1, 5, 2}, "23" "G1Tr0" "S2" "43"},
         {Rid::gfx_xor_rect_clipped, {2, 1, 5, 2}, "a0" "02b" "c1" "13d" "23" "G1Tr0" "S2" "43"},
+        // Cut at the left and the top: x and y each read once by the SUB
+        // whose flags the cut's test takes; the top's y from the window
+        // minimum loaded again.
+        {Rid::gfx_xor_rect_clipped, {0, 0, 5, 2}, "a02" "02b" "c13c" "13d" "23" "G1Tr0" "S2" "43"},
     };
     for (const Case& c : cases) {
         M m;
