@@ -135,10 +135,11 @@ bool draw_glyph(Here<P>& R, const Body& b) {
         if (int16_t(left) <= 1) break;
         R.poll(Ip{b.row_poll});
     }
-    // MOV AX,[advance]; ADD [cursor x],AX; the JMP back.
+    // MOV AX,[advance]; ADD [cursor x],AX; the JMP back: AX is left at the
+    // advance.
     R.block(3);
-    const uint16_t advance = font(R, ADVANCE);
-    set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + advance));
+    cpu_regs.AX = font(R, ADVANCE);
+    set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + cpu_regs.AX));
     return true;
 }
 
@@ -169,10 +170,11 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
             }
             if (brk) {
                 R.block(5);
-                // The margin into cursor x; MOV AX,[line height]; ADD [cursor y],AX.
+                // MOV AX,[margin]; MOV [cursor x],AX; MOV AX,[line height];
+                // ADD [cursor y],AX: AX is left at the line height.
                 set_font(R, CURSOR_X, font(R, MARGIN));
-                const uint16_t line = font(R, LINE_HEIGHT);
-                set_font(R, CURSOR_Y, uint16_t(font(R, CURSOR_Y) + line));
+                cpu_regs.AX = font(R, LINE_HEIGHT);
+                set_font(R, CURSOR_Y, uint16_t(font(R, CURSOR_Y) + cpu_regs.AX));
             }
         } else {
             cpu_regs.SI = g;

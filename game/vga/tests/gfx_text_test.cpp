@@ -180,6 +180,31 @@ TEST(VgaText, TheFlagAndColoursAreReadAsBytes) {
     }
 }
 
+// AX at the return: the cursor moves load their addend into AX (MOV AX,[+16]
+// after a glyph, MOV AX,[+18] after a line break) and the final read puts
+// the 00h into AL, so AH is the high byte of the last addend loaded, not the
+// paper the glyph's set-up put there.
+TEST(VgaText, AxHoldsTheLastAddendUnderTheFinalZero) {
+    const struct {
+        const char* text;
+        uint16_t ax;
+    } cases[] = {{"A", 0x0300}, {"A\r", 0x0500}, {"\rA", 0x0300}};
+    for (const auto& k : cases)
+        for (bool opaque : {false, true}) {
+            M m;
+            paint(m);
+            select(m, BUF);
+            Font f = fixed_font();
+            f.advance = 0x0306, f.line_height = 0x0507;
+            write_font(m, f, 0x11, 0x22, 2, 3);
+            m.poke_text(DS, TEXT, k.text);
+            cpu_regs.AX = 0x7777;
+            ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor : Rid::gfx_draw_text_at_cursor, {TEXT})
+                            .returned);
+            EXPECT_EQ(cpu_regs.AX, k.ax) << (k.text[0] == '\r' ? "break first" : k.text) << ' ' << opaque;
+        }
+}
+
 TEST(VgaText, CursorEntriesContinueWhereTheLastCallStopped) {
     for (bool opaque : {false, true}) {
         M m;
