@@ -45,7 +45,7 @@ void pattern_body(Here<P>& R, bool after_store) {
     for (;;) {
         R.block(12, Ip{0x748C});
         uint16_t left = R.ds_word(left_at), right = R.ds_word(right_at);
-        uint8_t mask = uint8_t(R.ds_word(P::ds::poly_pattern));
+        uint8_t mask = R.ds_byte(P::ds::poly_pattern);  // the low byte alone, into AH
         unsigned turn = left & 7;
         mask = uint8_t((mask << turn) | (mask >> ((8 - turn) & 7)));
         int16_t width = int16_t(right - left + 1);

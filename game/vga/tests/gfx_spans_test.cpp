@@ -299,6 +299,33 @@ TEST(VgaSpans, PatternEntriesReadTheColourAsOneByte) {
     }
 }
 
+// Each span loads its mask from the low byte of the pattern word alone (the
+// colour holds AL, both table values DX and DI, so the mask goes into AH);
+// the swaps read the whole word. The first y even: the swap, then per span
+// the mask and the swap.
+TEST(VgaSpans, PatternMasksAreReadAsTheLowByte) {
+    for (Rid id : {Rid::gfx_fill_spans_pattern, Rid::gfx_fill_spans_pattern_word}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        put_tables(m, {{0, 3}, {5, 4}});
+        m.set_ds_word(PATTERN, 0x33CC);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE((id == Rid::gfx_fill_spans_pattern ? m.call(id, {LEFT, RIGHT, 2, 2, 9})
+                                                           : m.call(id, {LEFT, RIGHT, 2, 2, 9, 0x33CC}))
+                            .returned);
+            seen = log.all();
+        }
+        std::vector<int> widths;
+        for (const ReadSeen& s : seen)
+            if (s.linear == cpu_linear(DS, PATTERN) || s.linear == cpu_linear(DS, PATTERN + 1))
+                widths.push_back(s.width);
+        EXPECT_EQ(widths, (std::vector<int>{2, 1, 2, 1, 2})) << int(id);
+    }
+}
+
 TEST(VgaSpans, PatternCyclesChargeEveryPixel) {
     // Row 1, x 0 to 3 with mask A0h: store, skip, store, skip; the last
     // pixel skipped jumps back to the row end.
