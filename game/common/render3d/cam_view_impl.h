@@ -52,14 +52,20 @@ bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
     if ((d < 0 ? -d : d) <= 5) return false;
     R.block(18);
     d = int16_t(d / (R.ds_word(P::ds::cam_follow) == 0 ? 4 : 2));
-    // The step is added into the angle in place and the angle wrapped there:
-    // 1024 taken off above 512, or 4 added to its high byte below -512.
-    const int16_t v = int16_t(R.ds_word(at) + d);
-    R.set_ds_word(at, uint16_t(v));
-    if (v > 512)
-        R.set_ds_word(at, uint16_t(v - 1024));
-    else if (v < -512)
-        R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 4));
+    // The step is added into the angle in place and the angle wrapped there
+    // (ADD [m],AX; CMP [m],200h; SUB [m],400h; then CMP [m],FE00h; ADD byte
+    // [m+1],4): each compare reads the word as it stands, each correction
+    // reads what it changes and writes it back.
+    const uint16_t old = R.ds_word(at);
+    R.set_ds_word(at, uint16_t(old + d));
+    if (s16(R.ds_word(at)) > 512) {
+        const uint16_t above = R.ds_word(at);
+        R.set_ds_word(at, uint16_t(above - 1024));
+    }
+    if (s16(R.ds_word(at)) < -512) {
+        const uint8_t high = R.ds_byte(uint16_t(at + 1));
+        R.set_ds_byte(uint16_t(at + 1), uint8_t(high + 4));
+    }
     R.set_ds_word(P::ds::cam_turned, 1);
     R.set_ds_word(P::ds::view_dirty, 1);
     return true;

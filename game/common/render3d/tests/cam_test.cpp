@@ -96,6 +96,54 @@ TYPED_TEST(CameraEasing, TheStepIsAddedInPlaceThenWrapped) {
     }
 }
 
+namespace heading_accesses {
+inline uint32_t at;  // the heading word's linear address
+}
+
+// The add, both compares and each correction work on the heading word
+// itself: ADD [m],AX reads it and writes it; CMP [m],200h reads it, SUB
+// [m],400h reads and writes it; then CMP [m],FE00h reads it again, and ADD
+// byte [m+1],4 reads and writes the high byte. Letters: r a read of the
+// word, b of its high byte alone, w a write.
+TYPED_TEST(CameraEasing, TheWrapsComparesAndCorrectionsWorkOnTheWordInMemory) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t from, goal;
+        const char* accesses;
+        int16_t to;
+    } cases[] = {
+        // the compare before the ease, the gap, the add, then the two tests
+        {510, -500, "rrrwrrwr", -511},   // 513 above 512: 1024 taken off in place
+        {-510, -530, "rrrwrrbw", 509},   // -515 below -512: 4 added to the high byte
+        {0, 100, "rrrwrr", 25},          // in range: both tests, no correction
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::scene_prerender_background);
+        m.set_ds_word(P::ds::cam_heading, uint16_t(c.from));
+        m.set_ds_word(P::ds::cam_pitch, 40);
+        m.set_ds_word(P::ds::cam_follow, 0);
+        heading_accesses::at = cpu_linear(P::dgroup, P::ds::cam_heading);
+        std::string got;
+        {
+            ReadLog log;
+            // Every write to the word touches its high byte: marked in the log as width 0.
+            WriteWatch w(heading_accesses::at + 1,
+                         [](uint32_t, uint16_t) { read_log_detail::seen.push_back({heading_accesses::at, 0}); });
+            ASSERT_TRUE(m.call(Rid::cam_apply_view, {c.goal, uint16_t(40)}).returned);
+            for (const ReadSeen& s : log.all()) {
+                if (s.width == 0) got += 'w';
+                else if (s.linear == heading_accesses::at && s.width == 2) got += 'r';
+                else if (s.linear == heading_accesses::at + 1 && s.width == 1) got += 'b';
+                else if (s.linear == heading_accesses::at || s.linear == heading_accesses::at + 1) got += '?';
+            }
+        }
+        EXPECT_EQ(got, c.accesses) << c.from << " -> " << c.goal;
+        EXPECT_EQ(int16_t(m.ds_word(P::ds::cam_heading)), c.to) << c.from << " -> " << c.goal;
+    }
+}
+
 TYPED_TEST(CameraEasing, SnapTakesBothAnglesAsTheyAreOnce) {
     using P = TypeParam;
     using Rid = typename P::Rid;
