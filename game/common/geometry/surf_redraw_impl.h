@@ -351,9 +351,10 @@ void surf_clip_to_view_inner() {
     R.block(3);  // ADD SP,2; the test of dirty_union_valid and its jump
     if (R.ds_word(P::ds::dirty_union_valid) == 0) return out();
     R.block(4);  // the parity word doubled, the test of objects_redraw and its jump
-    if (R.ds_word(per_buffer(R, P::ds::objects_redraw)) != 0) return out();
+    const uint16_t bx = uint16_t(2 * R.ds_word(P::ds::buffer_parity));  // kept for both tests
+    if (R.ds_word(uint16_t(P::ds::objects_redraw + bx)) != 0) return out();
     R.block(2);
-    if (R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0) return out();
+    if (R.ds_word(uint16_t(P::ds::full_redraw + bx)) != 0) return out();
     R.block(2);
     if (R.ds_word(P::ds::object_count) == 0) return out();
     clip(P::ds::dirty_union);

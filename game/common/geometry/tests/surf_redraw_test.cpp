@@ -324,6 +324,42 @@ TYPED_TEST(SurfRedraw, TheInnerClipChargesEachWayOut) {
     }
 }
 
+// The parity is loaded once and doubled into BX, which both per-buffer
+// tests index: V the union's valid word, p the parity, O and F the current
+// buffer's objects and full redraw words, N the object count.
+TYPED_TEST(SurfRedraw, TheInnerClipLoadsTheParityOnceForBothBufferTests) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t objects_redraw, full_redraw;
+        const char* reads;
+    } cases[] = {
+        {0, 0, "VpOFN"},
+        {0, 1, "VpOF"},
+        {1, 0, "VpO"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::surf_clip_to_rect);
+        m.set_ds_word(P::ds::buffer_parity, 1);
+        m.set_ds_word(P::ds::dirty_union_valid, 1);
+        m.set_ds_word(uint16_t(P::ds::objects_redraw + 2), c.objects_redraw);
+        m.set_ds_word(uint16_t(P::ds::full_redraw + 2), c.full_redraw);
+        m.set_ds_word(P::ds::object_count, 1);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::surf_clip_to_view_inner).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{P::ds::dirty_union_valid, 'V'},
+                                {P::ds::buffer_parity, 'p'},
+                                {P::ds::objects_redraw + 2, 'O'},
+                                {P::ds::full_redraw + 2, 'F'},
+                                {P::ds::object_count, 'N'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.objects_redraw << c.full_redraw;
+    }
+}
+
 TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
     using P = TypeParam;
     struct Case {
