@@ -447,18 +447,30 @@ void m3d_bounds32() {
     uint32_t y, h;
     steepness_terms(R, d, y, h);
     // ADD SP,4; the length's two words kept; steep cleared; the tilt words
-    // compared, low then high (MOV, CMP, JNE each).
-    R.block(1 + 2 + 1 + 6);
-    const uint32_t c1 = R.ds_dword(P::ds::cell_tilt_cos_upper), s1 = R.ds_dword(P::ds::cell_tilt_sin_upper);
+    // compared, the low words, then the high words (MOV, CMP, JNE each): a
+    // pair that differs goes to the products at once.
+    R.block(1 + 2 + 1 + 3);
+    const uint16_t cos_low = R.ds_word(P::ds::cell_tilt_cos_upper);
+    bool equal = cos_low == R.ds_word(P::ds::cell_tilt_sin_upper);
+    if (equal) {
+        R.block(3);
+        const uint16_t cos_high = R.ds_word(uint16_t(P::ds::cell_tilt_cos_upper + 2));
+        equal = cos_high == R.ds_word(uint16_t(P::ds::cell_tilt_sin_upper + 2));
+    }
     bool steep;
-    if (c1 == s1) {
+    if (equal) {
         steep = int32_t(h) < int32_t(y);
         // The signed 32-bit compare (CMP, JG, JL, CMP, JAE); MOV steep,1.
         R.block(5 + (steep ? 1 : 0));
     } else {
-        const uint32_t ys = lmul(R, y, s1);
+        // Each product pushes its tilt long from memory, the high word first.
+        auto pushed_tilt = [&R](uint16_t at) {
+            const uint16_t high = R.ds_word(uint16_t(at + 2));
+            return uint32_t(high) << 16 | R.ds_word(at);
+        };
+        const uint32_t ys = lmul(R, y, pushed_tilt(P::ds::cell_tilt_sin_upper));
         R.block(2);  // the first product's two words kept across the second
-        steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
+        steep = int32_t(lmul(R, h, pushed_tilt(P::ds::cell_tilt_cos_upper))) < int32_t(ys);
         R.block(5 + (steep ? 1 : 0));
         if (steep) R.poll();  // the compare that sets it jumps back
     }

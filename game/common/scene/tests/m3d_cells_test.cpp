@@ -498,10 +498,11 @@ TYPED_TEST(M3dCells, TheCellChargesEachStretchAndWayOut) {
         // and the way out (3).
         {true, {3, -5, 4}, 15, {6, 4, 4, 10 + 5 + 3 + 2 + 2 + 9, 8 + 30 + 3}, "a band below"},
         {true, {3, 5, 4}, 0, {6, 4, 4, 10 + 5 + 3 + 2 + 2 + 8, 8 + 30 + 3}, "a band above"},
-        // The products: after the length 10 and the first's pushes (5), the
+        // The products: after the length 7 (the low tilt words differ, the
+        // high words are not compared) and the first's pushes (5), the
         // first kept (2) and the second's pushes (5), then the compare and
         // steep set (5 + 1) and the tests.
-        {false, {0, -60, 1}, 30, {6, 4, 4, 10 + 5, 2 + 5, 5 + 1 + 3 + 2 + 3}, "down by the products"},
+        {false, {0, -60, 1}, 30, {6, 4, 4, 7 + 5, 2 + 5, 5 + 1 + 3 + 2 + 3}, "down by the products"},
     };
     for (const auto& c : cases) {
         GameMachine<P> m;
@@ -725,6 +726,50 @@ TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
         // product's pushes and CALL.
         const std::vector<uint64_t> last{calls.at[4] - calls.at[3], calls.at[5] - calls.at[4], cpu_cycles - calls.at[5]};
         EXPECT_EQ(last, (std::vector<uint64_t>{2 + 5, 2 + 5, c.tail})) << c.n.y << " " << c.sin;
+    }
+}
+
+// The tilt compare loads and compares the low words, then the high words,
+// and leaves at the first that differ; each product then pushes its tilt
+// long from memory, high word first. Letters: c C the cosine's low and high
+// words, s S the sine's, M a long product's call.
+TYPED_TEST(M3dCells, TheCellComparesTheTiltWordsLowFirstAndPushesThemAgain) {
+    using P = TypeParam;
+    const struct {
+        uint32_t cos, sin;
+        const char* reads;
+    } cases[] = {
+        {300, 300, "csCS"},                       // equal: no product
+        {100, 300, "csSsMCcM"},                   // the low words differ: the high words only at the pushes
+        {0x1012C, 0x0012C, "csCSSsMCcM"},         // the high words differ
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        Calls<P> calls(m);
+        Fake& mul = m.fake(P::Rid::rtl_lmul);  // over the one Calls put in: marks its call in the log
+        mul.pops = 8;
+        mul.action = [&mul] {
+            read_log_detail::seen.push_back({0, 0});
+            const auto& a = mul.calls.back().args;
+            set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+        };
+        m.set_ds_dword(P::ds::cell_tilt_cos_upper, c.cos);
+        m.set_ds_dword(P::ds::cell_tilt_sin_upper, c.sin);
+        put(m, VEC, {3, 5, 4});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::m3d_bounds32, {VEC}).returned);
+            const uint32_t base = uint32_t(P::dgroup) * 16;
+            for (const ReadSeen& s : log.all()) {
+                if (s.width == 0) got += 'M';
+                else if (s.linear == base + P::ds::cell_tilt_cos_upper) got += 'c';
+                else if (s.linear == base + P::ds::cell_tilt_cos_upper + 2) got += 'C';
+                else if (s.linear == base + P::ds::cell_tilt_sin_upper) got += 's';
+                else if (s.linear == base + P::ds::cell_tilt_sin_upper + 2) got += 'S';
+            }
+        }
+        EXPECT_EQ(got, c.reads) << std::hex << c.cos << " " << c.sin;
     }
 }
 
