@@ -62,14 +62,15 @@ void add_offset(Here<P>& R, uint16_t dst) {
     }
 }
 
-// The count word read into AX, then lowered in its slot: true while it was
-// not 0. The last read leaves AX = 0 for the way out.
+// The count word read into AX, then lowered in its slot (DEC WORD [BP+6],
+// which reads it again): true while the value read was not 0. The last
+// read leaves AX = 0 for the way out.
 template <class P>
 bool count_down(Here<P>& R) {
+    cpu_regs.AX = R.arg(N);
     const uint16_t n = R.arg(N);
-    cpu_regs.AX = n;
     R.set_arg(N, uint16_t(n - 1));
-    return n != 0;
+    return cpu_regs.AX != 0;
 }
 
 template <class P>

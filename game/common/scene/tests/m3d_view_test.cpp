@@ -13,6 +13,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/return_words.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/first_tick.h"
@@ -152,6 +153,39 @@ TYPED_TEST(M3dView, ListTransformsReadTheirWordsWhereTheirStepsLoadThem) {
                                 {P::ds::near_depth, 'N'}});
         }
         EXPECT_EQ(got, flagged ? "FFfDDZZD" : "DZNZ");
+    }
+}
+
+namespace count_slot {
+inline uint32_t at;  // the count argument's linear address
+}
+
+// Each pass loads the count (MOV AX,[BP+6]), then DEC WORD [BP+6] reads it
+// again and writes it back; the test is on AX. Letters: r a read of the
+// count word, w a write of it (the first the call's push).
+TYPED_TEST(M3dView, ListTransformsDecrementTheirCountInItsSlot) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "flagged" : "plain");
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_project_point);
+        m.fake(P::Rid::geo_mat3_mul_vec);
+        m.poke(P::dgroup, FLAGS, {1});
+        m.set_ds_word(P::ds::near_depth, 100);
+        const uint16_t args = flagged ? 7 : 6;
+        count_slot::at = RoutineMachine::lin(P::dgroup, uint16_t(TOP - 2 * args));
+        std::string got;
+        {
+            ReadLog log;
+            WriteWatch w(count_slot::at + 1, [](uint32_t, uint16_t) { read_log_detail::seen.push_back({count_slot::at, 0}); });
+            ASSERT_TRUE((flagged ? m.call(P::Rid::m3d_path_step, {1, MAT, OFF, SRC, DST, SCR, FLAGS})
+                                 : m.call(P::Rid::m3d_build_view_matrix, {1, MAT, OFF, SRC, DST, SCR}))
+                            .returned);
+            for (const ReadSeen& s : log.all())
+                if (s.linear == count_slot::at) got += s.width == 0 ? 'w' : 'r';
+        }
+        EXPECT_EQ(got, "wrrwrrw");
     }
 }
 
