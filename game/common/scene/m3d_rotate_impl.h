@@ -123,7 +123,8 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
         for (;;) {
             R.block(4);
             const uint16_t n = R.arg(2);
-            R.set_arg(2, uint16_t(n - 1));
+            const uint16_t slot = R.arg(2);  // DEC WORD [BP+0Ah] reads it again
+            R.set_arg(2, uint16_t(slot - 1));
             if (n == 0) break;
             const uint16_t p = R.arg(0);
             copy_point(R, p, copy);

@@ -14,6 +14,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -229,6 +230,37 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
             EXPECT_EQ(copied, (Vec{1, 2, 3})) << "copied before the matrix is built";
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), PTS);
         }
+    }
+}
+
+namespace count_slot {
+inline uint32_t at;  // the count argument's linear address
+}
+
+// Each pass loads the count, then DEC WORD [BP+0Ah] reads it again and
+// writes it back; the test is on the value loaded. Letters: r a read of
+// the count word, w a write of it (the first the call's push).
+TYPED_TEST(M3dRotate, RotationListsDecrementTheirCountInItsSlot) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (auto id : {P::Rid::m3d_rotate_points_x, P::Rid::m3d_rotate_points_y, P::Rid::m3d_rotate_points_z}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        put(m, PTS, {1, 2, 3});
+        m.fake(P::Rid::mod_rot_matrix_x);
+        m.fake(P::Rid::mod_rot_matrix_y);
+        m.fake(P::Rid::mod_rot_matrix_z);
+        m.fake(P::Rid::geo_mat3_mul_vec);
+        count_slot::at = RoutineMachine::lin(P::dgroup, uint16_t(TOP - 2));
+        std::string got;
+        {
+            ReadLog log;
+            WriteWatch w(count_slot::at + 1, [](uint32_t, uint16_t) { read_log_detail::seen.push_back({count_slot::at, 0}); });
+            ASSERT_TRUE(m.call(id, {PTS, 0x40, 1}).returned);
+            for (const ReadSeen& s : log.all())
+                if (s.linear == count_slot::at) got += s.width == 0 ? 'w' : 'r';
+        }
+        EXPECT_EQ(got, "wrrwrrw");
     }
 }
 
