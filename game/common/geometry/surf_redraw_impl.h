@@ -15,6 +15,14 @@ template <class P>
 uint16_t per_buffer(Here<P>& R, uint16_t words) {
     return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
 }
+// The current buffer's two redraw words cleared through one load of the
+// parity, doubled into BX for both stores.
+template <class P>
+void clear_buffer_words(Here<P>& R) {
+    const uint16_t bx = uint16_t(2 * R.ds_word(P::ds::buffer_parity));
+    R.set_ds_word(uint16_t(P::ds::full_redraw + bx), 0);
+    R.set_ds_word(uint16_t(P::ds::objects_redraw + bx), 0);
+}
 template <class P>
 uint16_t flip(Here<P>& R, uint16_t at) {
     const uint16_t v = R.ds_word(at) == 0 ? 1 : 0;
@@ -217,8 +225,7 @@ void surf_redraw_objects() {
         R.block(1);  // the far call
         R.call_far(P::Rid::mod_show_backbuffer);
         R.block(10);
-        R.set_ds_word(per_buffer(R, P::ds::full_redraw), 0);
-        R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
+        clear_buffer_words(R);
         if (flip(R, P::ds::buffer_parity) != 0) {
             R.block(5);  // rect_set_toggle's test, the value and its store
             flip(R, P::ds::rect_set_toggle);
@@ -299,8 +306,7 @@ void surf_redraw_objects() {
             R.set_ds_word(P::ds::dirty_union_valid, 1);
         }
         R.block(8);
-        R.set_ds_word(per_buffer(R, P::ds::full_redraw), 0);
-        R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
+        clear_buffer_words(R);
         flip(R, P::ds::rect_set_toggle);
     }
     if constexpr (has_outlines<P>) R.block(2);  // the test of outline_objects and its jump

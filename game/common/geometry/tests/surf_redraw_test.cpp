@@ -360,6 +360,45 @@ TYPED_TEST(SurfRedraw, TheInnerClipLoadsTheParityOnceForBothBufferTests) {
     }
 }
 
+// The redraw clears the current buffer's two redraw words through one
+// load of the parity, doubled into BX for both stores; the flip's own test
+// of the parity loads it again. p the parity, F the full redraw word.
+TYPED_TEST(SurfRedraw, TheRedrawClearsBothBufferWordsThroughOneParityLoad) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t flip, full_redraw;
+        const char* reads;
+        const char* what;
+    } cases[] = {
+        {1, 0, "pp", "the flip: the stores, then the parity's own flip"},
+        {0, 1, "pFp", "the whole view: the test, then the stores"},
+        {0, 0, "pFp", "by the update list"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::surf_select_screen, P::Rid::surf_align_rect_list, P::Rid::mod_show_backbuffer,
+                        P::Rid::surf_copy_back_buffer_rect, P::Rid::surf_collect_dirty_rects, P::Rid::mod_shell_sort,
+                        P::Rid::surf_rect_union, P::Rid::surf_align_rect, P::Rid::surf_clamp_rect_to_view,
+                        P::Rid::surf_swap_object_rects})
+            m.fake(id);
+        m.set_ds_word(P::ds::flip_present, c.flip);
+        m.set_ds_word(P::ds::buffer_parity, 1);
+        m.set_ds_word(uint16_t(P::ds::full_redraw + 2), c.full_redraw);
+        m.set_ds_word(uint16_t(P::ds::objects_redraw + 2), 1);
+        m.set_ds_word(P::ds::object_count, 2);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
+            got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                               {{P::ds::buffer_parity, 'p'}, {P::ds::full_redraw + 2, 'F'}});
+        }
+        EXPECT_EQ(got, c.reads) << c.what;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::full_redraw + 2)), 0) << c.what;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::objects_redraw + 2)), 0) << c.what;
+    }
+}
+
 TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
     using P = TypeParam;
     struct Case {
