@@ -40,6 +40,14 @@ uint32_t ldiv(Here<P>& R, uint32_t a, uint32_t b) {
     return dx_ax();
 }
 
+// A long pushed from DS memory as a product's argument: PUSH [m+2], then
+// PUSH [m], the high word read first.
+template <class P>
+uint32_t pushed_long(Here<P>& R, uint16_t at) {
+    const uint16_t high = R.ds_word(uint16_t(at + 2));
+    return uint32_t(high) << 16 | R.ds_word(at);
+}
+
 // A routine of this segment called with one word: the word pushed, then
 // PUSH CS and the near CALL; ADD SP,2 after.
 template <class P>
@@ -358,9 +366,11 @@ void m3d_abs_compare32() {
     steepness_terms(R, n, y, h);
     // ADD SP,4 after the length; its high word 0 to push with it.
     R.block(2);
-    const uint32_t sin_upper = R.ds_dword(P::ds::cell_tilt_sin_upper);  // for y's product, taken first
-    const uint32_t cos_upper = R.ds_dword(P::ds::cell_tilt_cos_upper);
-    const uint32_t l = lmul_difference(R, h, cos_upper, y, sin_upper);
+    // L = h x C1 - y x S1, y's product formed first; each pushes its tilt
+    // long from memory at its own push, the high word first.
+    const uint32_t subtracted = lmul(R, y, pushed_long(R, P::ds::cell_tilt_sin_upper));
+    R.block(2);
+    const uint32_t l = lmul(R, h, pushed_long(R, P::ds::cell_tilt_cos_upper)) - subtracted;
     const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));
     const bool less_steep = positive(l), steeper = int32_t(l) < 0;
     uint16_t bits = 0;
@@ -464,13 +474,9 @@ void m3d_bounds32() {
         R.block(5 + (steep ? 1 : 0));
     } else {
         // Each product pushes its tilt long from memory, the high word first.
-        auto pushed_tilt = [&R](uint16_t at) {
-            const uint16_t high = R.ds_word(uint16_t(at + 2));
-            return uint32_t(high) << 16 | R.ds_word(at);
-        };
-        const uint32_t ys = lmul(R, y, pushed_tilt(P::ds::cell_tilt_sin_upper));
+        const uint32_t ys = lmul(R, y, pushed_long(R, P::ds::cell_tilt_sin_upper));
         R.block(2);  // the first product's two words kept across the second
-        steep = int32_t(lmul(R, h, pushed_tilt(P::ds::cell_tilt_cos_upper))) < int32_t(ys);
+        steep = int32_t(lmul(R, h, pushed_long(R, P::ds::cell_tilt_cos_upper))) < int32_t(ys);
         R.block(5 + (steep ? 1 : 0));
         if (steep) R.poll();  // the compare that sets it jumps back
     }

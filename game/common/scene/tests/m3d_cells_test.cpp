@@ -773,6 +773,41 @@ TYPED_TEST(M3dCells, TheCellComparesTheTiltWordsLowFirstAndPushesThemAgain) {
     }
 }
 
+// The polar test's two products push their tilt longs from memory, each at
+// its own push and the high word first: the sine's for y's product, which
+// is formed first, then the cosine's. Letters as above.
+TYPED_TEST(M3dCells, ThePolarTestPushesEachTiltLongAtItsProduct) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    Fake& mul = m.fake(P::Rid::rtl_lmul);  // over the one Calls put in: marks its call in the log
+    mul.pops = 8;
+    mul.action = [&mul] {
+        read_log_detail::seen.push_back({0, 0});
+        const auto& a = mul.calls.back().args;
+        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+    };
+    m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);
+    m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
+    put(m, VEC, {3, -5, 4});
+    std::string got;
+    {
+        ReadLog log;
+        const CallResult r = m.call(P::Rid::m3d_abs_compare32, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 5);  // 50 x 100 against 5 x 300: less steep, below
+        const uint32_t base = uint32_t(P::dgroup) * 16;
+        for (const ReadSeen& s : log.all()) {
+            if (s.width == 0) got += 'M';
+            else if (s.linear == base + P::ds::cell_tilt_cos_upper) got += 'c';
+            else if (s.linear == base + P::ds::cell_tilt_cos_upper + 2) got += 'C';
+            else if (s.linear == base + P::ds::cell_tilt_sin_upper) got += 's';
+            else if (s.linear == base + P::ds::cell_tilt_sin_upper + 2) got += 'S';
+        }
+    }
+    EXPECT_EQ(got, "SsMCcM");
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
