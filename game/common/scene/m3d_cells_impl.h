@@ -337,13 +337,15 @@ void m3d_project32() {
     // Each corner: its address; each product's pushes and CALL, the sum
     // kept or added (two each); the sign test of the sum (OR DX,DX, JG, JL,
     // OR AX,AX, JZ) and the count's INC.
+    // Each product is lmul(the normal's component, the corner's): the
+    // corner's long, the second argument, is pushed first from the table.
     for (uint16_t d : corners) {
         R.block(1);
-        uint32_t dot = lmul(R, R.ds_dword(uint16_t(d + 8)), nz);
+        uint32_t dot = lmul(R, nz, pushed_long(R, uint16_t(d + 8)));
         R.block(2);
-        dot += lmul(R, R.ds_dword(uint16_t(d + 4)), ny);
+        dot += lmul(R, ny, pushed_long(R, uint16_t(d + 4)));
         R.block(2);
-        dot += lmul(R, R.ds_dword(d), nx);
+        dot += lmul(R, nx, pushed_long(R, d));
         R.block(2 + 5 + 1);
         if (positive(dot)) seen++;
     }

@@ -808,6 +808,44 @@ TYPED_TEST(M3dCells, ThePolarTestPushesEachTiltLongAtItsProduct) {
     EXPECT_EQ(got, "SsMCcM");
 }
 
+// Each corner's dot product is lmul(n.z, K.z) + lmul(n.y, K.y) + lmul(n.x,
+// K.x): the corner's long is the second argument, pushed first from the
+// table (its high word first), then the normal's component. Letters for
+// the first corner: z Z, y Y, x X its longs' low and high words, M a call.
+TYPED_TEST(M3dCells, TheBandTestPushesEachCornerLongBeforeTheNormalsComponent) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& mul = m.fake(P::Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [&mul] {
+        read_log_detail::seen.push_back({0, 0});
+        const auto& a = mul.calls.back().args;
+        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+    };
+    put(m, VEC, {1, 2, 3});
+    const uint16_t k = P::ds::cell_direction_table;  // entry 0, row 0: the first corner
+    m.set_ds_dword(k, 10);
+    m.set_ds_dword(uint16_t(k + 4), 20);
+    m.set_ds_dword(uint16_t(k + 8), 30);
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_project32, {0, VEC}).returned);
+        const uint32_t base = uint32_t(P::dgroup) * 16 + k;
+        for (const ReadSeen& s : log.all()) {
+            if (s.width == 0) got += 'M';
+            for (const auto& [d, letter] : {std::pair{0, 'x'}, {2, 'X'}, {4, 'y'}, {6, 'Y'}, {8, 'z'}, {10, 'Z'}})
+                if (s.linear == base + uint32_t(d)) got += letter;
+        }
+    }
+    EXPECT_EQ(got.substr(0, 9), "ZzMYyMXxM");
+    ASSERT_EQ(mul.count(), 12u);
+    EXPECT_EQ(mul.arg(0, 0), 3);   // n.z
+    EXPECT_EQ(mul.arg(0, 2), 30);  // the corner's z
+    EXPECT_EQ(mul.arg(2, 0), 1);   // n.x
+    EXPECT_EQ(mul.arg(2, 2), 10);
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
