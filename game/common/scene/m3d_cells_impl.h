@@ -192,10 +192,11 @@ void m3d_init_angles32() {
     R.block(5);
     store_tilt(R);
     R.block(3);
-    const uint32_t s1 = R.ds_dword(P::ds::cell_tilt_sin_upper), c1 = R.ds_dword(P::ds::cell_tilt_cos_upper);
-    const uint32_t s2 = R.ds_dword(P::ds::cell_tilt_sin_lower), c2 = R.ds_dword(P::ds::cell_tilt_cos_lower);
-    auto scaled = [&R](uint32_t v, uint32_t tilt) {
-        const uint32_t p = lmul(R, v, tilt);
+    // Each field loads the tilt value it takes: a product pushes the tilt
+    // long from memory (high word first), the upper and lower y load it
+    // (low word first).
+    auto scaled = [&R](uint32_t v, uint16_t tilt_at) {
+        const uint32_t p = lmul(R, v, pushed_long(R, tilt_at));
         R.block(2);  // the divisor's MOV and PUSH pairs; 5 more in ldiv
         return ldiv(R, p, Q14);
     };
@@ -210,16 +211,16 @@ void m3d_init_angles32() {
         R.block(4);  // ADD SP,2; CWD; two stores
         const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
         auto put = [&R, e](uint16_t i, uint32_t v) { R.set_ds_dword(uint16_t(e + 4 * i), v); };
-        put(0, scaled(c, s1));
+        put(0, scaled(c, P::ds::cell_tilt_sin_upper));
         R.block(2 + 4);
-        put(1, c1);
-        put(2, scaled(s, s1));
+        put(1, R.ds_dword(P::ds::cell_tilt_cos_upper));
+        put(2, scaled(s, P::ds::cell_tilt_sin_upper));
         R.block(2 + 4 + 2 + 4);
         put(3, c), put(4, 0), put(5, s);
-        put(6, scaled(c, s2));
+        put(6, scaled(c, P::ds::cell_tilt_sin_lower));
         R.block(2 + 7);
-        put(7, 0u - c2);
-        put(8, scaled(s, s2));
+        put(7, 0u - R.ds_dword(P::ds::cell_tilt_cos_lower));
+        put(8, scaled(s, P::ds::cell_tilt_sin_lower));
         R.block(2);
         // ADD SI,68; ADD DI,36; INC; CMP; JGE out of the loop. The entry's
         // body is far more than a short jump back: the way back is the JMP

@@ -846,6 +846,36 @@ TYPED_TEST(M3dCells, TheBandTestPushesEachCornerLongBeforeTheNormalsComponent) {
     EXPECT_EQ(mul.arg(2, 2), 10);
 }
 
+// Each entry of the direction table loads the tilt values where its fields
+// take them: a product pushes its tilt long from memory (high word first),
+// the upper y and the lower y load theirs (low word first). Letters: s S
+// and c C the upper sine's and cosine's low and high words, t T and d D
+// the lower ones'.
+TYPED_TEST(M3dCells, TheDirectionTableLoadsTheTiltValuesAtEachField) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2D41; };
+    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x2D41; };
+    for (auto id : {P::Rid::rtl_lmul, P::Rid::rtl_ldiv}) {
+        Fake& f = m.fake(id);
+        f.pops = 8;
+        f.action = [] { set_dx_ax(0); };
+    }
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_init_angles32).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{P::ds::cell_tilt_sin_upper, 's'}, {P::ds::cell_tilt_sin_upper + 2, 'S'},
+                            {P::ds::cell_tilt_cos_upper, 'c'}, {P::ds::cell_tilt_cos_upper + 2, 'C'},
+                            {P::ds::cell_tilt_sin_lower, 't'}, {P::ds::cell_tilt_sin_lower + 2, 'T'},
+                            {P::ds::cell_tilt_cos_lower, 'd'}, {P::ds::cell_tilt_cos_lower + 2, 'D'}});
+    }
+    std::string want;
+    for (int k = 0; k < 15; k++) want += "SscCSsTtdDTt";
+    EXPECT_EQ(got, want);
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
