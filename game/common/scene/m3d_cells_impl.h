@@ -200,39 +200,60 @@ void m3d_init_angles32() {
         R.block(2);  // the divisor's MOV and PUSH pairs; 5 more in ldiv
         return ldiv(R, p, Q14);
     };
+    // The entry's cosine and sine kept in the frame, each as a long (the
+    // counter at BP-2; c at BP-6 and s at BP-10, places of this program's
+    // choosing): a product pushes one from there, high word first, the
+    // level row's fields load it, low word first.
+    constexpr int COUNTER = -2, C_AT = -6, S_AT = -10;
+    auto keep = [&R](int at, uint32_t v) {
+        R.set_local(at, uint16_t(v));
+        R.set_local(at + 2, uint16_t(v >> 16));
+    };
+    auto pushed = [&R](int at) {
+        const uint16_t high = R.local(at + 2);
+        return uint32_t(high) << 16 | R.local(at);
+    };
+    auto loaded = [&R](int at) {
+        const uint16_t low = R.local(at);
+        return uint32_t(R.local(at + 2)) << 16 | low;
+    };
+    R.set_local(COUNTER, 0);
     uint16_t a = 0;
-    for (uint16_t k = 0; k < ENTRIES; k++) {
+    for (uint16_t k = 0;; k++) {
         R.block(2);  // the azimuth pushed; CALL
         R.call_far(P::Rid::geo_cos, a);
-        const uint32_t c = wide(cpu_regs.AX);
+        keep(C_AT, wide(cpu_regs.AX));
         R.block(6);  // ADD SP,2; CWD; two stores; the azimuth pushed; CALL
         R.call_far(P::Rid::geo_sin, a);
-        const uint32_t s = wide(cpu_regs.AX);
+        keep(S_AT, wide(cpu_regs.AX));
         R.block(4);  // ADD SP,2; CWD; two stores
         const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
         auto put = [&R, e](uint16_t i, uint32_t v) { R.set_ds_dword(uint16_t(e + 4 * i), v); };
-        put(0, scaled(c, P::ds::cell_tilt_sin_upper));
+        put(0, scaled(pushed(C_AT), P::ds::cell_tilt_sin_upper));
         R.block(2 + 4);
         put(1, R.ds_dword(P::ds::cell_tilt_cos_upper));
-        put(2, scaled(s, P::ds::cell_tilt_sin_upper));
+        put(2, scaled(pushed(S_AT), P::ds::cell_tilt_sin_upper));
         R.block(2 + 4 + 2 + 4);
-        put(3, c), put(4, 0), put(5, s);
-        put(6, scaled(c, P::ds::cell_tilt_sin_lower));
+        put(3, loaded(C_AT)), put(4, 0), put(5, loaded(S_AT));
+        put(6, scaled(pushed(C_AT), P::ds::cell_tilt_sin_lower));
         R.block(2 + 7);
         put(7, 0u - R.ds_dword(P::ds::cell_tilt_cos_lower));
-        put(8, scaled(s, P::ds::cell_tilt_sin_lower));
+        put(8, scaled(pushed(S_AT), P::ds::cell_tilt_sin_lower));
         R.block(2);
         // ADD SI,68; ADD DI,36; INC; CMP; JGE out of the loop. The entry's
         // body is far more than a short jump back: the way back is the JMP
         // past the JGE, 6 on every pass but the last.
         a = uint16_t(a + AZIMUTH_STEP);
-        // The counter is tested after its increment: no jump back after
-        // the last entry.
-        if (k + 1 < ENTRIES) {
+        // The counter is stepped in place and tested after its increment
+        // (INC WORD [BP-2]; CMP WORD [BP-2],15): no jump back after the
+        // last entry.
+        R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1));
+        if (s16(R.local(COUNTER)) < int16_t(ENTRIES)) {
             R.block(6);
             R.poll();
         } else {
             R.block(5);
+            break;
         }
     }
     // Entry 0 into entry 15 as one block of words: a string move, which

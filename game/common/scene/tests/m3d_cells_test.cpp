@@ -876,6 +876,35 @@ TYPED_TEST(M3dCells, TheDirectionTableLoadsTheTiltValuesAtEachField) {
     EXPECT_EQ(got, want);
 }
 
+// The entry's cosine and sine are kept in the frame and loaded from there
+// by each field: a product pushes the long (high word first), the level
+// row's fields load it (low word first); the counter at BP-2 is stepped in
+// place and compared there. Letters: c C and e E the cosine's and the
+// sine's low and high words (at BP-6 and BP-10), k the counter.
+TYPED_TEST(M3dCells, TheDirectionTableKeepsEachEntrysCosineAndSineInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 2;
+    GameMachine<P> m;
+    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2D41; };
+    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x2D41; };
+    for (auto id : {P::Rid::rtl_lmul, P::Rid::rtl_ldiv}) {
+        Fake& f = m.fake(id);
+        f.pops = 8;
+        f.action = [] { set_dx_ax(0); };
+    }
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_init_angles32).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{BP - 2, 'k'}, {BP - 6, 'c'}, {BP - 4, 'C'}, {BP - 10, 'e'}, {BP - 8, 'E'}});
+    }
+    std::string want;
+    for (int k = 0; k < 15; k++) want += "CcEecCeECcEekk";
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 15);
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
