@@ -336,7 +336,10 @@ template <class P>
 void m3d_project32() {
     using namespace m3d_cells_detail;
     Here<P> R{P::Rid::m3d_project32};
-    R.enter(0);
+    // The normal's three longs in the frame, x, y, z at BP-12, BP-8, BP-4
+    // (the places its setting-up sibling gives its own normal).
+    constexpr int X_AT = -12, Y_AT = -8, Z_AT = -4;
+    R.enter(12);
     R.block(6);
     uint16_t k = R.arg(0), u = 0;
     if (int16_t(k) >= int16_t(ENTRIES)) {
@@ -350,8 +353,16 @@ void m3d_project32() {
     // count of corners seen cleared.
     R.block(1 + 3 * 4 + 8 + 1);
     const uint16_t np = R.arg(1);
-    const uint32_t nx = wide(R.ds_word(np)), ny = wide(R.ds_word(uint16_t(np + 2)));
-    const uint32_t nz = wide(R.ds_word(uint16_t(np + 4)));
+    for (int c = 0; c < 3; c++) {
+        const uint32_t v = wide(R.ds_word(uint16_t(np + 2 * c)));
+        R.set_local(X_AT + 4 * c, uint16_t(v));
+        R.set_local(X_AT + 4 * c + 2, uint16_t(v >> 16));
+    }
+    // A component pushed from the frame, its high word first.
+    auto pushed = [&R](int at) {
+        const uint16_t high = R.local(at + 2);
+        return uint32_t(high) << 16 | R.local(at);
+    };
     const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
     const uint16_t corners[4] = {uint16_t(e + ROW * u), uint16_t(e + ROW * (u + 1)), uint16_t(e + ENTRY + ROW * u),
                                  uint16_t(e + ENTRY + ROW * (u + 1))};
@@ -363,11 +374,14 @@ void m3d_project32() {
     // corner's long, the second argument, is pushed first from the table.
     for (uint16_t d : corners) {
         R.block(1);
-        uint32_t dot = lmul(R, nz, pushed_long(R, uint16_t(d + 8)));
+        const uint32_t kz = pushed_long(R, uint16_t(d + 8));
+        uint32_t dot = lmul(R, pushed(Z_AT), kz);
         R.block(2);
-        dot += lmul(R, ny, pushed_long(R, uint16_t(d + 4)));
+        const uint32_t ky = pushed_long(R, uint16_t(d + 4));
+        dot += lmul(R, pushed(Y_AT), ky);
         R.block(2);
-        dot += lmul(R, nx, pushed_long(R, d));
+        const uint32_t kx = pushed_long(R, d);
+        dot += lmul(R, pushed(X_AT), kx);
         R.block(2 + 5 + 1);
         if (positive(dot)) seen++;
     }

@@ -905,6 +905,29 @@ TYPED_TEST(M3dCells, TheDirectionTableKeepsEachEntrysCosineAndSineInTheFrame) {
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 15);
 }
 
+// The band test keeps the normal's three words sign-extended in its frame
+// (x, y, z at BP-12, BP-8, BP-4) and pushes each from there at its product,
+// high word first. Letters: P p, Q q, R r the high and low words of x, y, z.
+TYPED_TEST(M3dCells, TheBandTestPushesTheNormalFromItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;
+    GameMachine<P> m;
+    Fake& mul = m.fake(P::Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [] { set_dx_ax(0); };
+    put(m, VEC, {1, -2, 3});
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_project32, {0, VEC}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{BP - 10, 'P'}, {BP - 12, 'p'}, {BP - 6, 'Q'}, {BP - 8, 'q'}, {BP - 2, 'R'}, {BP - 4, 'r'}});
+    }
+    EXPECT_EQ(got, "RrQqPpRrQqPpRrQqPpRrQqPp");
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), uint16_t(-2));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0xFFFF);  // sign-extended
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
