@@ -307,7 +307,10 @@ void m3d_project32_setup() {
     for (;;) {
         bool large = false;
         for (int c = 0; c < 3 && !large; c++) {
-            const uint16_t low = magnitude_low(R, R.local_dword(NORMAL_AT + 4 * c));
+            // The long pushed from the frame, its high word first.
+            const uint16_t high = R.local(NORMAL_AT + 4 * c + 2);
+            const uint32_t v = uint32_t(high) << 16 | R.local(NORMAL_AT + 4 * c);
+            const uint16_t low = magnitude_low(R, v);
             R.block(2);  // CMP AX,2000h; JG
             large = s16(low) > NORMAL_LIMIT;
         }

@@ -928,6 +928,27 @@ TYPED_TEST(M3dCells, TheBandTestPushesTheNormalFromItsFrame) {
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0xFFFF);  // sign-extended
 }
 
+// The halving's test pushes each component's long from the frame for its
+// magnitude, high word first (x, y, z at BP-12, BP-8, BP-4). Letters: X x,
+// Y y, Z z the high and low words.
+TYPED_TEST(M3dCells, TheNormalsMagnitudesPushEachLongHighWordFirst) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 2 - 4 - 2;
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    put(m, TRI, {64, 0, 0});
+    put(m, TRI + 6, {0, 0, 0});
+    put(m, TRI + 12, {0, 0, 64});  // the normal (0, 1000h, 0): no halving
+    std::string got;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::m3d_project32_setup, {TRI}).returned);
+        got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
+                           {{BP - 10, 'X'}, {BP - 12, 'x'}, {BP - 6, 'Y'}, {BP - 8, 'y'}, {BP - 2, 'Z'}, {BP - 4, 'z'}});
+    }
+    EXPECT_EQ(got.substr(0, 6), "XxYyZz");
+}
+
 // With equal tilt words the cell of a band direction calls no long product:
 // its sector's 15 x A is formed in line. The arctangent's second argument,
 // the negated x, is formed in AX and the first pushed from memory: AX holds
