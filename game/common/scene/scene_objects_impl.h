@@ -200,7 +200,11 @@ void scene_object_update() {
             R.block(8);  // the vertex number (MOV, CBW), 4v and the record as an index; two ORs; INC j
             const int8_t k = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
             const uint16_t at = uint16_t(rec + o::vertex_any_mask + 4 * k);
-            R.set_ds_dword(at, R.ds_dword(at) | any);
+            // OR [at],AX; OR [at+2],DX: each word read and written in turn.
+            const uint16_t low = R.ds_word(at);
+            R.set_ds_word(at, uint16_t(low | uint16_t(any)));
+            const uint16_t high = R.ds_word(uint16_t(at + 2));
+            R.set_ds_word(uint16_t(at + 2), uint16_t(high | uint16_t(any >> 16)));
         }
         R.block(2);  // the face pointer's step and INC i
         p = uint16_t(p + o::FACE);

@@ -16,6 +16,7 @@
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include <string>
 
 namespace JABWELL_TEST_ID {
@@ -290,6 +291,41 @@ TYPED_TEST(SceneObjects, TheUpdatesLoopsReadTheirCountAtEachTest) {
     }
     EXPECT_EQ(faces, 9u);
     EXPECT_EQ(vertices, 4u);
+}
+
+namespace vertex_mask_accesses {
+inline uint32_t at;
+}  // namespace vertex_mask_accesses
+
+// A vertex's mask takes its face's any mask by two ORs in memory, low word
+// then high: each word is read and written before the next is read. One
+// face drawn as a point on vertex 0; l and h the mask's two words read, W
+// a write of its low word (the clearing pass's first).
+TYPED_TEST(SceneObjects, TheVertexMaskIsOredInMemoryAWordAtATime) {
+    namespace o = scene_object;
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t REC = 0x6000, FACE_LIST = 0x7000;  // the test's own places
+    m.set_ds_word(REC + o::face_count, 1);
+    m.set_ds_word(REC + o::vertex_count, 1);
+    m.set_ds_word(REC + o::face_list, FACE_LIST);
+    m.poke(P::dgroup, uint16_t(FACE_LIST + o::face_kind), {1, 1, 0});
+    const uint16_t mask = REC + o::vertex_any_mask;
+    vertex_mask_accesses::at = cpu_linear(P::dgroup, mask);
+    std::string got;
+    {
+        ReadLog log;
+        WriteWatch w(vertex_mask_accesses::at,
+                     [](uint32_t, uint16_t) { read_log_detail::seen.push_back({vertex_mask_accesses::at, 0}); });
+        ASSERT_TRUE(m.call(P::Rid::scene_object_update, {REC}).returned);
+        for (const ReadSeen& s : log.all()) {
+            if (s.width == 0) got += 'W';
+            else if (s.linear == vertex_mask_accesses::at) got += 'l';
+            else if (s.linear == vertex_mask_accesses::at + 2) got += 'h';
+        }
+    }
+    EXPECT_EQ(got, "WlWh");
+    EXPECT_EQ(m.ds_dword(mask), 0xFFFFFFFFu);
 }
 
 TYPED_TEST(SceneObjects, TheWantedFrameIsLoadedOnceATick) {
