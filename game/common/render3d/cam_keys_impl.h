@@ -146,16 +146,19 @@ void cam_edit_loop() {
         R.call_far(P::Rid::ui_read_joystick_axis);
         R.block(2);  // AND AX,0Fh; MOV [BP-10],AX
         R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
-        const uint16_t d = R.local(DIRECTION);
+        // The charges look at the direction through the peek; each compare
+        // is a CMP WORD [BP-10],n and reads the word.
+        const uint16_t d = R.peek_word(cpu_regs.SS, R.local_addr(DIRECTION));
         R.block(driven_cost({9, 5, 10, 6}, d, seen(1)) + driven_cost({1, 2}, d, seen(2)) + driven_cost({8, 4}, d, seen(0)));
-        if (d == 9 || d == 5) step_v(1, ACCEL);
-        else if (d == 10 || d == 6) step_v(1, int16_t(-ACCEL));
+        auto is = [&R](uint16_t t) { return R.local(DIRECTION) == t; };
+        if (is(9) || is(5)) step_v(1, ACCEL);
+        else if (is(10) || is(6)) step_v(1, int16_t(-ACCEL));
         else ease_v(1);
-        if (d == 1) step_v(2, ACCEL);
-        else if (d == 2) step_v(2, int16_t(-ACCEL));
+        if (is(1)) step_v(2, ACCEL);
+        else if (is(2)) step_v(2, int16_t(-ACCEL));
         else ease_v(2);
-        if (d == 8) step_v(0, int16_t(-ACCEL));
-        else if (d == 4) step_v(0, ACCEL);
+        if (is(8)) step_v(0, int16_t(-ACCEL));
+        else if (is(4)) step_v(0, ACCEL);
         else ease_v(0);
         R.block(limit_cost(seen(0)) + limit_cost(seen(1)) + limit_cost(seen(2)));
         for (int i = 0; i < 3; i++) limit_v(i);

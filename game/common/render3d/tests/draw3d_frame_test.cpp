@@ -891,6 +891,29 @@ TYPED_TEST(CameraKeys, FlightReadsEachSpeedByTheStepsThatRun) {
     EXPECT_EQ(got, want);
 }
 
+// Each direction compare is a CMP of the pass's direction word in the
+// frame (BP-10): read once by every compare that runs, down to the one that
+// holds in each speed's chain (y's four, z's two, x's two).
+TYPED_TEST(CameraKeys, FlightComparesTheDirectionWordInTheFrame) {
+    using P = TypeParam;
+    const std::pair<uint16_t, size_t> cases[] = {{0, 8}, {9, 5}, {5, 6}, {10, 7}, {6, 8}, {1, 7}, {2, 8}, {8, 7}, {4, 8}};
+    for (const auto& [d, reads] : cases) {
+        SCOPED_TRACE(d);
+        GameMachine<P> m;
+        FlightFakes<P> f(m, 1);
+        uint16_t bp = 0;
+        f.events.action = [&bp] { bp = cpu_regs.BP; };
+        m.fake(P::Rid::ui_read_joystick_axis).action = [d = d] { cpu_regs.AX = d; };
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::cam_edit_loop).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(P::dgroup, bp), {{-10, 'd'}}), std::string(reads, 'd'));
+    }
+}
+
 // The eye's candidate is the camera's position plus the step; each boxer's
 // point is the figure's position plus its turned point 22, the position
 // pushed first.
