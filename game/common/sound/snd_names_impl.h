@@ -103,6 +103,19 @@ void store_far(const Here<P>& R, Far to, Far value, int local) {
     R.block(1);  // ADD SP
 }
 
+// The same with the target held in a frame local too: its two words pushed
+// from there, the segment word first.
+template <class P>
+void store_far_through(const Here<P>& R, int to, Far value, int local) {
+    R.set_local(local, value.off);
+    R.set_local(local + 2, value.seg);
+    R.block(9);  // both words stored, SS and the local's address pushed, the target's two words, PUSH CS and the call
+    const Far from{R.local_addr(local), cpu_regs.SS};
+    const Far target = pushed_local_far(R, to);
+    R.call_far(P::Rid::snd_copy_far_ptr, target, from);
+    R.block(1);  // ADD SP
+}
+
 // The song relocation's frame: its five-byte name buffer at [BP-0Ch] (the
 // walk's E6h branch copies a call's name there: MOV AX,4; PUSH AX;
 // LEA AX,[BP-0Ch], whose bytes the Tandy program's stray entry inside that
@@ -410,28 +423,36 @@ void snd_far_copy() {
 // first four bytes the song's address plus 8 x the low byte of its entry
 // count plus 1, stored through the one local), or 0:0. A song or header
 // the file's directory places outside the file's block is the stop for a
-// damaged file, before anything is written.
+// damaged file, before anything is written. The header's address is kept
+// in the frame under the stored value, [BP-8] (no bytes place it), and
+// loaded from there by each use after the look-up that found it.
 template <class P>
 void snd_prepare_song() {
     using namespace snd;
     using namespace snd_names_detail;
-    constexpr int SONG_MARK = -4;
+    constexpr int SONG_MARK = -4, HEADER = -8;
     Here<P> R{P::Rid::snd_prepare_song};
-    R.enter(4);
+    R.enter(8);
     R.block(7);  // the frame; the name and the file's two words pushed, the far call
     const uint16_t name = R.arg(4);
     const Far file = pushed_arg_far(R, 0);
     R.call_far(P::Rid::snd_find_named_entry, file, name);
     R.block(5);  // ADD SP, the song's two words kept, their test
     Far e = dx_ax_far();
-    Far h{0, 0};
+    bool found = false;
     if (!is_null(e)) {
         R.block(5);  // the header's name and the song pushed, the call
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
-        h = dx_ax_far();
-        R.block(5);  // ADD SP, the header's two words kept, their test
-        if (!is_null(h)) R.block(3);  // the header's byte +5 compared with 1, the jump
-        const bool unprepared = !is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1;
+        const Far h = dx_ax_far();
+        R.block(5);  // ADD SP, the header's two words stored to the frame, their test (OR AX,DX)
+        R.set_local_far(HEADER, h);
+        found = !is_null(h);
+        bool unprepared = false;
+        if (found) {
+            R.block(3);  // LES BX from the frame, the header's byte +5 compared with 1, the jump
+            const Far at = R.local_far(HEADER);
+            unprepared = R.byte_at(at.seg, uint16_t(at.off + 5)) != 1;
+        }
         // The links below measure against the block holding the song, which
         // must be the file's own; the header's six bytes are written here.
         const pack_room::Block fb = block_of<P>(file);
@@ -443,19 +464,26 @@ void snd_prepare_song() {
             R.call_far(P::Rid::snd_link_instruments, e, pushed_arg_far(R, 2));
             R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
             R.call_far(P::Rid::snd_relocate_song, e);
-            R.block(3);  // ADD SP, the header loaded, the flag's store
-            R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
+            R.block(3);  // ADD SP, the header loaded (LES BX from the frame), the flag's store
+            const Far at = R.local_far(HEADER);
+            R.set_byte_at(at.seg, uint16_t(at.off + 5), 1);
             // The song loaded, its count byte read and widened, shifted three
             // times, the song's offset added and 1.
             R.block(8);
             const uint8_t n = R.byte_at(e.seg, uint16_t(e.off + 4));
-            store_far(R, h, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
+            store_far_through(R, HEADER, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
         }
     }
-    // The header's two words (or both cleared) into DX:AX; MOV SP,BP;
-    // POP BP; RETF.
+    // The header's two words loaded from the frame into DX:AX (both cleared
+    // where a look-up found nothing); MOV SP,BP; POP BP; RETF.
     R.block(5);
-    set_far_result(h);
+    if (found) {
+        const uint16_t off = R.local(HEADER);
+        const uint16_t seg = R.local(HEADER + 2);
+        set_far_result(Far{off, seg});
+    } else {
+        set_far_result(Far{0, 0});
+    }
     R.leave_ret_far();
 }
 

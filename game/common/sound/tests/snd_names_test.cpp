@@ -474,6 +474,52 @@ TYPED_TEST(SongPreparation, TheHeaderTakesTheSongsDirectoryEndOnce) {
     EXPECT_EQ(m.far_at(DATA, head), (Far{0x2211, 0x4433})) << "prepared once";
 }
 
+// The header's address is kept in the frame below the stored value: each
+// use after its look-up loads it from there (the flag's test and store, the
+// copy's target, pushed segment first, and the result), as a fresh
+// preparation's frame reads show; an unfound header is never read back.
+TYPED_TEST(SongPreparation, TheHeadersAddressIsKeptInTheFrameAndLoadedAtEachUse) {
+    using P = TypeParam;
+    constexpr uint16_t SONG = 0x0010, HEAD = 0x0100;
+    for (const bool header_found : {true, false}) {
+        SCOPED_TRACE(header_found ? "a header found" : "no header");
+        GameMachine<P> m;
+        uint16_t bp = 0;
+        int looked = 0;
+        m.fake(P::Rid::snd_find_named_entry).action = [&] {
+            bp = cpu_regs.BP;
+            const bool song = looked++ == 0;
+            cpu_regs.AX = song ? SONG : header_found ? HEAD : 0;
+            cpu_regs.DX = song || header_found ? DATA : 0;
+        };
+        for (auto id : {P::Rid::snd_link_instruments, P::Rid::snd_relocate_song}) m.fake(id);
+        Fake& copy = m.fake(P::Rid::snd_copy_far_ptr);
+        m.poke(DATA, uint16_t(SONG + 4), {2});
+        m.poke(DATA, uint16_t(HEAD + 5), {0});
+        std::string letters;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::snd_prepare_song, {Far{0, DATA}, Far{0, 0x6000}, uint16_t(0x0300)});
+            const uint32_t frame = GameMachine<P>::lin(cpu_regs.SS, bp);
+            letters = read_letters(log.all(), frame, {{-8, 'o'}, {-6, 's'}});
+        }
+        ASSERT_TRUE(r.returned);
+        if (!header_found) {
+            EXPECT_EQ(letters, "");
+            EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{0, 0}));
+            continue;
+        }
+        // LES for the test and for the store, PUSH [BP-6] and [BP-8], then AX and DX.
+        EXPECT_EQ(letters, "osossoos");
+        EXPECT_EQ(m.far_at(cpu_regs.SS, uint16_t(bp - 8)), (Far{HEAD, DATA})) << "the frame's copy";
+        ASSERT_EQ(copy.count(), 1u);
+        EXPECT_EQ((Far{copy.arg(0, 0), copy.arg(0, 1)}), (Far{HEAD, DATA})) << "the copy's target";
+        EXPECT_EQ(m.byte(DATA, uint16_t(HEAD + 5)), 1);
+        EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{HEAD, DATA}));
+    }
+}
+
 // The relocation's entry loop and its track-record loop test their counts
 // before the first pass and after each one: they jump back, and poll, only
 // while another entry or record follows. Header entries only (the name
