@@ -262,12 +262,18 @@ void fm_set_level() {
     // The scaled level: MOV AL,3Fh; SUB AL,TL; MUL; SHR AX,CL; INC; SHR;
     // AND AL,3Fh; MOV; SUB (in place of the own level's load), and the JMP
     // past that load.
+    // Each operator's value is read before its register: the level, K, then
+    // the table's offset.
     if (additive) R.block(8);
-    write_reg(R, uint8_t(0x40 + mod_of(R, c)), value(instrument::modulator, additive));
+    const uint8_t mod_value = value(instrument::modulator, additive);
+    const uint8_t mod_reg = uint8_t(0x40 + mod_of(R, c));
+    write_reg(R, mod_reg, mod_value);
     // The carrier's scaled level (nine), K << 6 (load, SHL, OR), the
     // register (load, ADD 40h), and on in the same run the write's three.
     R.block(12 + 3);
-    write_reg(R, uint8_t(0x40 + car_of(R, c)), value(instrument::carrier, true), 0);
+    const uint8_t car_value = value(instrument::carrier, true);
+    const uint8_t car_reg = uint8_t(0x40 + car_of(R, c));
+    write_reg(R, car_reg, car_value, 0);
     R.block(5);
     R.pop_regs(Reg::SI, Reg::DX, Reg::CX, Reg::AX);
     R.ret_near();

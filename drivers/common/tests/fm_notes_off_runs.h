@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/read_log.h"
 
 namespace fm_notes_off_test {
 
@@ -106,6 +108,52 @@ void expect_set_level_runs(uint16_t connection_at) {
         want.push_back(15);
         want.push_back(5);
         EXPECT_EQ(blocks.charges_at(g_set_level_at), want);
+    }
+}
+
+// fm_set_level reads, for each operator, its total level, then its key
+// scale level, then its register offset from the table, and then writes:
+// the modulator's T K m W, then the carrier's t k c W, with the connection
+// byte 0 and 1 (the modulator's own level or its scaled one, loaded alike).
+inline std::vector<size_t> g_level_writes;
+inline void write_seen() {
+    g_level_writes.push_back(read_log_detail::seen.size());
+    Routine::ret_near();
+}
+
+template <class D, class M>
+void expect_set_level_reads_level_key_then_register(uint16_t connection_at) {
+    using Rid = typename D::Rid;
+    constexpr uint16_t INSTRUMENT = 0x0900, CHANNEL = 2, MODULATOR = 70, CARRIER = 82;
+    driver_test::StandIn<D> write(Rid::opl_write, write_seen);
+    g_set_level_at = D::addr[size_t(Rid::fm_set_level)].off;
+    g_key_off_row = D::row;
+    for (uint8_t connection : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(connection));
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(INSTRUMENT + connection_at), {connection});
+        cpu_regs.AX = CHANNEL;
+        cpu_regs.CX = 0x6464;
+        cpu_regs.ES = driver_test::DATA_SEG;
+        cpu_regs.BX = INSTRUMENT;
+        g_level_writes.clear();
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.run(enter_set_level, RoutineKind::NEAR, {}).returned);
+            const uint32_t inst = cpu_linear(driver_test::DATA_SEG, INSTRUMENT);
+            const uint32_t table = cpu_linear(driver_test::DRV_SEG, D::cs::op_offset_table);
+            size_t w = 0;
+            for (size_t i = 0; i <= log.all().size(); i++) {
+                while (w < g_level_writes.size() && g_level_writes[w] == i) got += 'W', w++;
+                if (i == log.all().size()) break;
+                const std::vector<ReadSeen> one = {log.all()[i]};
+                got += read_letters(one, inst, {{MODULATOR + 4, 'T'}, {MODULATOR + 5, 'K'},
+                                                {CARRIER + 4, 't'}, {CARRIER + 5, 'k'}});
+                got += read_letters(one, table, {{2 * CHANNEL, 'm'}, {2 * CHANNEL + 1, 'c'}});
+            }
+        }
+        EXPECT_EQ(got, "TKmW" "tkcW");
     }
 }
 

@@ -358,6 +358,10 @@ TEST(Dsp7Slots, FmSetLevelChargesItsScalingByConnection) {
     fm_notes_off_test::expect_set_level_runs<Dsp7, Dsp7Machine>(68);
 }
 
+TEST(Dsp7Slots, FmSetLevelReadsEachLevelAndKeyScaleBeforeTheRegister) {
+    fm_notes_off_test::expect_set_level_reads_level_key_then_register<Dsp7, Dsp7Machine>(68);
+}
+
 TEST(Dsp7Slots, FmNoteOffChargesTheKeyOffsRegister) {
     fm_notes_off_test::expect_note_off_charge<Dsp7, Dsp7Machine>(0x0600);
 }

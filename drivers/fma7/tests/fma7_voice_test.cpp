@@ -323,6 +323,10 @@ TEST(Fma7Voice, SetLevelChargesItsScalingByConnection) {
     fm_notes_off_test::expect_set_level_runs<Fma7, VoiceMachine>(68);
 }
 
+TEST(Fma7Voice, SetLevelReadsEachLevelAndKeyScaleBeforeTheRegister) {
+    fm_notes_off_test::expect_set_level_reads_level_key_then_register<Fma7, VoiceMachine>(68);
+}
+
 TEST(Fma7Voice, NoteOffChargesTheKeyOffsRegister) {
     fm_notes_off_test::expect_note_off_charge<Fma7, VoiceMachine>(0x0600);
 }
