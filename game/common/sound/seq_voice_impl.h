@@ -321,8 +321,9 @@ void seq_alloc_voice() {
     R.block(4);
     const uint8_t held = R.ds_byte(uint16_t(K + CH_HELD));
     bool below_limit = held < R.ds_byte(uint16_t(K + CH_LIMIT));
-    uint8_t count = R.ds_byte(P::ds::snd_voice_count);
-    for (uint16_t i = 0; i < count; i++) {
+    // The voice count is read for the entry's test and again for the
+    // index's compare after each voice, as the other voice passes read it.
+    if (R.ds_byte(P::ds::snd_voice_count) != 0) for (uint16_t i = 0;;) {
         uint16_t V = voice<P>(i);
         R.block(12);
         bool usable = (R.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i)) & mask) != 0;
@@ -342,7 +343,9 @@ void seq_alloc_voice() {
             const uint8_t priority = R.ds_byte(uint16_t(V + V_PRIORITY));
             if (priority <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
         }
-        if (i + 1 < count) R.poll();  // tested after the voice
+        i = uint16_t(i + 1);
+        if (i >= R.ds_byte(P::ds::snd_voice_count)) break;
+        R.poll();  // tested after the voice
     }
     // The candidates' CMP with -1 and jump, released first.
     const bool released = R.local(REL) != 0xFFFF;

@@ -426,7 +426,8 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
 // The voice passes read the voice count once for their entry test and once
 // for the index's compare after each record: 1 + count reads, on the music
 // voices' duration pass, the notes-off's and the channel controls' voice
-// passes, the per-tick voice pass and the voices' reset.
+// passes, the per-tick voice pass, the voices' reset and the allocation's
+// scan.
 TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
     using P = TypeParam;
     struct Case {
@@ -442,6 +443,11 @@ TYPED_TEST(SeqVoiceReadings, VoicePassesReadTheCountOnceForEachTest) {
          [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {5, Far{0x0100, 0x5000}}); }},
         {"voice pass", [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_voices); }},
         {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }},
+        {"voice scan",
+         [](GameMachine<P>& m) {
+             m.poke(0x5000, 0x0100 + 12, {1, 0});  // a voice mask no voice has
+             return m.call(P::Rid::seq_alloc_voice, {Far{0x0100, 0x5000}, snd::channel<P>(5)});
+         }},
     };
     for (const Case& c : cases)
         for (uint8_t count : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
