@@ -17,6 +17,7 @@
 
 #include "game/common/pack_room.h"
 #include "game/common/sound/snd_core.h"
+#include "game/common/sound/tests/in_place_steps.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
@@ -487,6 +488,18 @@ TYPED_TEST(SeqEventsMends, AWaitingChannelLeavesItsLoopAtTheWaitsTest) {
     EXPECT_EQ((std::vector<uint64_t>(charges.end() - 3, charges.end())), (std::vector<uint64_t>{3, 5, 1}))
         << "the wait's test, the tail, the RETF";
     EXPECT_EQ(ch.m.ds_dword(uint16_t(ch.K + snd::CH_WAIT)), 0x0Fu);
+}
+
+// The run's tail counts the wait down with SUB and SBB in place: the high
+// word is read only after the low word's store, the borrow taken across:
+// 10000h becomes 0000FFFFh.
+TYPED_TEST(SeqEventsMends, TheWaitIsCountedDownWordByWord) {
+    using P = TypeParam;
+    Channel<P> ch(Bytes{0x00, 0xE4, 0x40, 0x10, 0x3C, 0x01});
+    ch.m.set_ds_dword(uint16_t(ch.K + snd::CH_WAIT), 0x00010000u);
+    const uint32_t wait = GameMachine<P>::lin(P::dgroup, uint16_t(ch.K + snd::CH_WAIT));
+    EXPECT_EQ(in_place_steps::high_reads_before_low_store(wait, wait + 2, [&] { ch.step(); }), 0);
+    EXPECT_EQ(ch.m.ds_dword(uint16_t(ch.K + snd::CH_WAIT)), 0x0000FFFFu);
 }
 
 
