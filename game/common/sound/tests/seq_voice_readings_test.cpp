@@ -17,6 +17,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/common/sound/tests/in_place_steps.h"
 #include "game/kit/testing/read_log.h"
 #include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -903,6 +904,23 @@ TYPED_TEST(SeqVoiceReadings, TheDurationTickReadsTheCountInPlaceAndTheHoldByteOn
         EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_LEFT + 2)), c.left ? 0 : 0xFFFF);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_PHASE)), c.phase);
     }
+}
+
+// The duration tick's ADD and ADC on the age read its high word only after
+// the low word's store, the carry taken across: 0000FFFFh becomes 10000h.
+TYPED_TEST(SeqVoiceReadings, TheDurationTickStepsTheAgeWordByWord) {
+    using P = TypeParam;
+    const uint16_t V = snd::voice<P>(1);
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    m.set_ds_dword(uint16_t(V + snd::V_AGE), 0x0000FFFFu);
+    m.poke_word(P::dgroup, uint16_t(V + snd::V_LEFT), 3);
+    const uint32_t age = GameMachine<P>::lin(P::dgroup, uint16_t(V + snd::V_AGE));
+    EXPECT_EQ(in_place_steps::high_reads_before_low_store(
+                  age, age + 2, [&] { ASSERT_TRUE(m.call(P::Rid::seq_voice_note_off, {V}).returned); }),
+              0);
+    EXPECT_EQ(m.ds_dword(uint16_t(V + snd::V_AGE)), 0x00010000u);
 }
 
 // The note-on slot's arguments are pushed last first: the velocity byte is
