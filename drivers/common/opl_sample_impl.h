@@ -349,7 +349,8 @@ void opl_sample_isr() {
     Far pos = R.far_at(R.cs, D::cs::play_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     if (pos.off < R.cs_word(D::cs::data_end)) {
-        R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
+        // INC word [play_pos]: the offset read again and stored.
+        R.set_cs_word(D::cs::play_pos, uint16_t(R.cs_word(D::cs::play_pos) + 1));
         level_of(R, b, false);
         return chain_step(R);
     }
@@ -385,7 +386,7 @@ void opl_sample_delta_isr() {
         // INC play_pos; MOV held_byte,AL; four SHR AL,1 for the high half
         // (CX is the interrupted code's: no shift by CL).
         R.block(6);
-        R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
+        R.set_cs_word(D::cs::play_pos, uint16_t(R.cs_word(D::cs::play_pos) + 1));
         R.set_cs_byte(D::cs::held_byte, b);
         code = uint8_t(b >> 4);
     }

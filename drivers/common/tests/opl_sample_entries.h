@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -314,6 +315,32 @@ void expect_pass_count_read_at_its_test_and_decrement() {
             }
             EXPECT_EQ(reads, left == 0 ? 1u : 2u);
         }
+    }
+}
+
+// A tick inside the data adds 1 to the position's offset in memory: its
+// INC reads the word again after the position's load (offset o, segment s)
+// and the end's compare (e), in both handlers (the delta handler on the
+// tick that takes a new byte).
+template <class D, class M>
+void expect_position_stepped_in_place() {
+    using Rid = typename D::Rid;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        M m;
+        prime_tick<D>(m, REC + 0x32);
+        m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
+        g_row = D::row, g_handler = at, entry_offset = at;
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+            got = read_letters(log.all(), cpu_linear(driver_test::DRV_SEG, 0),
+                               {{D::cs::play_pos, 'o'}, {D::cs::play_pos + 2, 's'}, {D::cs::data_end, 'e'}});
+        }
+        EXPECT_EQ(got, "oseo");
+        EXPECT_EQ(m.word(driver_test::DRV_SEG, D::cs::play_pos), REC + 0x32 + 1);
     }
 }
 

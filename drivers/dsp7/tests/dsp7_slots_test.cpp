@@ -825,6 +825,10 @@ TEST(Dsp7Slots, FmSamplePassCountIsReadAtItsTestAndItsDecrement) {
     opl_sample_test::expect_pass_count_read_at_its_test_and_decrement<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, TheFmChipHandlersStepThePositionInPlace) {
+    opl_sample_test::expect_position_stepped_in_place<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
     opl_sample_test::expect_pass_decrement_charged<Dsp7, Dsp7Machine>();

@@ -92,6 +92,10 @@ TEST(Fma7Sample, PassCountIsReadAtItsTestAndItsDecrement) {
     opl_sample_test::expect_pass_count_read_at_its_test_and_decrement<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Sample, ThePositionIsSteppedInPlace) {
+    opl_sample_test::expect_position_stepped_in_place<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7Sample, EndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Fma7, Fma7Machine>();
     opl_sample_test::expect_pass_decrement_charged<Fma7, Fma7Machine>();
