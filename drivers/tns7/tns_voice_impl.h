@@ -154,14 +154,24 @@ void tns_note_on() {
     R.block(8);
     R.enter(0);
     R.push_regs(Reg::SI);
-    uint16_t voice = R.arg(0), rec = R.arg(1);
-    uint8_t key = uint8_t(R.arg(3));
-    Far inst = R.arg_far(5);
+    // The entry's eight load the record and the key alone: the voice is
+    // compared in the frame (CMP word [BP+6],n) at each of its tests and
+    // loaded again for the level's store, the instrument loaded (LES) for
+    // the velocity's test.
+    const uint16_t rec = R.arg(1);
+    const uint8_t key = uint8_t(R.arg(3));
     R.set_ds_byte(uint16_t(rec + v::key), key);
     if (key != 0xFF) {
         R.block(2);
-        if (voice != 0) R.block(2);
-        if (voice > 3) R.block(2);
+        uint16_t voice = R.arg(0);  // compared with 0
+        if (voice != 0) {
+            R.block(2);
+            voice = R.arg(0);  // with 3
+        }
+        if (voice > 3) {
+            R.block(2);
+            voice = R.arg(0);  // with 4
+        }
         R.block(voice <= 3 ? 5 : voice == 4 ? 6 : 4);
         R.block(2);
         uint16_t count = tns_voice_detail::note_count(R, voice, key);
@@ -169,16 +179,19 @@ void tns_note_on() {
         R.set_ds_word(uint16_t(rec + v::current), count);
     }
     R.block(12);
+    const Far inst = R.arg_far(5);
     uint8_t velocity = R.byte_at(inst.seg, uint16_t(inst.off + ins::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
-    R.set_cs_byte(uint16_t(D::cs::velocity_volume + voice),
-                  R.cs_byte(uint16_t(D::cs::velocity_levels + (velocity >> 3))));
+    const uint8_t level = R.cs_byte(uint16_t(D::cs::velocity_levels + (velocity >> 3)));
+    R.set_cs_byte(uint16_t(D::cs::velocity_volume + R.arg(0)), level);
     auto done = [&] {
         R.block(3);
         R.pop_regs(Reg::SI);
         cpu_regs.BP = R.pop();
         R.ret_far();
     };
-    if (voice != 0) {
+    // The voice compared with 0 in the frame again, as at the table's
+    // choice (the two instructions fit a compare of BX too: no text says).
+    if (R.arg(0) != 0) {
         R.block(2);  // the voice's compare with 0 and the jump
         return done();
     }

@@ -776,6 +776,37 @@ TEST(Tns7Voices, TheUpdatesLaterStepsReadTheVoiceAndTheRecordWhereTheyUseThem) {
     }
 }
 
+// Note on loads the record (r, [BP+8]) and the key (k) at its entry; the
+// voice (v) is read by each of its compares for the table (with 0, 3, 4),
+// the instrument (o, s) by the velocity's test, the velocity (e) only where
+// the instrument does not fix it, then the voice again for the level's
+// store and for its test with 0.
+TEST(Tns7Voices, TheNoteOnReadsTheVoiceAtEachTestAndTheInstrumentForTheVelocity) {
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 14 - 4 - 2);  // seven words, return address, BP
+    struct Case {
+        uint16_t voice;
+        uint8_t key, fixed;
+        const char* want;
+    } cases[] = {{0, 3, 0, "rk" "v" "os" "vv"},       {2, 60, 0, "rk" "vv" "os" "vv"},
+                 {4, 13, 0, "rk" "vvv" "os" "vv"},    {5, 10, 1, "rk" "vvv" "ose" "vv"},
+                 {2, 0xFF, 0, "rk" "os" "vv"}};
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, INST + 10, {0});
+        m.poke(DATA_SEG, INST + 21, {c.fixed});
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.slot(3, {c.voice, VOICE, 0, c.key, 64, Far{INST, DATA_SEG}}).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, cpu_linear(cpu_regs.SS, BP),
+                               {{6, 'v'}, {8, 'r'}, {0x0C, 'k'}, {0x0E, 'e'}, {0x10, 'o'}, {0x12, 's'}}),
+                  c.want)
+            << "voice " << c.voice << ", key " << int(c.key);
+    }
+}
+
 TEST(Tns7Voices, TheNoteOnsRunsEndAtItsJumps) {
     struct Case {
         uint16_t voice;
