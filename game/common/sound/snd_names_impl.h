@@ -425,24 +425,30 @@ void snd_far_copy() {
 // the file's directory places outside the file's block is the stop for a
 // damaged file, before anything is written. The header's address is kept
 // in the frame under the stored value, [BP-8] (no bytes place it), and
-// loaded from there by each use after the look-up that found it.
+// loaded from there by each use after the look-up that found it. The
+// song's address is kept so too, under the header's, [BP-0Ch]: stored as
+// its look-up returns, pushed from there for the header's look-up, the
+// linking and the relocation, and loaded (LES) for the stored value, whose
+// offset and segment then come from BX and ES.
 template <class P>
 void snd_prepare_song() {
     using namespace snd;
     using namespace snd_names_detail;
-    constexpr int SONG_MARK = -4, HEADER = -8;
+    constexpr int SONG_MARK = -4, HEADER = -8, SONG = -12;
     Here<P> R{P::Rid::snd_prepare_song};
-    R.enter(8);
+    R.enter(12);
     R.block(7);  // the frame; the name and the file's two words pushed, the far call
     const uint16_t name = R.arg(4);
     const Far file = pushed_arg_far(R, 0);
     R.call_far(P::Rid::snd_find_named_entry, file, name);
-    R.block(5);  // ADD SP, the song's two words kept, their test
-    Far e = dx_ax_far();
+    R.block(5);  // ADD SP, the song's two words stored to the frame, their test (OR AX,DX)
+    const Far e = dx_ax_far();  // the host's copy, for the damaged-file guard only
+    R.set_local_far(SONG, e);
     bool found = false;
     if (!is_null(e)) {
-        R.block(5);  // the header's name and the song pushed, the call
-        R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
+        R.block(5);  // the header's name and the song (from the frame) pushed, the call
+        const Far song = pushed_local_far(R, SONG);
+        R.call_far(P::Rid::snd_find_named_entry, song, P::ds::snd_song_header_name);
         const Far h = dx_ax_far();
         R.block(5);  // ADD SP, the header's two words stored to the frame, their test (OR AX,DX)
         R.set_local_far(HEADER, h);
@@ -460,18 +466,23 @@ void snd_prepare_song() {
         if (unprepared && !in_file) {
             noted_damaged_stop(R, file, fb);
         } else if (unprepared) {
-            R.block(6);  // the bank (from the frame) and the song pushed, PUSH CS and the call
-            R.call_far(P::Rid::snd_link_instruments, e, pushed_arg_far(R, 2));
-            R.block(5);  // ADD SP, the song pushed again, PUSH CS and the call
-            R.call_far(P::Rid::snd_relocate_song, e);
+            R.block(6);  // the bank and the song pushed from the frame, PUSH CS and the call
+            const Far bank = pushed_arg_far(R, 2);
+            const Far linked = pushed_local_far(R, SONG);
+            R.call_far(P::Rid::snd_link_instruments, linked, bank);
+            R.block(5);  // ADD SP, the song pushed again from the frame, PUSH CS and the call
+            const Far relocated = pushed_local_far(R, SONG);
+            R.call_far(P::Rid::snd_relocate_song, relocated);
             R.block(3);  // ADD SP, the header loaded (LES BX from the frame), the flag's store
             const Far at = R.local_far(HEADER);
             R.set_byte_at(at.seg, uint16_t(at.off + 5), 1);
-            // The song loaded, its count byte read and widened, shifted three
-            // times, the song's offset added and 1.
+            // The song loaded (LES BX from the frame), its count byte read
+            // and widened, shifted three times, the song's offset (BX) added
+            // and 1; the segment stored from ES.
             R.block(8);
-            const uint8_t n = R.byte_at(e.seg, uint16_t(e.off + 4));
-            store_far_through(R, HEADER, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
+            const Far s = R.local_far(SONG);
+            const uint8_t n = R.byte_at(s.seg, uint16_t(s.off + 4));
+            store_far_through(R, HEADER, Far{uint16_t(s.off + 8 * n + 1), s.seg}, SONG_MARK);
         }
     }
     // The header's two words loaded from the frame into DX:AX (both cleared

@@ -520,6 +520,66 @@ TYPED_TEST(SongPreparation, TheHeadersAddressIsKeptInTheFrameAndLoadedAtEachUse)
     }
 }
 
+// The song's address found by the first look-up is kept in the frame too,
+// below the header's: stored at once, pushed from there for the header's
+// look-up, the linking and the relocation, and loaded once more (LES) for
+// the stored value. Upper case the song's words, lower case the header's;
+// a song not found is not read back, an already prepared one only for the
+// header's look-up.
+TYPED_TEST(SongPreparation, TheSongsAddressIsKeptInTheFrameAndPushedFromThere) {
+    using P = TypeParam;
+    constexpr uint16_t SONG = 0x0010, HEAD = 0x0100;
+    struct Case {
+        const char* name;
+        bool song, header;
+        uint8_t flag;
+        const char* reads;
+    };
+    for (const Case& c : {Case{"no song", false, false, 0, ""}, Case{"no header", true, false, 0, "SO"},
+                          Case{"prepared before", true, true, 1, "SOosos"},
+                          Case{"prepared now", true, true, 0, "SOosSOSOosOSsoos"}}) {
+        SCOPED_TRACE(c.name);
+        GameMachine<P> m;
+        uint16_t bp = 0;
+        int looked = 0;
+        Fake& find = m.fake(P::Rid::snd_find_named_entry);
+        find.action = [&] {
+            bp = cpu_regs.BP;
+            const bool song = looked++ == 0;
+            const bool hit = song ? c.song : c.header;
+            cpu_regs.AX = hit ? (song ? SONG : HEAD) : 0;
+            cpu_regs.DX = hit ? DATA : 0;
+        };
+        Fake& link = m.fake(P::Rid::snd_link_instruments);
+        Fake& reloc = m.fake(P::Rid::snd_relocate_song);
+        m.fake(P::Rid::snd_copy_far_ptr);
+        m.poke(DATA, uint16_t(SONG + 4), {2});
+        m.poke(DATA, uint16_t(HEAD + 5), {c.flag});
+        std::string letters;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::snd_prepare_song, {Far{0, DATA}, Far{0, 0x6000}, uint16_t(0x0300)});
+            const uint32_t frame = GameMachine<P>::lin(cpu_regs.SS, bp);
+            letters = read_letters(log.all(), frame, {{-12, 'O'}, {-10, 'S'}, {-8, 'o'}, {-6, 's'}});
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(letters, c.reads);
+        if (!c.song) continue;
+        EXPECT_EQ(m.far_at(cpu_regs.SS, uint16_t(bp - 12)), (Far{SONG, DATA})) << "the frame's copy";
+        ASSERT_EQ(find.count(), 2u);
+        EXPECT_EQ((Far{find.arg(1, 0), find.arg(1, 1)}), (Far{SONG, DATA})) << "the header's look-up";
+        const size_t linked = c.header && c.flag == 0 ? 1u : 0u;
+        ASSERT_EQ(link.count(), linked);
+        ASSERT_EQ(reloc.count(), linked);
+        if (linked == 0) continue;
+        EXPECT_EQ((Far{link.arg(0, 0), link.arg(0, 1)}), (Far{SONG, DATA})) << "the linking's song";
+        EXPECT_EQ((Far{link.arg(0, 2), link.arg(0, 3)}), (Far{0, 0x6000})) << "the linking's bank";
+        EXPECT_EQ((Far{reloc.arg(0, 0), reloc.arg(0, 1)}), (Far{SONG, DATA})) << "the relocation's song";
+        EXPECT_EQ(m.far_at(cpu_regs.SS, uint16_t(bp - 4)), (Far{uint16_t(SONG + 8 * 2 + 1), DATA})) << "the stored value";
+    }
+}
+
 // The relocation's entry loop and its track-record loop test their counts
 // before the first pass and after each one: they jump back, and poll, only
 // while another entry or record follows. Header entries only (the name
