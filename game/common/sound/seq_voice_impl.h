@@ -42,10 +42,16 @@ bool voice_pass(const auto& R, F&& body) {
 }
 inline void voice_pass_step(const auto& R) { R.block(1 + 4 + 3); }
 
+// The note on saves only DS: its request ([BP+6]) and channel ([BP+8])
+// words are loaded from the frame at the steps that use them. Where one
+// step uses the request twice with no call between (the key's FFh test and
+// the frequency's push; the velocity and the key of the note's call) it is
+// loaded once for the step.
+
 // The instrument a note on channel record K plays: the channel's, or on a
 // drum-kit channel the drum its key selects (0:0 for none).
 template <class P>
-Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
+Far note_instrument(const Here<P>& R, uint16_t K) {
     using namespace snd;
     Far I = R.ds_far(uint16_t(K + CH_INSTR));
     if (is_null(I)) return I;
@@ -56,6 +62,7 @@ Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
         // range its index doubled into BX and the jump through the table.
         // Each arm loads its drum's two words; all but the last, which runs
         // on, jump to the join.
+        const uint16_t req = R.arg(0);
         const uint8_t key = R.ds_byte(uint16_t(req + E_CODE));
         const bool in_table = uint16_t(key - 24) <= 15;
         R.block(6);
@@ -89,7 +96,7 @@ void note_on_give_up(Here<P>& R) {
 // the driver's slots called; AX = the voice, or -1. Ends with the routine's
 // epilogue on the frame in BP.
 template <class P>
-void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
+void note_on_from_instrument(Here<P>& R, uint16_t K, Far I) {
     using namespace snd;
     // The frame: the driver slots' address in its four bytes of locals,
     // under the saved DS.
@@ -128,7 +135,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     // instrument's LES once); the duration's two words less 1 (SUB, SBB)
     // stored.
     R.block(36);
-    R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(c));
+    R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(R.arg(1)));
     R.set_ds_word(uint16_t(V + V_CHANNEL), K);
     R.set_ds_byte(uint16_t(V + V_STATE), SOUNDING);
     R.set_ds_byte(uint16_t(V + V_PHASE), ATTACK);
@@ -136,7 +143,8 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.set_ds_byte(uint16_t(V + V_PRIORITY), R.ds_byte(uint16_t(K + CH_PRIORITY)));
     R.set_ds_word(uint16_t(V + V_AGE + 2), 0);  // the age's high word first
     R.set_ds_word(uint16_t(V + V_AGE), 0);
-    R.set_ds_dword(uint16_t(V + V_LEFT), R.ds_dword(uint16_t(req + E_VALUE)) - 1);
+    const uint16_t held = R.arg(0);  // the request, for its duration
+    R.set_ds_dword(uint16_t(V + V_LEFT), R.ds_dword(uint16_t(held + E_VALUE)) - 1);
     R.set_ds_word(uint16_t(V + V_MOD_DELAY), R.word_at(I.seg, uint16_t(I.off + I_MOD_DELAY)));
     R.set_ds_word(uint16_t(V + V_MOD_TIME), R.word_at(I.seg, uint16_t(I.off + I_MOD_TIME)));
     R.set_ds_word(uint16_t(V + V_MOD_STEP), R.word_at(I.seg, uint16_t(I.off + I_MOD_STEP)));
@@ -156,16 +164,17 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), midi ? R.ds_byte(uint16_t(K + CH_OUTPUT)) : uint8_t(v));
     // The driver voice is loaded from the record for each call's push.
     auto driver_voice = [&] { return uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))); };
-    if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
+    const uint16_t tested = R.arg(0);  // the request, for the key's test and the frequency's push
+    if (R.ds_byte(uint16_t(tested + E_CODE)) == FREQUENCY_KEY) {
         keep_slot<P>(R, SLOT, SLOT_SET_FREQUENCY);
         R.block(5);  // the event's word and the record pushed; the driver voice's MOV AL, XOR AH, PUSH
-        const uint16_t value = R.ds_word(uint16_t(req + E_DELTA));
+        const uint16_t value = R.ds_word(uint16_t(tested + E_DELTA));
         const uint16_t dv = driver_voice();
         call_kept(R, SLOT, dv, V, value);
         R.block(2 + 2);  // the call, ADD SP; the driver flag's CMP and jump
         if (midi_driver() == frequency_key_with_midi<P>) {
             R.block(1);
-            R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
+            R.set_ds_byte(uint16_t(R.arg(0) + E_CODE), FREQUENCY_NOTE_KEY);
         }
     }
     // The instrument's two words pushed; the velocity's MOV AL, XOR AH,
@@ -175,6 +184,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     keep_slot<P>(R, SLOT, SLOT_NOTE_ON);
     R.block(2 + 3 + 7 + 2 + 3);
     // Pushed last first: the velocity read before the key and the transpose.
+    const uint16_t req = R.arg(0);
     const uint16_t velocity = R.ds_byte(uint16_t(req + E_BYTE));
     const int8_t code = int8_t(R.ds_byte(uint16_t(req + E_CODE)));
     const int16_t key = int16_t(code + int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
@@ -182,10 +192,25 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     call_kept(R, SLOT, dv, V, K, key, velocity, I);
     // ADD SP and the key's store; the voice into AX, SP back to the saved
     // DS, POP DS, POP BP (the RETF in the leave).
+    // The channel, then the request, as the step names the place and then
+    // the key.
     R.block(4 + 4);
-    R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
+    const uint16_t c = R.arg(1);
+    const uint16_t last = R.arg(0);
+    R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(last + E_CODE)));
     cpu_regs.AX = v;
     snd::seq_leave(R);
+}
+
+// The forms the CGA program's tail entry calls with the words it read at
+// its own entry: the note loads them from the frame as above.
+template <class P>
+Far note_instrument(const Here<P>& R, uint16_t /*req*/, uint16_t K) {
+    return note_instrument(R, K);
+}
+template <class P>
+void note_on_from_instrument(Here<P>& R, uint16_t /*req*/, uint16_t /*c*/, uint16_t K, Far I) {
+    note_on_from_instrument(R, K, I);
 }
 
 }  // namespace seq_voice_detail
@@ -202,10 +227,9 @@ void seq_note_on() {
     // PUSH BP, MOV BP,SP, SUB SP,4; the record's offset (MOV AX, IMUL, MOV
     // BX,AX); the instrument's test (MOV, OR, the jump).
     R.block(3 + 3 + 3);
-    uint16_t req = R.arg(0), c = R.arg(1);
-    uint16_t K = channel<P>(c);
+    const uint16_t K = channel<P>(R.arg(1));
     if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) return note_on_give_up(R);
-    note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
+    note_on_from_instrument(R, K, note_instrument(R, K));
 }
 
 // (instrument, channel record): AX = a voice for the instrument, free or

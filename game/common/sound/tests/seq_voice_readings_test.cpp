@@ -955,6 +955,72 @@ TYPED_TEST(SeqVoiceReadings, TheNoteOnsVelocityIsReadBeforeTheKey) {
     EXPECT_EQ(std::vector<uint32_t>(after.begin(), after.begin() + 3), (std::vector<uint32_t>{velocity, code, transpose}));
 }
 
+// The note on keeps only DS in its frame: the request (r, [BP+6]) and the
+// channel (c, [BP+8]) are loaded from the frame where each step uses them:
+// the channel for the record's offset at the entry, the request for the
+// drum's key, the channel and the request again for the set-up's first
+// store and its duration, the request for the key's FFh test, for the
+// key's store after the frequency's call, and for the velocity and the key
+// of the note's call, then the channel and the request for the last key.
+TYPED_TEST(SeqVoiceReadings, TheNoteOnLoadsTheRequestAndTheChannelFromTheFrameAtEachStep) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    constexpr bool key_60_with_midi = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+    struct Case {
+        const char* what;
+        bool instrument, drum, voice;
+        uint8_t key;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"no instrument", false, false, true, 60, "c"},
+        {"no voice", true, false, false, 60, "c"},
+        {"a drum, no voice", true, true, false, 60, "cr"},
+        {"a note", true, false, true, 60, "ccrrrcr"},
+        {"a drum's note", true, true, true, 60, "crcrrrcr"},
+        {"key FFh", true, false, true, 0xFF, key_60_with_midi ? "ccrrrcr" : "ccrrrrcr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        if (c.drum) m.poke(DATA, uint16_t(INSTR + snd::I_KIND), {5});
+        const uint16_t K = snd::channel<P>(1);
+        m.set_ds_word(uint16_t(K + snd::CH_INSTR), c.instrument ? INSTR : 0);
+        m.set_ds_word(uint16_t(K + snd::CH_INSTR + 2), c.instrument ? DATA : 0);
+        m.set_ds_word(P::ds::snd_drum_instr_3, INSTR);
+        m.set_ds_word(uint16_t(P::ds::snd_drum_instr_3 + 2), DATA);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        uint16_t bp = 0;
+        m.fake(P::Rid::seq_alloc_voice).action = [&] {
+            bp = cpu_regs.BP;
+            cpu_regs.AX = c.voice ? 0 : 0xFFFF;
+        };
+        m.poke(P::dgroup, P::ds::seq_event, {0x34, 0x12, 0, 0, c.key, 0x7F});
+        m.set_ds_dword(uint16_t(P::ds::seq_event + snd::E_VALUE), 100);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::seq_note_on, {P::ds::seq_event, uint16_t(1)});
+            seen = log.all();
+        }
+        ASSERT_TRUE(r.returned);
+        // The frame's BP as the entry leaves it: SP at the call less the
+        // return address and BP (the same in every case).
+        if (bp == 0) bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+        std::string got;
+        for (const ReadSeen& x : seen) {
+            if (x.linear == GameMachine<P>::lin(cpu_regs.SS, uint16_t(bp + 6))) got += 'r';
+            if (x.linear == GameMachine<P>::lin(cpu_regs.SS, uint16_t(bp + 8))) got += 'c';
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(r.regs.AX, c.instrument && c.voice ? 0 : 0xFFFF);
+    }
+}
+
 // The note on compares the voice's held instrument offset first and its
 // segment (h) only where the offsets match; it tests the driver flag (f) in
 // memory at each of its tests: after a changed instrument's store, before
