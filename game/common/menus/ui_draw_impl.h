@@ -41,6 +41,17 @@ uint16_t record(const auto& R, uint16_t n) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
 }
 
+// Picture k of a data block drawn at (x, y), its pointer pushed as it is.
+template <class P>
+void call_picture(Here<P>& R, uint16_t data, uint16_t k) {
+    const uint16_t slot = uint16_t(data + PIC_SIZE * k + PIC_POINTER);
+    R.block(5);  // y and x pushed from the frame, the pointer's two words pushed; CALL
+    const uint16_t y = R.arg(2);
+    const uint16_t x = R.arg(1);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pushed_ds_far(R, slot), x, y);
+    R.block(1);  // ADD SP
+}
+
 // Picture k of a data block at (x, y), unless its pointer is 0:0 (a name
 // the archive lacked): that state draws nothing.
 template <class P>
@@ -48,11 +59,7 @@ void draw_picture(Here<P>& R, uint16_t data, uint16_t k) {
     R.block(3);
     const uint16_t slot = uint16_t(data + PIC_SIZE * k + PIC_POINTER);
     if (is_null(R.ds_far(slot))) return;  // its two words' load and OR
-    R.block(5);  // y and x pushed from the frame, the pointer's two words pushed; CALL
-    const uint16_t y = R.arg(2);
-    const uint16_t x = R.arg(1);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pushed_ds_far(R, slot), x, y);
-    R.block(1);  // ADD SP
+    call_picture(R, data, k);
 }
 
 // The drawers of pictures by a state byte: picture `state` when it is
@@ -299,11 +306,12 @@ void ui_draw_radio_widget() {
     Here<P> R{P::Rid::ui_draw_radio_widget};
     R.enter(0);
     // The frame, the data pointer; the selected byte's compare with 0 and
-    // its jump to the picture's address.
+    // its jump to the picture's address. The picture's pointer is pushed
+    // untested: a 0:0 one goes to the drawer as it is.
     R.block(4 + 2);
     uint16_t data = R.arg(0);
     const uint8_t selected = R.ds_byte(uint16_t(data + RADIO_SELECTED));  // tested before the pushes
-    draw_picture(R, data, selected != 0 ? 1 : 0);
+    call_picture(R, data, selected != 0 ? 1 : 0);
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

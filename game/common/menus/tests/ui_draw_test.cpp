@@ -144,8 +144,10 @@ TYPED_TEST(UiDraw, AStateThatDrawsPassesOnePollPoint) {
 // A picture whose name the archive lacked keeps the pointer 0:0: the state
 // that shows it draws nothing, and the pressed look draws no outline, though
 // words at 0:0 would give it a size. The kind's other pictures still draw.
+// The radio button tests no pointer: it hands 0:0 to the drawer as it is.
 TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
     using P = TypeParam;
+    const std::string MISSING = "gfx_draw_rle_bitmap_at(0000:0000,20,30)";
     struct Case {
         uint8_t kind;
         uint16_t at;
@@ -154,7 +156,7 @@ TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
         V want;
     };
     const Case cases[] = {
-        {1, 8, 0, 0, {}},  {2, 8, 0, 0, {}},  {7, 8, 0, 0, {}},           {6, 16, 1, 1, {}},
+        {1, 8, 0, 0, {}},  {2, 8, 0, 0, {}},  {7, 8, 0, 0, {}},           {6, 16, 1, 1, {MISSING}},
         {8, 16, 1, 1, {}}, {9, 24, 2, 2, {}}, {10, 32, 3, 3, {}},         {10, 32, 0, 0, {}},
         {2, 8, 1, 0, {}},  {7, 8, 1, 0, {}},  {10, 32, 2, 3, {picture(2)}}, {6, 16, 0, 1, {picture(0)}},
     };
@@ -761,7 +763,8 @@ TYPED_TEST(UiDraw, StepFocusLoadsTheNearEdgeBeforeTheFar) {
 
 // A state's picture: the state byte (s) tested first, the picture's
 // pointer tested (its offset word and then its segment: O, S), then y and
-// x pushed from the frame and the pointer pushed segment word first.
+// x pushed from the frame and the pointer pushed segment word first. The
+// radio button pushes its picture's pointer untested: one read of each word.
 TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     using P = TypeParam;
     using R = typename P::Rid;
@@ -769,17 +772,23 @@ TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     struct Case {
         R id;
         uint16_t at;
+        uint8_t state;
+        uint16_t pic;  // the picture's offset in the data block
+        const char* want;
     };
-    for (const Case& c : {Case{R::ui_draw_radio_widget, 16}, Case{R::ui_draw_toggle_widget, 16},
-                          Case{R::ui_draw_picture_widget, 8}}) {
+    for (const Case& c : {Case{R::ui_draw_radio_widget, 16, 0, 4, "syxSO"},
+                          Case{R::ui_draw_radio_widget, 16, 5, 12, "syxSO"},
+                          Case{R::ui_draw_toggle_widget, 16, 0, 4, "sOSyxSO"},
+                          Case{R::ui_draw_picture_widget, 8, 0, 4, "sOSyxSO"}}) {
         Drawing<P> d(8, 1, 0, 0);
-        d.state(c.at, 0);
+        d.state(c.at, c.state);
         ReadLog log;
         ASSERT_TRUE(d.m.call(c.id, {DATA, 20, 30}).returned);
         EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0),
-                               {{DATA + c.at, 's'}, {DATA + 4, 'O'}, {DATA + 6, 'S'}, {ARGS + 2, 'x'}, {ARGS + 4, 'y'}}),
-                  "sOSyxSO")
-            << P::addr[size_t(c.id)].name;
+                               {{uint16_t(DATA + c.at), 's'}, {uint16_t(DATA + c.pic), 'O'},
+                                {uint16_t(DATA + c.pic + 2), 'S'}, {ARGS + 2, 'x'}, {ARGS + 4, 'y'}}),
+                  c.want)
+            << P::addr[size_t(c.id)].name << " state " << int(c.state);
     }
 }
 
@@ -1004,7 +1013,8 @@ TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
 
 // The state drawers jump over their drawing call to the tests, which take
 // the states in order from 0, a compare and its jump each (the radio button
-// its selected byte against 0), before the drawing call they jump back to
+// its selected byte against 0, then its picture's pushes with no test of
+// the pointer), before the drawing call they jump back to
 // (or the way out past the last state); the
 // widget's drawing builds its frame before its first call and works out a
 // slider's corner plus 5; the slider builds its frame ahead of the save.
@@ -1021,8 +1031,8 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         {R::ui_draw_toggle_widget, 16, 0, {15, 3}},      {R::ui_draw_toggle_widget, 16, 1, {17, 3}},
         {R::ui_draw_toggle_widget, 16, 2, {11}},         {R::ui_draw_three_state_widget, 24, 2, {19, 3}},
         {R::ui_draw_three_state_widget, 24, 3, {13}},    {R::ui_draw_four_state_widget, 32, 3, {21, 3}},
-        {R::ui_draw_four_state_widget, 32, 0xFF, {15}},  {R::ui_draw_radio_widget, 16, 0, {14, 3}},
-        {R::ui_draw_radio_widget, 16, 7, {14, 3}},
+        {R::ui_draw_four_state_widget, 32, 0xFF, {15}},  {R::ui_draw_radio_widget, 16, 0, {11, 3}},
+        {R::ui_draw_radio_widget, 16, 7, {11, 3}},
     };
     for (const Case& c : cases) {
         const auto before = call_clock::CallClock<P>::table();
