@@ -164,25 +164,28 @@ void ui_bind_screen_resources() {
                 const uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
                 if (kind <= KIND_SELECT4) {
                     R.block(4);  // the kind to BX (MOV BL, XOR BH), doubled, the JMP through the table
-                    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+                    // Each arm that uses the data loads it to DI itself.
+                    auto data_word = [&] { return R.ds_word(uint16_t(rec + REC_DATA)); };
                     switch (kind) {
                     case KIND_FRAME:
                     case KIND_BUTTON:
-                    case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data, P::Rid::ui_bind_one_picture); break;
+                    case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data_word(), P::Rid::ui_bind_one_picture); break;
                     case KIND_SLIDER:
                         R.block(10);  // the data to DI, the four stores, the jump to the foot
                         {
+                            const uint16_t data = data_word();
                             const uint16_t right = R.ds_word(uint16_t(rec + REC_RIGHT));
                             const uint16_t left = R.ds_word(uint16_t(rec + REC_X));
                             R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH), uint16_t(right - left));
+                            R.set_ds_word(uint16_t(data + SL_VALUE), 0);
+                            R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
+                            R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
                         }
-                        R.set_ds_word(uint16_t(data + SL_VALUE), 0);
-                        R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
-                        R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
                         break;
                     case KIND_TEXT_FIELD:
                         R.block(8);  // the data to DI, both edges worked out and stored, the jump to the foot
                         {
+                            const uint16_t data = data_word();
                             const uint16_t left = R.ds_word(uint16_t(rec + REC_X));
                             const uint16_t width = R.ds_word(uint16_t(data + TF_WIDTH));
                             R.set_ds_word(uint16_t(rec + REC_RIGHT), uint16_t(left + width));
@@ -190,9 +193,9 @@ void ui_bind_screen_resources() {
                         R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) + 9));
                         break;
                     case KIND_RADIO:
-                    case KIND_CHECK: bind_and_fit(R, rec, data, P::Rid::ui_bind_two_pictures); break;
-                    case KIND_SELECT3: bind_and_fit(R, rec, data, P::Rid::ui_bind_three_pictures); break;
-                    case KIND_SELECT4: bind_and_fit(R, rec, data, P::Rid::ui_bind_four_pictures); break;
+                    case KIND_CHECK: bind_and_fit(R, rec, data_word(), P::Rid::ui_bind_two_pictures); break;
+                    case KIND_SELECT3: bind_and_fit(R, rec, data_word(), P::Rid::ui_bind_three_pictures); break;
+                    case KIND_SELECT4: bind_and_fit(R, rec, data_word(), P::Rid::ui_bind_four_pictures); break;
                     default: break;  // no widget or a spacer: the table's entry is the foot
                     }
                 }

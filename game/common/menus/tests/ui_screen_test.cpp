@@ -525,6 +525,33 @@ TYPED_TEST(UiScreen, BindingTestsPicture0AndPushesItSegmentWordFirst) {
     }
 }
 
+// The record's data word (d) is loaded inside the arms that use it, after
+// the kind byte (k) and the jump: a spacer, kind 0 and a kind past the
+// table go from the kind straight to the loop's foot and load none.
+TYPED_TEST(UiScreen, BindingLoadsTheDataWordOnlyInTheArmsThatUseIt) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t kind;
+        const char* want;
+    };
+    for (const Case& c : {Case{0, "k"}, Case{4, "k"}, Case{11, "k"}, Case{1, "kd"}, Case{3, "kd"}, Case{5, "kd"},
+                          Case{6, "kd"}, Case{9, "kd"}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_screen_count, 1), m.set_ds_word(P::ds::ui_screen_table, REGISTRY);
+        m.set_ds_word(REGISTRY, SCREEN_A);
+        put_screen(m, SCREEN_A, TABLE_A, 1);
+        put_record(m, record(TABLE_A, 0), c.kind, SLIDER, 10, 20, 30, 40);
+        m.set_ds_word(SLIDER + 4, 0), m.set_ds_word(SLIDER + 6, 0);  // picture 0 is 0:0: no fit
+        for (auto id : {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures, P::Rid::ui_bind_three_pictures})
+            m.fake(id);
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::ui_bind_screen_resources).returned);
+        const uint16_t rec = record(TABLE_A, 0);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(P::dgroup, 0), {{rec, 'k'}, {rec + 2, 'd'}}), c.want)
+            << int(c.kind);
+    }
+}
+
 TYPED_TEST(UiScreen, BindersFillTheirCountOfReferences) {
     using P = TypeParam;
     const typename P::Rid binders[] = {P::Rid::ui_bind_one_picture, P::Rid::ui_bind_two_pictures,
