@@ -281,10 +281,14 @@ void ui_draw_widget() {
     if (R.ds_byte(uint16_t(rec + REC_DISABLED)) != 0) {
         // The corners loaded, the far ones less 1; eleven words pushed, the
         // pattern and the count each moved first; CALL.
+        // Each corner is loaded once into a register, the colour pushed from
+        // memory after the corners.
         R.block(20);
-        uint16_t rx0 = R.ds_word(P::ds::ui_rect_x0), ry0 = R.ds_word(P::ds::ui_rect_y0);
-        R.call_far(P::Rid::poly_fill_pattern_args, STIPPLE_PATTERN, R.ds_word(P::ds::ui_stipple_colour), uint16_t(4),
-                   rx0, ry0, x1(), ry0, x1(), y1(), rx0, y1());
+        const uint16_t rx0 = R.ds_word(P::ds::ui_rect_x0), ry0 = R.ds_word(P::ds::ui_rect_y0);
+        const uint16_t rx1 = x1(), ry1 = y1();
+        const uint16_t colour_word = R.ds_word(P::ds::ui_stipple_colour);
+        R.call_far(P::Rid::poly_fill_pattern_args, STIPPLE_PATTERN, colour_word, uint16_t(4), rx0, ry0, rx1, ry0, rx1,
+                   ry1, rx0, ry1);
         R.block(1);  // ADD SP
     }
     R.block(1);

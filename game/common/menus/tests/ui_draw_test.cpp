@@ -169,6 +169,25 @@ TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
     }
 }
 
+// The disabled stipple loads the rectangle's corners once each (x0, y0,
+// x1, y1: X, Y, R, B), the far ones less 1 in their registers, and pushes
+// the colour word (c) from memory at its place, after the corners' pushes.
+std::vector<ReadSeen> reads_at_fill;
+TYPED_TEST(UiDraw, TheStippleLoadsEachCornerOnceAndTheColourAtItsPush) {
+    using P = TypeParam;
+    Drawing<P> d(2, 2, 0, 1);
+    d.state(8, 0);
+    ReadLog log;
+    d.m.fake(P::Rid::gfx_draw_rle_bitmap_at).action = [&log] { log.clear(); };
+    reads_at_fill.clear();
+    d.m.fake(P::Rid::poly_fill_pattern_args).action = [] { reads_at_fill = read_log_detail::seen; };
+    ASSERT_TRUE(d.m.call(P::Rid::ui_draw_widget, {1}).returned);
+    EXPECT_EQ(read_letters(reads_at_fill, cpu_linear(P::dgroup, 0),
+                           {{P::ds::ui_rect_x0, 'X'}, {P::ds::ui_rect_y0, 'Y'}, {P::ds::ui_rect_x1, 'R'},
+                            {P::ds::ui_rect_y1, 'B'}, {P::ds::ui_stipple_colour, 'c'}}),
+              "XYRBc");
+}
+
 TYPED_TEST(UiDraw, FramesAndStippleGoOnTheWidgetRectangle) {
     using P = TypeParam;
     struct Case {
