@@ -324,10 +324,13 @@ void mouse_set_position() {
     R.enter(0);
     R.block(11);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), FN_SET_POSITION);
-    R.set_ds_word(P::ds::mouse_x, R.arg(0));
-    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), shl(R.arg(0), shift<P>(R)));
-    R.set_ds_word(P::ds::mouse_y, R.arg(1));
-    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), R.arg(1));
+    const uint16_t x = R.arg(0);
+    R.set_ds_word(P::ds::mouse_x, x);
+    const uint8_t n = shift<P>(R);  // MOV CL,[shift] after x's store, then SHL AX,CL
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), shl(x, n));
+    const uint16_t y = R.arg(1);
+    R.set_ds_word(P::ds::mouse_y, y);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), y);
     int86(R, INT_MOUSE);
     R.block(2);
     R.leave_ret_far();

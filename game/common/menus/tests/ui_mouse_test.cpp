@@ -175,7 +175,7 @@ TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
 // The driver routines read in their steps' order: a store's record word
 // (b, c, d) before the shift word (s) and the caller's pointer (0, 1, 2);
 // a range's or ratio's argument words (0 to 3) first to last, the shift
-// before them.
+// before them; the position's x and y once each, the shift after x.
 TYPED_TEST(UiMouse, TheDriverRoutinesReadInTheirStepsOrder) {
     using P = TypeParam;
     constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
@@ -192,6 +192,7 @@ TYPED_TEST(UiMouse, TheDriverRoutinesReadInTheirStepsOrder) {
         {P::Rid::mouse_set_x_range, {10, 300}, "s01", false},
         {P::Rid::mouse_set_y_range, {5, 150}, "01", false},
         {P::Rid::ui_mouse_set_range, {1, 2, 100, 90}, "s0213", false},
+        {P::Rid::mouse_set_position, {60, 40}, "0s1", false},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
