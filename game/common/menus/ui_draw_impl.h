@@ -496,8 +496,12 @@ void ui_step_focus() {
             for (;;) {
                 // The step is added in place; a point off the screen is then
                 // put back at the opposite edge.
-                R.set_ds_word(P::ds::mouse_x, uint16_t(R.ds_word(P::ds::mouse_x) + step_x()));
-                R.set_ds_word(P::ds::mouse_y, uint16_t(R.ds_word(P::ds::mouse_y) + step_y()));
+                // The direction once to BX; each step byte then its word's ADD.
+                const uint16_t d = dir();
+                const int8_t dx = int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_x + d)));
+                R.set_ds_word(P::ds::mouse_x, uint16_t(R.ds_word(P::ds::mouse_x) + dx));
+                const int8_t dy = int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_y + d)));
+                R.set_ds_word(P::ds::mouse_y, uint16_t(R.ds_word(P::ds::mouse_y) + dy));
                 auto x = int16_t(R.ds_word(P::ds::mouse_x)), y = int16_t(R.ds_word(P::ds::mouse_y));
                 // The direction loaded, each step byte loaded, widened and
                 // added in place; for each axis the compare with 0 and its

@@ -754,6 +754,28 @@ TYPED_TEST(UiDraw, StepFocusWritesTheStepBeforeTheWrap) {
     EXPECT_EQ(g_probe_x, want);
 }
 
+// Each pass of the probe loads the direction once (D), then for each axis
+// its step byte (p, q) and the position word it adds into in place (X, Y),
+// x before y; the wrap's compares read the two words again.
+TYPED_TEST(UiDraw, StepFocusLoadsTheDirectionOnceAPass) {
+    using P = TypeParam;
+    Stepping<P> s(2);
+    s.m.fake(P::Rid::ui_hit_test).action = [] { cpu_regs.AX = 0xFFFF; };
+    std::string got;
+    {
+        ReadLog log;
+        s.step(4, 500);
+        got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                           {{P::ds::ui_direction, 'D'}, {P::ds::ui_focus_step_x + 4, 'p'},
+                            {P::ds::ui_focus_step_y + 4, 'q'}, {P::ds::mouse_x, 'X'}, {P::ds::mouse_y, 'Y'}});
+    }
+    std::string passes;
+    for (int i = 0; i < 41; i++) passes += "DpXqYXY";  // 40 steps, the 41st past the limit
+    ASSERT_GE(got.size(), passes.size()) << got;
+    EXPECT_EQ(got.substr(got.size() - passes.size()), passes) << got;
+    EXPECT_EQ(got.substr(0, got.size() - passes.size()).find_first_of("XY"), std::string::npos) << got;
+}
+
 // The probe's start: each axis loads the record's near edge and adds the
 // far one (x then right, y then bottom), as the two reads before each
 // centre's store show.
