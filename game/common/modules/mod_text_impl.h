@@ -134,18 +134,17 @@ void mod_toupper() {
     // PUSH BP, MOV BP,SP; CMP [BP+6],60h and JLE; CMP [BP+6],7Ah and JG
     // once past the first; SUB [BP+6],20h for a letter; MOV AX,[BP+6],
     // POP BP, RETF: its 24 bytes by path.
+    // Each compare, the SUB and the load read the argument's word.
     R.enter(0);
     R.block(4);
-    int16_t c = int16_t(R.arg(0));
-    if (c > 96) {
+    if (int16_t(R.arg(0)) > 96) {
         R.block(2);
-        if (c <= 122) {
+        if (int16_t(R.arg(0)) <= 122) {
             R.block(1);
-            c = int16_t(c - 32);
-            R.set_arg(0, uint16_t(c));
+            R.set_arg(0, uint16_t(R.arg(0) - 32));
         }
     }
-    cpu_regs.AX = uint16_t(c);
+    cpu_regs.AX = R.arg(0);
     R.block(3);
     R.leave_ret_far();
 }

@@ -208,6 +208,25 @@ TYPED_TEST(ModToUpper, ChargesEachPathToItsWayOut) {
     }
 }
 
+// Each compare, the SUB and the result's load take the code's word from
+// the argument's slot (a), as their memory operands do: a code up to 96
+// is read by the first compare and the load, one past 122 by both
+// compares and the load, a letter by both compares, the SUB and the load.
+TYPED_TEST(ModToUpper, EachInstructionReadsTheCodeFromItsSlot) {
+    using P = TypeParam;
+    const struct {
+        uint16_t in;
+        const char* reads;
+    } cases[] = {{'`', "aa"}, {0xFFE1, "aa"}, {'a', "aaaa"}, {'z', "aaaa"}, {'{', "aaa"}, {0x4900, "aaa"}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::mod_toupper, {c.in}).returned);
+        EXPECT_EQ(read_letters(log.all(), cpu_linear(cpu_regs.SS, 0), {{RoutineMachine::STACK_TOP - 2, 'a'}}), c.reads)
+            << std::hex << c.in;
+    }
+}
+
 // Both outlines work out w (x2 less x1) and h (y2 less y1) from the frame,
 // test each in its local, and push every bar's words from the frame: the
 // colour, w or h, the row, the column. Letters: a b c d x1, y1, x2, y2; k
