@@ -502,18 +502,20 @@ void ui_step_focus() {
                 R.set_ds_word(P::ds::mouse_x, uint16_t(R.ds_word(P::ds::mouse_x) + dx));
                 const int8_t dy = int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_y + d)));
                 R.set_ds_word(P::ds::mouse_y, uint16_t(R.ds_word(P::ds::mouse_y) + dy));
-                auto x = int16_t(R.ds_word(P::ds::mouse_x)), y = int16_t(R.ds_word(P::ds::mouse_y));
                 // The direction loaded, each step byte loaded, widened and
-                // added in place; for each axis the compare with 0 and its
-                // jump, then the store and the jump past the other test, or
-                // the compare with the far edge and its jump (and the
-                // store); the count's step, compare and jump.
+                // added in place; for each axis the compare of its word with
+                // 0 and its jump, then the store and the jump past the other
+                // test, or the word's compare with the far edge and its jump
+                // (and the store); the count's step, compare and jump. The
+                // charge looks ahead at the words through the peek.
                 const auto wrap = [](int16_t v, int16_t edge) { return uint32_t(v < 0 || v > edge ? 5 : 4); };
-                R.block(7 + wrap(x, SCREEN_RIGHT) + wrap(y, SCREEN_BOTTOM) + 3);
-                if (x < 0) R.set_ds_word(P::ds::mouse_x, uint16_t(SCREEN_RIGHT));
-                else if (x > SCREEN_RIGHT) R.set_ds_word(P::ds::mouse_x, 0);
-                if (y < 0) R.set_ds_word(P::ds::mouse_y, uint16_t(SCREEN_BOTTOM));
-                else if (y > SCREEN_BOTTOM) R.set_ds_word(P::ds::mouse_y, 0);
+                const int16_t seen_x = int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::mouse_x));
+                const int16_t seen_y = int16_t(Here<P>::peek_word(cpu_regs.DS, P::ds::mouse_y));
+                R.block(7 + wrap(seen_x, SCREEN_RIGHT) + wrap(seen_y, SCREEN_BOTTOM) + 3);
+                if (int16_t(R.ds_word(P::ds::mouse_x)) < 0) R.set_ds_word(P::ds::mouse_x, uint16_t(SCREEN_RIGHT));
+                else if (int16_t(R.ds_word(P::ds::mouse_x)) > SCREEN_RIGHT) R.set_ds_word(P::ds::mouse_x, 0);
+                if (int16_t(R.ds_word(P::ds::mouse_y)) < 0) R.set_ds_word(P::ds::mouse_y, uint16_t(SCREEN_BOTTOM));
+                else if (int16_t(R.ds_word(P::ds::mouse_y)) > SCREEN_BOTTOM) R.set_ds_word(P::ds::mouse_y, 0);
                 auto steps = int16_t(R.local(-6) + 1);
                 R.set_local(-6, uint16_t(steps));
                 if (steps > PROBE_STEPS) return;

@@ -756,7 +756,8 @@ TYPED_TEST(UiDraw, StepFocusWritesTheStepBeforeTheWrap) {
 
 // Each pass of the probe loads the direction once (D), then for each axis
 // its step byte (p, q) and the position word it adds into in place (X, Y),
-// x before y; the wrap's compares read the two words again.
+// x before y; the wrap compares each word in place with 0 and, on the
+// screen's side of 0, with the far edge: x's two reads, then y's.
 TYPED_TEST(UiDraw, StepFocusLoadsTheDirectionOnceAPass) {
     using P = TypeParam;
     Stepping<P> s(2);
@@ -770,7 +771,7 @@ TYPED_TEST(UiDraw, StepFocusLoadsTheDirectionOnceAPass) {
                             {P::ds::ui_focus_step_y + 4, 'q'}, {P::ds::mouse_x, 'X'}, {P::ds::mouse_y, 'Y'}});
     }
     std::string passes;
-    for (int i = 0; i < 41; i++) passes += "DpXqYXY";  // 40 steps, the 41st past the limit
+    for (int i = 0; i < 41; i++) passes += "DpXqYXXYY";  // 40 steps, the 41st past the limit
     ASSERT_GE(got.size(), passes.size()) << got;
     EXPECT_EQ(got.substr(got.size() - passes.size()), passes) << got;
     EXPECT_EQ(got.substr(0, got.size() - passes.size()).find_first_of("XY"), std::string::npos) << got;
