@@ -21,6 +21,54 @@ constexpr uint8_t WEIGHT_OF[14] = {0, 1, 2, 3, 2, 1, 0, 0, 1, 2, 3, 2, 1, 0};
 // its diagonal, then the halves, the quarters and the three quarters.
 constexpr uint8_t VERTEX_ORDER[14] = {4, 2, 6, 1, 7, 3, 5, 12, 14, 10, 15, 9, 13, 11};
 constexpr uint16_t ELLIPSE_LOCALS = 26;
+// The two terms of each ellipse vertex's product (vertices 1 to 7, 9 to
+// 15): U (vec 0) or V (vec 1), whole or a fraction (0 half, 1 quarter, 2
+// three quarters), the first term loaded and the second added or
+// subtracted.
+constexpr int8_t WHOLE = -1;
+struct ETerm {
+    int8_t vec, part;
+};
+struct EProduct {
+    ETerm first, second;
+    bool subtract;
+};
+constexpr EProduct ELLIPSE_PRODUCT[14] = {
+    {{0, WHOLE}, {1, 1}, false}, {{0, WHOLE}, {1, 0}, false}, {{0, WHOLE}, {1, 2}, false},  // U + q, h, r of V
+    {{0, WHOLE}, {1, WHOLE}, false},                                                       // U + V
+    {{1, WHOLE}, {0, 2}, false}, {{1, WHOLE}, {0, 0}, false}, {{1, WHOLE}, {0, 1}, false},  // V + r, h, q of U
+    {{1, WHOLE}, {0, 1}, true}, {{1, WHOLE}, {0, 0}, true}, {{1, WHOLE}, {0, 2}, true},     // V - q, h, r of U
+    {{1, WHOLE}, {0, WHOLE}, true},                                                        // V - U
+    {{1, 2}, {0, WHOLE}, true}, {{1, 0}, {0, WHOLE}, true}, {{1, 1}, {0, WHOLE}, true},     // r, h, q of V - U
+};
+constexpr int ELLIPSE_PASS = -int(ELLIPSE_LOCALS);  // the pass counter's word
+
+// Nothing sees the ellipse's frame or its reads between polls: no
+// instrument, read log, write watch or probe, and neither the list nor the
+// axes' record lies over the frame's locals. Then U, V, their fractions and
+// the pass counter may be host copies, put in the frame before each tick
+// and at the end.
+inline bool ellipse_unseen(uint16_t axes, uint16_t list, uint16_t bp) {
+    if (!kit_no_instruments() || cpu_regs.DS >= cpu_read_fast_limit || cpu_regs.SS >= cpu_read_fast_limit ||
+        cpu_regs.DS >= cpu_write_fast_limit || cpu_regs.SS >= cpu_write_fast_limit)
+        return false;
+    if (uint32_t(list) + LIST_BYTES > 0x10000u || axes > 0x10000u - 12 || bp < ELLIPSE_LOCALS) return false;
+    const uint32_t lo = cpu_linear(cpu_regs.SS, uint16_t(bp - ELLIPSE_LOCALS)), hi = lo + ELLIPSE_LOCALS;
+    const auto apart = [lo, hi](uint32_t at, uint32_t n) { return at + n <= lo || at >= hi; };
+    return apart(cpu_linear(cpu_regs.DS, list), LIST_BYTES) && apart(cpu_linear(cpu_regs.DS, axes), 12);
+}
+
+// One pass of the ellipse's reflection: vertex i and its mirror i + 16
+// about the centre, whose x stays as read first and whose y is read from
+// the record at each use.
+KIT_INLINE void ellipse_reflect(const auto& R, uint16_t list, uint16_t axes, uint16_t centre_x, int i) {
+    const auto vertex = [list](int k, int c) { return uint16_t(list + 4 * k + 2 * c); };
+    const auto centre = [&](int c) { return c == 0 ? centre_x : R.ds_word(uint16_t(axes + 2)); };
+    uint16_t d[2] = {R.ds_word(vertex(i, 0)), R.ds_word(vertex(i, 1))};
+    for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(centre(c) - d[c]));
+    for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(centre(c) + d[c]));
+    R.block(14);
+}
 
 inline uint16_t neg(uint16_t v) { return uint16_t(0u - v); }
 inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic shift
@@ -182,10 +230,7 @@ void mod_ellipse_points() {
     R.block(16);
     // The twelve locals, each component from its vertex as stored: MOV AX,
     // SAR, the half's store, SAR, the quarter's store, ADD with the half,
-    // the three quarters' store. The sums below take U, V and these fractions
-    // from host copies, and the pass counter is a host count: the texts'
-    // loads of them at each product and the counter's INC and CMP in the
-    // frame would cost the host too much in this often drawn routine.
+    // the three quarters' store.
     auto local_of = [](int vec, int c, int k) { return -2 - 2 * (3 * (2 * vec + c) + k); };  // k: 0 half, 1 quarter, 2 three q.
     int16_t whole[2][2], fractions[2][2][3];  // [U or V][x or y], then half, quarter, three quarters
     for (int vec = 0; vec < 2; vec++)
@@ -200,36 +245,80 @@ void mod_ellipse_points() {
             h[2] = int16_t(h[1] + int16_t(R.local(local_of(vec, c, 0))));
             R.set_local(local_of(vec, c, 2), uint16_t(h[2]));
         }
-    int16_t value[2][14];
-    for (int c = 0; c < 2; c++) {
-        const int16_t U = whole[0][c], V = whole[1][c];
-        const int16_t hu = fractions[0][c][0], qu = fractions[0][c][1], ru = fractions[0][c][2];
-        const int16_t hv = fractions[1][c][0], qv = fractions[1][c][1], rv = fractions[1][c][2];
-        const int16_t v[14] = {
-            int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
-            int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7
-            int16_t(V - qu),  int16_t(V - hu),  int16_t(V - ru),  int16_t(V - U),  // 9 to 12
-            int16_t(rv - U),  int16_t(hv - U),  int16_t(qv - U),                   // 13 to 15
-        };
-        for (int k = 0; k < 14; k++) value[c][k] = v[k];
-    }
-    for (uint8_t i : VERTEX_ORDER) {
-        const int k = i < 8 ? i - 1 : i - 2;
+    // Each product loads its first term, adds or subtracts the second, both
+    // from their places: U and V from vertices 0 and 8, the fractions from
+    // the frame. No poll lies among the products, so where nothing sees the
+    // reads the host copies stand in for them.
+    const bool unseen = ellipse_unseen(axes, list, cpu_regs.BP);
+    if (unseen) [[likely]] {
+        int16_t value[2][14];
         for (int c = 0; c < 2; c++) {
-            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[c][k]), WEIGHT[WEIGHT_OF[k]]));
-            R.block(6);
+            const int16_t U = whole[0][c], V = whole[1][c];
+            const int16_t hu = fractions[0][c][0], qu = fractions[0][c][1], ru = fractions[0][c][2];
+            const int16_t hv = fractions[1][c][0], qv = fractions[1][c][1], rv = fractions[1][c][2];
+            const int16_t v[14] = {
+                int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
+                int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7
+                int16_t(V - qu),  int16_t(V - hu),  int16_t(V - ru),  int16_t(V - U),  // 9 to 12
+                int16_t(rv - U),  int16_t(hv - U),  int16_t(qv - U),                   // 13 to 15
+            };
+            for (int k = 0; k < 14; k++) value[c][k] = v[k];
+        }
+        for (uint8_t i : VERTEX_ORDER) {
+            const int k = i < 8 ? i - 1 : i - 2;
+            for (int c = 0; c < 2; c++) {
+                R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[c][k]), WEIGHT[WEIGHT_OF[k]]));
+                R.block(6);
+            }
+        }
+    } else {
+        auto term = [&](ETerm t, int c) {
+            return t.part == WHOLE ? R.ds_word(vertex(8 * t.vec, c)) : R.local(local_of(t.vec, c, t.part));
+        };
+        for (uint8_t i : VERTEX_ORDER) {
+            const int k = i < 8 ? i - 1 : i - 2;
+            const EProduct& e = ELLIPSE_PRODUCT[k];
+            for (int c = 0; c < 2; c++) {
+                const uint16_t a = term(e.first, c);
+                const uint16_t b = term(e.second, c);
+                const uint16_t sum = e.subtract ? uint16_t(a - b) : uint16_t(a + b);
+                R.set_ds_word(vertex(i, c), pushed_fixmul(R, sum, WEIGHT[WEIGHT_OF[k]]));
+                R.block(6);
+            }
         }
     }
     R.block(24);
-    // The centre's x stays as read first; its y is read from the record
-    // at each use. The count is tested after each pass.
-    auto centre = [&](int c) { return c == 0 ? p0[0] : R.ds_word(uint16_t(axes + 2)); };
-    for (int i = 0; i < 16; i++) {
-        uint16_t d[2] = {R.ds_word(vertex(i, 0)), R.ds_word(vertex(i, 1))};
-        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(centre(c) - d[c]));
-        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(centre(c) + d[c]));
-        R.block(14);
-        if (i < 15) R.poll();
+    // The pass counter lives in the frame below the fractions: cleared, its
+    // value taken at each pass for the vertices' places, then INC and CMP
+    // in place at the foot. Unseen, the count is a host one, put in the
+    // frame before each tick and at the end (its clearing no one sees);
+    // after a tick that did something the passes take it from the frame.
+    bool counted = false;
+    if (unseen) [[likely]] {
+        for (int16_t i = 0;;) {
+            ellipse_reflect(R, list, axes, p0[0], i);
+            i = int16_t(i + 1);
+            if (i >= 16) {
+                R.set_local(ELLIPSE_PASS, uint16_t(i));
+                counted = true;
+                break;
+            }
+            cpu_ip = R.entry;
+            if (kit_count_down()) [[unlikely]] {
+                R.set_local(ELLIPSE_PASS, uint16_t(i));
+                const uint64_t busy = cpu_busy_ticks;
+                cpu_tick();
+                if (cpu_busy_ticks != busy) break;
+            }
+        }
+    } else {
+        R.set_local(ELLIPSE_PASS, 0);
+    }
+    while (!counted) {
+        ellipse_reflect(R, list, axes, p0[0], int16_t(R.local(ELLIPSE_PASS)));
+        R.set_local(ELLIPSE_PASS, uint16_t(R.local(ELLIPSE_PASS) + 1));
+        if (int16_t(R.local(ELLIPSE_PASS)) >= 16) break;
+        R.poll();
     }
     R.block(5);  // POP SI, POP DI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI, Reg::DI);

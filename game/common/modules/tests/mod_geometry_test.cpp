@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -366,8 +368,8 @@ TYPED_TEST(ModGeometry, EllipsePointsReadTheCentresYFromTheRecordEachPass) {
 // The halves, quarters and three quarters of U's and V's components are
 // taken from vertices 0 and 8 as stored, component by component (ux, uy,
 // vx, vy), and kept in the frame, each half read back there for its three
-// quarters, before the first product. Letters: U V a component of vertex 0
-// or 8, L a word of the frame's locals.
+// quarters, before the first product's terms are loaded. Letters: U V a
+// component of vertex 0 or 8, L a word of the frame's locals.
 TYPED_TEST(ModGeometry, EllipsePointsKeepTheirPartsInTheFrame) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -386,11 +388,10 @@ TYPED_TEST(ModGeometry, EllipsePointsKeepTheirPartsInTheFrame) {
     };
     ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned);
     // The twelve fractions, wherever in the 26 bytes each lies: ux's 20, 10, 30,
-    // vy's 16, 8, 24, the others 0.
+    // vy's 16, 8, 24, the others 0; and the pass counter's 16.
     std::map<uint16_t, int> words;  // value: the locals holding it
     for (uint16_t d = 2; d <= 26; d += 2) words[m.ds_word(uint16_t(bp - d))]++;
-    words.erase(0xA5A5);
-    EXPECT_EQ(words, (std::map<uint16_t, int>{{0, 6}, {8, 1}, {10, 1}, {16, 1}, {20, 1}, {24, 1}, {30, 1}}));
+    EXPECT_EQ(words, (std::map<uint16_t, int>{{0, 6}, {8, 1}, {10, 1}, {16, 2}, {20, 1}, {24, 1}, {30, 1}}));
     std::string got;
     for (const ReadSeen& r : seen) {
         for (int c = 0; c < 2; c++) {
@@ -399,7 +400,155 @@ TYPED_TEST(ModGeometry, EllipsePointsKeepTheirPartsInTheFrame) {
         }
         if (r.linear >= cpu_linear(P::dgroup, uint16_t(bp - 26)) && r.linear < cpu_linear(P::dgroup, bp)) got += 'L';
     }
-    EXPECT_EQ(got, "UL" "UL" "VL" "VL");
+    EXPECT_EQ(got, "UL" "UL" "VL" "VL" "UV");  // then the first product's terms, ux and vx
+}
+
+// An ellipse whose twelve fractions are all different (U = (40, -24),
+// V = (-52, 72)), run with the frame's 26 bytes marked A5A5h beforehand.
+template <class P>
+struct EllipseFrame {
+    static constexpr int16_t AXES[6] = {100, 100, 140, 76, 48, 172};
+    static constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    GameMachine<P> m;
+    EllipseFrame() {
+        for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(AXES[i]));
+        for (uint16_t d = 2; d <= 26; d += 2) m.set_ds_word(uint16_t(BP - d), 0xA5A5);
+    }
+    bool run() { return m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned; }
+    // The offset of the one frame word holding v after the run, 0 when none
+    // or several do.
+    uint16_t local_with(int16_t v) {
+        uint16_t at = 0;
+        int found = 0;
+        for (uint16_t d = 2; d <= 26; d += 2)
+            if (int16_t(m.ds_word(uint16_t(BP - d))) == v) at = uint16_t(BP - d), found++;
+        return found == 1 ? at : 0;
+    }
+};
+
+// Each product loads its two operands afresh, the first term of its sum or
+// difference, then the second: U and V from vertices 0 and 8 of the list,
+// their fractions from the frame.
+TYPED_TEST(ModGeometry, EllipsePointsLoadEachProductsTermsInTheirOrder) {
+    using P = TypeParam;
+    EllipseFrame<P> f;
+    Fake& mul = f.m.fake(P::Rid::geo_fixmul);
+    std::vector<size_t> calls;  // the read log's length at each product
+    ReadLog log;
+    mul.action = [&] {
+        const auto& a = mul.calls.back().args;
+        cpu_regs.AX = uint16_t(q14(int16_t(a[0]), int16_t(a[1])));
+        calls.push_back(log.all().size());
+    };
+    ASSERT_TRUE(f.run());
+    const std::vector<ReadSeen> seen = log.all();
+    ASSERT_EQ(calls.size(), 28u);
+    const int16_t uv[2][2] = {{40, -24}, {-52, 72}};
+    // t: 0 the whole, 1 the quarter, 2 the half, 3 the three quarters.
+    auto place = [&](int vec, int c, int t) -> uint32_t {
+        if (t == 0) return cpu_linear(P::dgroup, uint16_t(POINTS + 32 * vec + 2 * c));
+        const int16_t h = int16_t(uv[vec][c] >> 1), q = int16_t(h >> 1);
+        const uint16_t at = f.local_with(t == 1 ? q : t == 2 ? h : int16_t(h + q));
+        return at ? cpu_linear(P::dgroup, at) : 0;
+    };
+    std::set<uint32_t> watched;
+    for (int vec = 0; vec < 2; vec++)
+        for (int c = 0; c < 2; c++)
+            for (int t = 0; t < 4; t++) {
+                ASSERT_NE(place(vec, c, t), 0u) << vec << c << t;
+                watched.insert(place(vec, c, t));
+            }
+    const int order[14] = {4, 2, 6, 1, 7, 3, 5, 12, 14, 10, 15, 9, 13, 11};
+    for (int n = 0; n < 28; n++) {
+        const int i = order[n / 2], c = n % 2;
+        std::vector<uint32_t> want;
+        if (i <= 4) want = {place(0, c, 0), place(1, c, i % 4)};              // U + t(V)
+        else if (i < 8) want = {place(1, c, 0), place(0, c, 8 - i)};          // V + t(U)
+        else if (i <= 12) want = {place(1, c, 0), place(0, c, (i - 8) % 4)};  // V - t(U)
+        else want = {place(1, c, 16 - i), place(0, c, 0)};                    // t(V) - U
+        std::vector<uint32_t> got;
+        for (size_t k = n == 0 ? 0 : calls[size_t(n - 1)]; k < calls[size_t(n)]; k++)
+            if (watched.count(seen[k].linear)) got.push_back(seen[k].linear);
+        if (n == 0 && got.size() > 2) got.erase(got.begin(), got.end() - 2);  // after the fractions' reads
+        EXPECT_EQ(got, want) << "product " << n << ": vertex " << i << (c ? " y" : " x");
+    }
+}
+
+// The reflection's pass counter is a word of the frame: one more after each
+// pass and tested after the INC, so that it holds the passes done at each
+// back edge and 16 when the loop is left.
+TYPED_TEST(ModGeometry, EllipsePointsCountTheirPassesInTheFrame) {
+    using P = TypeParam;
+    uint16_t counter = 0;
+    {
+        EllipseFrame<P> f;
+        ASSERT_TRUE(f.run());
+        counter = f.local_with(16);
+        ASSERT_NE(counter, 0u) << "one frame word holds 16";
+    }
+    EllipseFrame<P> f;
+    PollTrail trail(f.m.traces, [counter] { return long(int16_t(cpu_read_word(P::dgroup, counter))); });
+    ASSERT_TRUE(f.run());
+    std::vector<long> seen;
+    for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+    std::vector<long> passes;
+    for (long i = 1; i <= 15; i++) passes.push_back(i);
+    EXPECT_EQ(seen, passes);
+}
+
+// Where nothing looks on (no trace or instruction hook, no read log), the
+// products and the pass counter run on host copies: the cycles, the
+// registers, the frame's locals and the 32 vertices come out as the way a
+// read log takes. A timer tick at a back edge (every poll, none doing
+// anything; or the first, whose interrupt is delivered) finds the passes
+// done in the counter's word either way.
+TYPED_TEST(ModGeometry, EllipsePointsComeOutAlikeWhereNothingLooksOn) {
+    using P = TypeParam;
+    enum Ticks { NONE, EVERY_POLL, FIRST };
+    struct Run {
+        uint64_t cycles;
+        RegisterBlock regs;
+        std::vector<uint16_t> frame, vertices;
+        std::vector<long> counts;  // the counter's word at each tick
+    };
+    const auto run = [](bool logged, Ticks ticks) {
+        EllipseFrame<P> f;
+        cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint16_t counter = uint16_t(EllipseFrame<P>::BP - 26);
+        const auto look = [counter] { return long(int16_t(cpu_read_word(P::dgroup, counter))); };
+        Run out{};
+        std::optional<PollTrail> trail;
+        std::optional<FirstTick<GameMachine<P>>> first;
+        if (ticks == EVERY_POLL) trail.emplace(f.m.traces, look);
+        if (ticks == FIRST) first.emplace(f.m, P::Rid::timer_isr, [&out, look] { out.counts.push_back(look()); });
+        const uint64_t before = cpu_cycles;
+        CallResult r;
+        if (logged) {
+            ReadLog log;
+            r = f.m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS});
+        } else {
+            r = f.m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS});
+        }
+        EXPECT_TRUE(r.returned);
+        out.cycles = cpu_cycles - before, out.regs = r.regs;
+        for (uint16_t d = 2; d <= 26; d += 2) out.frame.push_back(f.m.ds_word(uint16_t(EllipseFrame<P>::BP - d)));
+        for (uint16_t w = 0; w < 64; w++) out.vertices.push_back(f.m.ds_word(uint16_t(POINTS + 2 * w)));
+        if (trail)
+            for (const PollTrail::Poll& q : trail->polls) out.counts.push_back(q.seen);
+        return out;
+    };
+    std::vector<long> passes;
+    for (long i = 1; i <= 15; i++) passes.push_back(i);
+    for (Ticks t : {NONE, EVERY_POLL, FIRST}) {
+        const Run host = run(false, t), logged = run(true, t);
+        EXPECT_EQ(host.cycles, logged.cycles) << t;
+        EXPECT_TRUE(host.regs == logged.regs) << t;
+        EXPECT_EQ(host.frame, logged.frame) << t;
+        EXPECT_EQ(host.vertices, logged.vertices) << t;
+        EXPECT_EQ(host.counts, logged.counts) << t;
+        EXPECT_EQ(host.counts, t == NONE ? std::vector<long>{} : t == FIRST ? std::vector<long>{1} : passes) << t;
+        EXPECT_EQ(int16_t(host.frame.back()), 16) << t;
+    }
 }
 
 TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
