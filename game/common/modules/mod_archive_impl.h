@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/common/add_adc.h"
 #include "game/common/held_steps.h"
 #include "game/common/load_notes.h"
 #include "game/common/modules/mod_archive.h"
@@ -452,8 +453,8 @@ void mod_expanded_paragraphs() {
         // the header each added into the total in place (ADD, ADC).
         R.block(7);
         R.set_local(BYTES, bytes);
-        R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + bytes));
-        R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + HEADER));
+        add_adc_local(R, TOTAL, TOTAL + 2, bytes);
+        add_adc_local(R, TOTAL, TOTAL + 2, HEADER);
         R.block(1);  // the index's INC
         R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
     }
@@ -464,7 +465,7 @@ void mod_expanded_paragraphs() {
         else return true;
     }();
     R.block((closing_16 ? 2 : 0) + 5);
-    if (closing_16) R.set_local_dword(TOTAL, uint32_t(R.local_dword(TOTAL) + 16));
+    if (closing_16) add_adc_local(R, TOTAL, TOTAL + 2, 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
     R.block(4);  // the total's low word into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(TOTAL);

@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -480,6 +481,38 @@ TYPED_TEST(ModArchiveTables, TheSizeRoutinesReadTheirFrameWordsAtEachStep) {
                     letters += k;  // the largest's frame ends at [BP-12]: below it lie the calls' pushes
         EXPECT_EQ(letters, c.letters);
     }
+}
+
+// The total grows in place by ADD [low] and ADC [high], each word read and
+// written back in turn, the low word first: every store of the low word
+// (but the first, the total's start) follows a read of the low word (t),
+// not of the high one (T).
+uint32_t g_total_low, g_total_high;
+std::string g_before_low_stores;
+TYPED_TEST(ModArchiveTables, TheTotalIsAddedIntoAWordAtATime) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    bool closing = true;
+    if constexpr (requires { P::mod_expanded_without_closing_16; }) closing = !P::mod_expanded_without_closing_16;
+    GameMachine<P> m;
+    write_archive(m, {{10, 10}, {20, 5}});
+    Fake& shift = m.fake(Rid::rtl_lshr_assign);
+    shift.pops = 4;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+    g_total_low = cpu_linear(P::dgroup, uint16_t(bp - 14)), g_total_high = g_total_low + 2;
+    g_before_low_stores.clear();
+    {
+        ReadLog log;
+        WriteWatch w(g_total_low, [](uint32_t, uint16_t) {
+            char last = '-';
+            for (const ReadSeen& r : read_log_detail::seen)
+                if (r.linear == g_total_low) last = 't';
+                else if (r.linear == g_total_high) last = 'T';
+            g_before_low_stores += last;
+        });
+        ASSERT_TRUE(m.call(Rid::mod_expanded_paragraphs, {Far{0, ARC}}).returned);
+    }
+    EXPECT_EQ(g_before_low_stores, std::string("-tttt") + (closing ? "t" : ""));
 }
 
 }  // namespace
