@@ -41,7 +41,7 @@ uint16_t record(const auto& R, uint16_t n) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
 }
 
-// Picture k of a data block drawn at (x, y), its pointer pushed as it is.
+// Picture k of a data block to the bitmap call at (x, y), its pointer pushed as it is.
 template <class P>
 void call_picture(Here<P>& R, uint16_t data, uint16_t k) {
     const uint16_t slot = uint16_t(data + PIC_SIZE * k + PIC_POINTER);
