@@ -23,7 +23,7 @@ void mod_shell_sort() {
     // comment below gives its instruction.
     constexpr int N = 0, KEYS = 1, ITEMS = 2;
     auto gap_now = [&R] { return int16_t(R.local(GAP)); };
-    auto half = [&R](int16_t v) { return int16_t(v / 2); };
+    auto half = [](int16_t v) { return int16_t(v / 2); };
     R.set_local(GAP, uint16_t(half(int16_t(R.arg(N)))));
     // The offsets of j + gap and j: MOV, ADD, SHL; MOV, SHL.
     auto offsets = [&R](uint16_t& upper, uint16_t& lower) {
