@@ -52,20 +52,11 @@ void call_picture(Here<P>& R, uint16_t data, uint16_t k) {
     R.block(1);  // ADD SP
 }
 
-// Picture k of a data block at (x, y), unless its pointer is 0:0 (a name
-// the archive lacked): that state draws nothing.
-template <class P>
-void draw_picture(Here<P>& R, uint16_t data, uint16_t k) {
-    R.block(3);
-    const uint16_t slot = uint16_t(data + PIC_SIZE * k + PIC_POINTER);
-    if (is_null(R.ds_far(slot))) return;  // its two words' load and OR
-    call_picture(R, data, k);
-}
-
 // The drawers of pictures by a state byte: picture `state` when it is
 // below `states`, nothing otherwise. The states are tested in order from 0,
 // a compare and its jump each; a state that draws jumps back from the tests
-// to the one drawing call: a poll point.
+// to the one drawing call: a poll point. The picture's pointer is pushed
+// untested: a 0:0 one (a name the archive lacked) goes to the drawer as it is.
 template <class P>
 void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.enter(0);
@@ -77,14 +68,15 @@ void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.block(2u * (s < states ? s + 1u : states));
     if (s < states) {
         R.poll();
-        draw_picture(R, data, s);
+        call_picture(R, data, s);
     }
     R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
 // A button's picture, or only the outline of its area while its pressed
-// look is set; a picture whose pointer is 0:0 has neither.
+// look is set. The pointer is not tested: a 0:0 one goes to the drawer as it
+// is, and the outline takes its size from the words at 0:0.
 template <class P>
 void picture_drawer(Here<P>& R) {
     R.enter(0);
@@ -93,17 +85,11 @@ void picture_drawer(Here<P>& R) {
     R.block(5);
     uint16_t data = R.arg(0);
     if (R.ds_byte(uint16_t(data + PRESSED_LOOK)) == 0) {
-        draw_picture(R, data, 0);
+        call_picture(R, data, 0);
     } else {
-        R.block(3);  // the pointer's two words tested (a load, an OR) and the jump
-        const Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
-        if (is_null(pic)) {
-            R.block(2);  // POP BP, RETF
-            return R.leave_ret_far();
-        }
-        // The pointer loaded again into ES:BX (LES, offset word first) for
-        // the header: the height pushed, the width multiplied and pushed, y
-        // and x pushed; PUSH CS and the near CALL; the JMP past the drawing.
+        // The pointer loaded into ES:BX (LES, offset word first) for the
+        // header: the height pushed, the width multiplied and pushed, y and
+        // x pushed; PUSH CS and the near CALL; the JMP past the drawing.
         R.block(10);
         const Far header = R.ds_far(uint16_t(data + PIC_POINTER));
         cpu_regs.ES = header.seg, cpu_regs.BX = header.off;

@@ -141,13 +141,14 @@ TYPED_TEST(UiDraw, AStateThatDrawsPassesOnePollPoint) {
     }
 }
 
-// A picture whose name the archive lacked keeps the pointer 0:0: the state
-// that shows it draws nothing, and the pressed look draws no outline, though
-// words at 0:0 would give it a size. The kind's other pictures still draw.
-// The radio button tests no pointer: it hands 0:0 to the drawer as it is.
-TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
+// A picture whose name the archive lacked keeps the pointer 0:0. No drawer
+// tests it: the state that shows it hands 0:0 to the bitmap call as it is,
+// and the pressed look's outline takes its size from the words at 0:0 (7 by
+// 3 here). The kind's other pictures draw as ever.
+TYPED_TEST(UiDraw, AMissingPictureGoesToTheDrawerAsItIs) {
     using P = TypeParam;
     const std::string MISSING = "gfx_draw_rle_bitmap_at(0000:0000,20,30)";
+    const std::string OUTLINE = "mod_draw_frame(20,30,33,32,00CC)";  // 7 x 2 by 3
     struct Case {
         uint8_t kind;
         uint16_t at;
@@ -156,9 +157,9 @@ TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
         V want;
     };
     const Case cases[] = {
-        {1, 8, 0, 0, {}},  {2, 8, 0, 0, {}},  {7, 8, 0, 0, {}},           {6, 16, 1, 1, {MISSING}},
-        {8, 16, 1, 1, {}}, {9, 24, 2, 2, {}}, {10, 32, 3, 3, {}},         {10, 32, 0, 0, {}},
-        {2, 8, 1, 0, {}},  {7, 8, 1, 0, {}},  {10, 32, 2, 3, {picture(2)}}, {6, 16, 0, 1, {picture(0)}},
+        {1, 8, 0, 0, {MISSING}},  {2, 8, 0, 0, {MISSING}},  {7, 8, 0, 0, {MISSING}},   {6, 16, 1, 1, {MISSING}},
+        {8, 16, 1, 1, {MISSING}}, {9, 24, 2, 2, {MISSING}}, {10, 32, 3, 3, {MISSING}}, {10, 32, 0, 0, {MISSING}},
+        {2, 8, 1, 0, {OUTLINE}},  {7, 8, 1, 0, {OUTLINE}},  {10, 32, 2, 3, {picture(2)}}, {6, 16, 0, 1, {picture(0)}},
     };
     for (const Case& c : cases) {
         Drawing<P> d(c.kind, 2, 1, 0);
@@ -803,10 +804,9 @@ TYPED_TEST(UiDraw, StepFocusLoadsTheNearEdgeBeforeTheFar) {
     }
 }
 
-// A state's picture: the state byte (s) tested first, the picture's
-// pointer tested (its offset word and then its segment: O, S), then y and
-// x pushed from the frame and the pointer pushed segment word first. The
-// radio button pushes its picture's pointer untested: one read of each word.
+// A state's picture: the state byte (s) tested first, then y and x pushed
+// from the frame and the picture's pointer pushed untested, segment word
+// first (S, O): one read of each word.
 TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     using P = TypeParam;
     using R = typename P::Rid;
@@ -820,8 +820,12 @@ TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     };
     for (const Case& c : {Case{R::ui_draw_radio_widget, 16, 0, 4, "syxSO"},
                           Case{R::ui_draw_radio_widget, 16, 5, 12, "syxSO"},
-                          Case{R::ui_draw_toggle_widget, 16, 0, 4, "sOSyxSO"},
-                          Case{R::ui_draw_picture_widget, 8, 0, 4, "sOSyxSO"}}) {
+                          Case{R::ui_draw_toggle_widget, 16, 0, 4, "syxSO"},
+                          Case{R::ui_draw_toggle_widget, 16, 1, 12, "syxSO"},
+                          Case{R::ui_draw_three_state_widget, 24, 2, 20, "syxSO"},
+                          Case{R::ui_draw_four_state_widget, 32, 3, 28, "syxSO"},
+                          Case{R::ui_draw_picture_widget, 8, 0, 4, "syxSO"},
+                          Case{R::ui_draw_picture_widget_alt, 8, 0, 4, "syxSO"}}) {
         Drawing<P> d(8, 1, 0, 0);
         d.state(c.at, c.state);
         ReadLog log;
@@ -834,11 +838,10 @@ TYPED_TEST(UiDraw, APicturesStateAndPointerAreTestedBeforeItsPushes) {
     }
 }
 
-// The pressed look's outline: the look byte (p), the pointer's test (its
-// offset word and then its segment: O, S), then the pointer loaded again
-// for the header (LES: O, S) before the header's height and width (h, w)
-// and the scale (k), then y and x pushed from the frame.
-TYPED_TEST(UiDraw, ThePressedLookLoadsThePicturePointerAgainForItsHeader) {
+// The pressed look's outline: the look byte (p), then the pointer loaded
+// once, untested, for the header (LES: O, S) before the header's height and
+// width (h, w) and the scale (k), then y and x pushed from the frame.
+TYPED_TEST(UiDraw, ThePressedLookLoadsThePicturePointerOnceForItsHeader) {
     using P = TypeParam;
     using R = typename P::Rid;
     constexpr uint16_t ARGS = RoutineMachine::STACK_TOP - 6;
@@ -853,7 +856,7 @@ TYPED_TEST(UiDraw, ThePressedLookLoadsThePicturePointerAgainForItsHeader) {
         EXPECT_EQ(read_letters(log.all(), base,
                                {{DATA + 8, 'p'}, {DATA + 4, 'O'}, {DATA + 6, 'S'}, {header, 'w'}, {header + 2, 'h'},
                                 {P::ds::pixel_scale_x, 'k'}, {ARGS + 2, 'x'}, {ARGS + 4, 'y'}}),
-                  "pOSOShwkyx")
+                  "pOShwkyx")
             << P::addr[size_t(id)].name;
     }
 }
@@ -988,7 +991,7 @@ TYPED_TEST(UiDraw, ItsCallsIntoItsOwnSegmentChargePushCs) {
         call_clock::CallClock<P> clock(before);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(d.m.call(R::ui_draw_widget, {1}).returned);
-        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{9, 31}));
+        EXPECT_EQ(stretches_before<P>(start, {R::ui_widget_rect, R::ui_draw_box_outline}), (std::vector<uint64_t>{9, 28}));
     }
     const auto before = call_clock::CallClock<P>::table();
     Drawing<P> d(2, 1, 0, 0);
@@ -1055,8 +1058,8 @@ TYPED_TEST(UiDraw, EachStretchChargesItsCallsPushesAndAddSp) {
 
 // The state drawers jump over their drawing call to the tests, which take
 // the states in order from 0, a compare and its jump each (the radio button
-// its selected byte against 0, then its picture's pushes with no test of
-// the pointer), before the drawing call they jump back to
+// its selected byte against 0), before the drawing call they jump back to
+// (the picture's pushes, with no test of the pointer)
 // (or the way out past the last state); the
 // widget's drawing builds its frame before its first call and works out a
 // slider's corner plus 5; the slider builds its frame ahead of the save.
@@ -1070,9 +1073,9 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         std::vector<uint64_t> want;  // to the drawing call and after it, or the whole way
     };
     const Case cases[] = {
-        {R::ui_draw_toggle_widget, 16, 0, {15, 3}},      {R::ui_draw_toggle_widget, 16, 1, {17, 3}},
-        {R::ui_draw_toggle_widget, 16, 2, {11}},         {R::ui_draw_three_state_widget, 24, 2, {19, 3}},
-        {R::ui_draw_three_state_widget, 24, 3, {13}},    {R::ui_draw_four_state_widget, 32, 3, {21, 3}},
+        {R::ui_draw_toggle_widget, 16, 0, {12, 3}},      {R::ui_draw_toggle_widget, 16, 1, {14, 3}},
+        {R::ui_draw_toggle_widget, 16, 2, {11}},         {R::ui_draw_three_state_widget, 24, 2, {16, 3}},
+        {R::ui_draw_three_state_widget, 24, 3, {13}},    {R::ui_draw_four_state_widget, 32, 3, {18, 3}},
         {R::ui_draw_four_state_widget, 32, 0xFF, {15}},  {R::ui_draw_radio_widget, 16, 0, {11, 3}},
         {R::ui_draw_radio_widget, 16, 7, {11, 3}},
     };
@@ -1086,18 +1089,19 @@ TYPED_TEST(UiDraw, StretchesHoldTheirStatedSteps) {
         EXPECT_EQ(call_clock::stretches(start), c.want) << P::addr[size_t(c.id)].name << " " << int(c.state);
     }
     // The picture drawers: the frame, the data pointer and the pressed
-    // look's test before the picture's; a 0:0 picture leaves through POP BP
-    // and RETF on either look.
+    // look's test before the picture's pushes or the outline's; a 0:0
+    // picture takes the same steps on either look.
     struct PictureCase {
         uint8_t pressed;
         bool missing;
         std::vector<uint64_t> want;
     };
-    const PictureCase pictures[] = {{0, false, {13, 3}}, {0, true, {10}}, {1, true, {10}}};
+    const PictureCase pictures[] = {{0, false, {10, 3}}, {0, true, {10, 3}}, {1, false, {15, 3}}, {1, true, {15, 3}}};
     for (R id : {R::ui_draw_picture_widget, R::ui_draw_picture_widget_alt}) {
         for (const PictureCase& c : pictures) {
             const auto before = call_clock::CallClock<P>::table();
             Drawing<P> d(2, 1, 0, 0);
+            d.m.fake(R::ui_draw_box_outline);
             d.state(8, c.pressed);
             if (c.missing) d.m.set_ds_word(DATA + 4, 0), d.m.set_ds_word(DATA + 6, 0);
             call_clock::CallClock<P> clock(before);
