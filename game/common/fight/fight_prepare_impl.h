@@ -27,8 +27,8 @@ void fight_prepare_model() {
     // in place, which reads it again.
     for (;;) {
         R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
-        const uint16_t n = R.arg(3);
-        R.set_arg(3, uint16_t(n - 1));
+        const uint16_t n = R.arg(3);             // MOV AX,[BP+0Ch]
+        R.set_arg(3, uint16_t(R.arg(3) - 1));  // DEC [BP+0Ch] reads the word again
         if (n == 0) break;
         R.poll();  // the JNZ back to the body
         R.block(6);
@@ -65,8 +65,8 @@ void fight_release_block() {
     // The loop's shape is the binding's.
     for (;;) {
         R.block(4, test);  // the count's load, DEC, OR, JNZ: every test, the last one's too
-        const uint16_t n = R.arg(3);
-        R.set_arg(3, uint16_t(n - 1));
+        const uint16_t n = R.arg(3);             // MOV AX,[BP+0Ch]
+        R.set_arg(3, uint16_t(R.arg(3) - 1));  // DEC [BP+0Ch] reads the word again
         if (n == 0) {
             cpu_regs.AX = n;  // the count's load
             break;

@@ -13,6 +13,7 @@
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -174,6 +175,28 @@ TYPED_TEST(FightPrepare, TheInverseSubtractsTheOffsetFromItsWordAtEachPass) {
             seen = read_letters(log.all(), cpu_linear(P::dgroup, 0), {{TOP - 6, 'o'}, {TABLE, 'w'}, {TABLE + 8, 'w'}});
         }
         EXPECT_EQ(seen, c.want) << c.n;
+    }
+}
+
+// The count's test at the loop's foot loads the count (MOV AX), then DEC
+// lowers it in its argument word, reading it again before the write: each
+// test, the last one's too, reads the word twice and then writes it (W;
+// the first W is the call's push).
+TYPED_TEST(FightPrepare, TheCountsDecInItsArgumentWordReadsItBeforeTheWrite) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block}) {
+        GameMachine<P> m;
+        const uint32_t count = RoutineMachine::lin(P::dgroup, uint16_t(TOP - 2));
+        std::string seen;
+        {
+            ReadLog log;
+            WriteWatch w(count, [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+            ASSERT_TRUE(m.call(id, {P::ds::fight_anims, 0x0020, 0x4321, 2}).returned);
+            for (const ReadSeen& s : log.all())
+                if (s.linear == count) seen += s.width ? 'c' : 'W';
+        }
+        EXPECT_EQ(seen, "WccWccWccW") << routine_name<P>(id);
     }
 }
 
