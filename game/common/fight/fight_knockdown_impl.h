@@ -170,11 +170,12 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
 // second's dividend in the frame, its divisor in AX.
 template <class P>
 void rope_tail(Here<P>& R) {
-    // PUSH AX, PUSH the dividend, CALL.
+    // PUSH AX, PUSH the dividend, CALL; the record is taken from [BP+6]
+    // after the call, where the fall's steps first use it.
     R.block(3);
-    const uint16_t rec = R.arg(0);
     R.call_far(P::Rid::m3d_div_q14_sat, R.local(DZ), cpu_regs.AX);
     R.set_local(PZ, cpu_regs.AX);
+    const uint16_t rec = R.arg(0);
     // ADD SP, the store, and each quotient's magnitude, its compare with
     // 400 and its sign's store.
     R.block(18);

@@ -555,6 +555,24 @@ TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
     for (const Case& c : cases) EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x16, 'd'}}), c.want) << c.name;
 }
 
+// The record (r, BP+6) is loaded at the entry; the fall into the ropes'
+// second quotient pushes AX and the z distance (d) first, and only after
+// that call does the rest of the fall read the record again.
+TYPED_TEST(FightKnockdown, TheRopeFallsSecondQuotientPushesBeforeTheRecordIsRead) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        const char* want;
+    } cases[] = {
+        {"in the open", 0, 0, 100, "rd"},
+        {"the rope behind", 700, 0, 256, "rddr"},
+        {"a corner", 700, 700, 384, "rddr"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{6, 'r'}, {-0x16, 'd'}}), c.want) << c.name;
+}
+
 TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
