@@ -116,6 +116,12 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
     R.leave_ret_far();
 }
 
+// Releases one of the two single animation sets if it is loaded. Its 54
+// bytes hold the relocation in the shared release's form (23) and the
+// free's pushes through ES:BX: LES BX,[block], PUSH ES, PUSH BX, CALL FAR,
+// then POP CX twice (13), with the frame, the flag's test and store and
+// the exit (18). The pushes from memory, as the shared release makes them,
+// would come to 56.
 template <class P>
 void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
@@ -125,9 +131,11 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
         return R.leave_ret_far();
     }
     relocate(R, P::Rid::fight_release_block, table, block, n);
-    R.block(3);  // the block's two words pushed, CALL
-    R.call_far(P::Rid::mem_free, pushed_ds_far(R, block));
-    R.block(4);  // ADD SP, the flag's store, POP BP, RETF
+    R.block(4);  // LES BX (the offset word, then the segment word), PUSH ES, PUSH BX, CALL
+    const Far b = R.ds_far(block);
+    cpu_regs.BX = b.off, cpu_regs.ES = b.seg;
+    R.call_far(P::Rid::mem_free, b);
+    R.block(5);  // POP CX, POP CX, the flag's store, POP BP, RETF
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
 }
@@ -314,7 +322,11 @@ void fight_load_common_data() {
     done();
 }
 
-// Releases the three shared animation blocks, newest first.
+// Releases the three shared animation blocks, newest first. Its 132
+// bytes hold every block's pointer pushed from memory (PUSH [b+2], PUSH
+// [b]) for the three relocations (23 each) and the three resizes (15 each,
+// with their two POP CX), with the frame, the flag's test and store and
+// the exit (18): no LES.
 template <class P>
 void fight_free_boxer_data() {
     using namespace fight_data_detail;

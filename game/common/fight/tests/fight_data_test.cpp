@@ -122,7 +122,7 @@ TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
         {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
         {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 4, 3}, {3}},
         {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
-        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {4}},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {5}},
         {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
         {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, {4}, {3}},
     };
@@ -723,8 +723,10 @@ TYPED_TEST(FightDataInit, EachCallsPushesAndAddSpAreCharged) {
 }
 
 // Each block's pointer is pushed from memory, its segment word first: for
-// the relocation of its table and again for its release or resize. A load
-// pushes the block it has just stored from DX:AX, reading neither word.
+// the relocation of its table and again for the shared release's resizes;
+// a model release loads its block for the free by LES, the offset word
+// first. A load pushes the block it has just stored from DX:AX, reading
+// neither word.
 TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -736,7 +738,8 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
     };
     const Case cases[] = {
         {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, "PpRrCcCcRrPp"},
-        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, "FfFf"},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, "FffF"},
+        {"the other release", Rid::fight_free_opponent_model, P::ds::phase8_anims_loaded, 1, "OooO"},
         {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, ""},
         {"the other load", Rid::fight_load_opponent_model, P::ds::phase8_anims_loaded, 0, ""},
     };
@@ -753,6 +756,42 @@ TYPED_TEST(FightDataInit, TheBlocksArePushedSegmentWordFirst) {
                                 {P::ds::phase8_anims_block + 2, 'O'}, {P::ds::phase8_anims_block, 'o'}}),
                   c.order)
             << c.name;
+    }
+}
+
+// A model release's 54 bytes: the relocation (23, as the shared
+// release's), then LES BX of the block, PUSH ES, PUSH BX and the CALL of
+// the free, and POP CX twice, the flag's store, POP BP and RETF. The free
+// is called with ES:BX the block.
+TYPED_TEST(FightDataInit, AModelReleaseFreesItsBlockThroughEsBx) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t flag, block;
+    };
+    const Case cases[] = {{Rid::fight_free_player_model, P::ds::fight_anims_loaded, P::ds::fight_anims_block},
+                          {Rid::fight_free_opponent_model, P::ds::phase8_anims_loaded, P::ds::phase8_anims_block}};
+    for (const Case& c : cases) {
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Fake& release = m.fake(Rid::fight_release_block);
+        Fake& free = m.fake(Rid::mem_free);
+        m.set_ds_word(c.flag, 1);
+        m.set_ds_dword(c.block, 0x54320010u);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = m.call(c.routine);
+        ASSERT_TRUE(r.returned) << routine_name<P>(c.routine);
+        ASSERT_EQ(release.count(), 1u);
+        ASSERT_EQ(free.count(), 1u);
+        EXPECT_EQ(free.calls[0].regs.ES, 0x5432) << routine_name<P>(c.routine);
+        EXPECT_EQ(free.calls[0].regs.BX, 0x0010) << routine_name<P>(c.routine);
+        EXPECT_EQ(r.regs.ES, 0x5432) << routine_name<P>(c.routine);
+        const std::vector<uint64_t> s = call_clock::stretches(start);
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ((std::vector<uint64_t>{s[1], s[2]}), (std::vector<uint64_t>{1 + 4, 2 + 3}))
+            << routine_name<P>(c.routine);
     }
 }
 
