@@ -459,22 +459,27 @@ void career_pose_menu_boxer() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_pose_menu_boxer};
     R.enter(0);
-    uint16_t side = R.arg(0), slot = side;
     R.block(2);  // PUSH BP, MOV BP,SP
-    Far b = load_prompted(R, P::ds::career_data_name);
-    R.set_ds_far(P::ds::career_buffer, b);
+    const Far loaded = load_prompted(R, P::ds::career_data_name);
+    R.set_ds_far(P::ds::career_buffer, loaded);
     R.block(4);  // the pointer's two words stored; its test and jump
-    if (is_null(b)) {
+    if (is_null(loaded)) {
         R.block(2);  // POP BP, RETF
         return R.leave_ret_far();
     }
-    int8_t count = int8_t(R.byte_at(b.seg, b.off));
+    // The buffer is taken again from its words (LES BX: the offset word,
+    // then the segment word) and the count through ES:BX; the side from its
+    // argument word at each use.
     R.block(3);  // LES BX of the buffer; the count compared with 0, the jump
+    const Far b = R.ds_far(P::ds::career_buffer);
+    cpu_regs.BX = b.off, cpu_regs.ES = b.seg;
+    const int8_t count = int8_t(R.byte_at(b.seg, b.off));
     if (count != 0) {
         // The slot := the side (MOV); the count's compare and jump, and below
         // two the side's.
         R.block(count < 2 ? 5 : 4);
-        if (count < 2 && side == 1) {
+        uint16_t slot = R.arg(0);
+        if (count < 2 && R.arg(0) == 1) {
             R.block(2);  // side 1's selection and the slot cleared
             R.set_ds_word(uint16_t(P::ds::career_selection + 2), 0);
             slot = 0;
@@ -482,7 +487,8 @@ void career_pose_menu_boxer() {
         // The entry's offset from the slot (4), the segment, it and the side
         // pushed (3), PUSH CS, CALL.
         R.block(9);
-        R.call_far(P::Rid::career_set_preview_pose, side, entry_of(b, slot));
+        const Far entry = entry_of(b, slot);
+        R.call_far(P::Rid::career_set_preview_pose, R.arg(0), entry);
         R.block(2);  // ADD SP, the jump to the free
     }
     R.block(3);  // the buffer's two words pushed, the call

@@ -435,6 +435,41 @@ TYPED_TEST(CareerFilesMends, TheMenuPoseComparesTheSideBelowTwoEntries) {
     }
 }
 
+// The menu's pose keeps nothing across its calls: after the load it takes
+// the buffer by LES (offset word o, segment word g) and the count byte (n)
+// through it, then the side from its argument word (s) at each use: the
+// slot's MOV, the compare below two entries, the push; the free pushes the
+// buffer's two words from memory, segment word first.
+TYPED_TEST(CareerFilesMends, TheMenuPoseReadsTheBufferAndTheSideAfterTheLoad) {
+    using P = TypeParam;
+    constexpr uint16_t HELD = 0x4800, TOP = RoutineMachine::STACK_TOP;
+    struct Case {
+        uint8_t count;
+        uint16_t side;
+        const char* want;
+    };
+    for (const Case& c : {Case{1, 1, "ognsssgo"}, Case{2, 1, "ognssgo"}, Case{0, 1, "ogngo"}}) {
+        SCOPED_TRACE(testing::Message() << int(c.count) << " entries, side " << c.side);
+        GameMachine<P> m;
+        m.poke(HELD, 0, {c.count, 0});
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = HELD, cpu_regs.AX = 0; };
+        m.fake(P::Rid::career_set_preview_pose);
+        m.fake(P::Rid::mem_free);
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::career_pose_menu_boxer, {c.side}).returned);
+            std::vector<ReadSeen> seen = log.all();
+            const uint32_t count = RoutineMachine::lin(HELD, 0);
+            got = read_letters(seen, RoutineMachine::lin(P::dgroup, 0),
+                               {{P::ds::career_buffer, 'o'}, {P::ds::career_buffer + 2, 'g'}, {TOP - 2, 's'},
+                                {int(count - RoutineMachine::lin(P::dgroup, 0)), 'n'}});
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
