@@ -153,8 +153,10 @@ constexpr bool clock_divides_after_minutes = [] {
 }();
 
 // The time left T (a dword) and the minute m live in the frame below the
-// two texts; where they sit is ours.
+// two texts, and below them the seconds and the tenths, which the fields'
+// calls would not leave in a register; where they sit is ours.
 constexpr int LEFT_LOCAL = -int(MINUTE_TEXT + DIGIT_TEXT) - 4, MINUTE_LOCAL = LEFT_LOCAL - 2;
+constexpr int SECONDS_LOCAL = MINUTE_LOCAL - 2, TENTHS_LOCAL = SECONDS_LOCAL - 2;
 
 // The minute's tests on T, the three thresholds in turn, each a signed
 // 32-bit compare in memory: CMP [T+2],hi / JL below / JG above (3 when the
@@ -218,8 +220,8 @@ void bout_draw_panel_numbers() {
     Here<P> R{P::Rid::bout_draw_panel_numbers};
     // Two buffers: the minute's text (digit and zero) and the digits of
     // the seconds and tenths (three and a zero); where each sits is ours.
-    // Below them the time left and the minute.
-    R.enter(uint16_t(-MINUTE_LOCAL));
+    // Below them the time left, the minute, the seconds and the tenths.
+    R.enter(uint16_t(-TENTHS_LOCAL));
     const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
     const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
     // x and y stay in the frame: each test and push reads them there.
@@ -260,31 +262,33 @@ void bout_draw_panel_numbers() {
         R.set_local_dword(LEFT_LOCAL, 0);
     }
     take_minutes(R);
-    int16_t seconds = 0, tenths = 0;
     const auto divide = [&] {
         R.block(7);  // 100 as two MOV / PUSH pairs, T's two PUSHes (high word first), CALL
         const uint16_t hi = R.local(LEFT_LOCAL + 2);
         const uint32_t t = uint32_t(R.local(LEFT_LOCAL)) | uint32_t(hi) << 16;
         R.call_far_callee_pops(P::Rid::rtl_ldiv, t, uint32_t(100));
-        R.block(6);
+        R.block(6);  // the quotient by 10 (16-bit signed), the seconds' and the tenths' stores
         const int16_t d = int16_t(cpu_regs.AX);
-        seconds = int16_t(d / 10), tenths = int16_t(d % 10);
+        R.set_local(SECONDS_LOCAL, uint16_t(int16_t(d / 10)));
+        R.set_local(TENTHS_LOCAL, uint16_t(int16_t(d % 10)));
     };
     const auto minute = [&R] { return int16_t(R.local(MINUTE_LOCAL)); };
+    const auto seconds = [&R] { return int16_t(R.local(SECONDS_LOCAL)); };
+    const auto tenths = [&R] { return int16_t(R.local(TENTHS_LOCAL)); };
     if constexpr (!clock_divides_after_minutes<P>) divide();
     R.block(3);  // the digit made and stored, its terminator
     R.set_ds_byte(minute_text, uint8_t('0' + minute()));
     R.set_ds_byte(uint16_t(minute_text + 1), 0);
     clock_field(R, 0, minute, minute_text, 0, [] {});
     if constexpr (clock_divides_after_minutes<P>) divide();
-    clock_field(R, 1, [&] { return seconds; }, uint16_t(text + 1), SECONDS_X, [&] {
+    clock_field(R, 1, seconds, uint16_t(text + 1), SECONDS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
-        R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(seconds() + 100), text, uint16_t(10));
         R.block(1);
     });
-    clock_field(R, 2, [&] { return tenths; }, uint16_t(text + 1), TENTHS_X, [&] {
+    clock_field(R, 2, tenths, uint16_t(text + 1), TENTHS_X, [&] {
         R.block(8);  // 10 and the buffer pushed, the figure's MOV / ADD / PUSH, CALL
-        R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(tenths() + 10), text, uint16_t(10));
         R.block(1);
     });
     R.block(3);

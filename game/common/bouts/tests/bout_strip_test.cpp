@@ -313,6 +313,34 @@ TYPED_TEST(BoutStrip, TheClockKeepsTheTimeLeftAndTheMinuteInItsFrame) {
     }
 }
 
+// The seconds (S) and tenths (t) the division finds are stored in the
+// clock's frame below the minute, as they must outlive the fields' calls:
+// each field's test reads its word, and a field drawn reads it again for
+// its conversion's figure and for its shown word's store.
+TYPED_TEST(BoutStrip, TheClockKeepsTheSecondsAndTenthsInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 12;
+    struct Case {
+        uint16_t full;
+        int32_t left;
+        const char* want;
+    } cases[] = {{1, 65430, "SSSttt"}, {0, 65430, "St"}, {0, 65330, "Sttt"}};
+    Clock<P> k(65430);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.full << " " << c.left);
+        k.set_left(c.left);
+        std::string got;
+        {
+            ReadLog log;
+            k.run(5, 165, c.full);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, BP), {{-14, 'S'}, {-16, 't'}});
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(k.m.word(P::dgroup, uint16_t(BP - 14)), 5);
+        EXPECT_EQ(k.m.word(P::dgroup, uint16_t(BP - 16)), uint16_t(c.left == 65430 ? 4 : 3));
+    }
+}
+
 // The counter's, the clock's and the options row's far pointers of memory
 // are pushed by their two PUSHes, each segment word read before its offset
 // word: the panel font, the background picture, then the default text
