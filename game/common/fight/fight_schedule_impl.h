@@ -406,11 +406,12 @@ void fight_boxer_update() {
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
         // The slot into BX, the strength's CMP and JLE; above the fade its
-        // SUB and the JMP past the else, else the flag's MOV.
+        // SUB and the JMP past the else, else the flag's MOV. The CMP and
+        // the SUB each read the word in memory.
         const uint16_t strength = uint16_t(R.ds_word(uint16_t(rec + r::fading_slot)) + fight::slot::strength);
         const int16_t s = int16_t(R.ds_word(strength));
         R.block(s > FADE ? 5 : 4);
-        if (s > FADE) R.set_ds_word(strength, uint16_t(s - FADE));
+        if (s > FADE) R.set_ds_word(strength, uint16_t(R.ds_word(strength) - FADE));
         else R.set_ds_word(uint16_t(rec + r::fading), 0);
     }
     R.block(3);

@@ -810,6 +810,39 @@ TYPED_TEST(FightBoxerUpdate, ChargesEachWayOfTheFade) {
     }
 }
 
+// The fade's CMP and its SUB both work on the strength word in memory: above
+// 800h it is read by the CMP, read again by the SUB and then written (W);
+// at 800h or below only the CMP reads it.
+TYPED_TEST(FightBoxerUpdate, TheFadesSubReadsTheStrengthAgainBeforeItsWrite) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    const struct {
+        uint16_t strength;
+        const char* want;
+    } cases[] = {{0x900, "rrW"}, {0x800, "r"}};
+    for (const auto& c : cases) {
+        Update<P> u;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.m.set_ds_word(PLAYER + 0x50, 30);
+        u.m.set_ds_word(PLAYER + 0x1A, 31);
+        u.m.set_ds_word(PLAYER + 0x2A, 1);
+        u.m.set_ds_word(PLAYER + 0x36, PLAYER + 0x8C);
+        u.m.set_ds_word(PLAYER + 0x8C + 8, c.strength);
+        u.log.answers["m3d_distance_xz"] = {400};
+        const uint32_t strength = cpu_linear(P::dgroup, uint16_t(PLAYER + 0x8C + 8));
+        std::string seen;
+        {
+            ReadLog log;
+            WriteWatch w(strength, [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear == strength) seen += r.width ? 'r' : 'W';
+        }
+        EXPECT_EQ(seen, c.want) << c.strength;
+        EXPECT_EQ(u.m.ds_word(uint16_t(PLAYER + 0x8C + 8)), c.strength > 0x800 ? c.strength - 0x800 : c.strength);
+    }
+}
+
 // A phase whose sum leaves -512..512 is stored first and brought into range
 // in place: two writes, the first of the sum.
 TYPED_TEST(FightBoxerUpdate, StoresAPhasesSumBeforeBringingItIntoRange) {
