@@ -97,18 +97,21 @@ void career_scan_table() {
     // PUSH BP, MOV BP,SP, SUB SP,2; i := 0 in the frame; the JMP to the test.
     R.block(5);
     R.set_local(-2, 0);
+    // Its 50 bytes hold i's CMP in the frame, MOV BX,[BP-2] and INC
+    // [BP-2]: each reads i there.
     for (;;) {
-        const uint16_t i = R.local(-2);
         R.block(2);  // i's CMP with 3, the JG out
-        if (int16_t(i) > 3) break;
+        if (int16_t(R.local(-2)) > 3) break;
         // i into BX, the limit byte loaded and widened (MOV AL, MOV AH,0),
         // the weight byte likewise (MOV DL, MOV DH,0), ADD DX,60, CMP, JB.
         R.block(8);
+        const uint16_t i = R.local(-2);
+        const uint8_t limit = R.ds_byte(uint16_t(P::ds::weight_limits + i));
         const uint16_t pounds = uint16_t(R.arg_byte(0) + 60);
-        if (R.ds_byte(uint16_t(P::ds::weight_limits + i)) >= pounds) break;
+        if (limit >= pounds) break;
         R.poll();
         R.block(1);  // INC in the frame
-        R.set_local(-2, uint16_t(i + 1));
+        R.set_local(-2, uint16_t(R.local(-2) + 1));
     }
     R.block(4);  // i from the frame into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(-2);

@@ -483,6 +483,30 @@ TYPED_TEST(CareerPanel, TheWeightClassScanLoadsTheWeightByteAtEachPass) {
     }
 }
 
+// The scan's 50 bytes hold i's CMP in the frame, MOV BX,[BP-2], the limit
+// byte's load before the weight byte's and INC [BP-2]: each test reads i
+// (i) twice, the limit (l), then the weight (w), and each INC reads i again
+// before its write; the exit loads i once more.
+TYPED_TEST(CareerPanel, TheWeightClassScanReadsIAtEachStepAndTheLimitFirst) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP, I = TOP - 2 - 4 - 2 - 2;
+    const std::pair<uint8_t, std::string> cases[] = {{0, "iilw" "i"}, {101, "iilwi" "iilwi" "iilw" "i"},
+                                                     {255, "iilwi" "iilwi" "iilwi" "iilwi" "i" "i"}};
+    for (const auto& [w, want] : cases) {
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::weight_limits, {140, 160, 190, 220});
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::career_scan_table, {w}).returned);
+            got = read_letters(log.all(), cpu_linear(P::dgroup, 0),
+                               {{I, 'i'}, {TOP - 2, 'w'}, {P::ds::weight_limits, 'l'}, {P::ds::weight_limits + 1, 'l'},
+                                {P::ds::weight_limits + 2, 'l'}, {P::ds::weight_limits + 3, 'l'}});
+        }
+        EXPECT_EQ(got, want) << int(w);
+    }
+}
+
 // The weight class's scan keeps i in the frame at [BP-2] and tests at the
 // loop's foot: the frame, i's 0 and the JMP to the test (5); a test that
 // goes on (i's CMP with 3 and JG, i into BX, both bytes loaded and widened,
