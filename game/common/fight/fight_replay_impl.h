@@ -425,7 +425,11 @@ void ctl_frame_sync() {
         // in place (each reads its word).
         R.block(4);
         const uint16_t interval = R.ds_word(P::ds::snapshot_interval);
-        R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) + interval);
+        const uint16_t lo = R.ds_word(P::ds::slot_countdown);  // ADD [low],AX
+        const uint16_t sum = uint16_t(lo + interval);
+        R.set_ds_word(P::ds::slot_countdown, sum);
+        const uint16_t carry = sum < lo ? 1 : 0;  // ADC [high],DX with DX 0
+        R.set_ds_word(uint16_t(P::ds::slot_countdown + 2), uint16_t(R.ds_word(uint16_t(P::ds::slot_countdown + 2)) + carry));
         // Each arm loads the slot index where its own steps take it.
         uint16_t k = 0;
         // The slot index moves on after the snapshot, or in some programs

@@ -136,6 +136,32 @@ TYPED_TEST(FightReplay, TheDueSnapshotsTestsReadTheCountdownHighWordFirstAndTheS
     }
 }
 
+// A due countdown takes the interval by ADD [low],AX and ADC [high],DX: the
+// low word is read (d) and written (W) before the high word is read (D).
+TYPED_TEST(FightReplay, TheIntervalIsAddedToTheLowWordBeforeTheHighWordIsRead) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::ctl_snapshot_save);
+    m.fake(P::Rid::ctl_request_resync);
+    m.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
+    m.set_ds_word(P::ds::snapshot_interval, 10000);
+    m.set_ds_word(P::ds::recording_flag, 1);
+    m.set_ds_dword(P::ds::record_end, 200000);
+    m.set_ds_dword(P::ds::recorded_length, 200000);
+    const uint32_t low = cpu_linear(P::dgroup, P::ds::slot_countdown);
+    std::string seen;
+    {
+        ReadLog log;
+        WriteWatch w(low, [](uint32_t at, uint16_t) { read_log_detail::seen.push_back({at, 0}); });
+        ASSERT_TRUE(m.call(P::Rid::ctl_frame_sync).returned);
+        for (const ReadSeen& r : log.all())
+            if (r.linear == low) seen += r.width ? 'd' : 'W';
+            else if (r.linear == low + 2) seen += 'D';
+    }
+    EXPECT_EQ(seen.substr(0, 4), "DdWD");
+    EXPECT_EQ(m.ds_dword(P::ds::slot_countdown), 9999u);
+}
+
 TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
     using P = TypeParam;
     GameMachine<P> m;
