@@ -83,18 +83,27 @@ template <class P>
 void show_text_over_frame() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_text_over_frame};
+    // The locals live in the frame (where each sits is ours): next, start,
+    // offset, the delay's two words and frame, and the byte kept at the cut.
+    constexpr int NEXT = -2, START = -4, OFFSET = -6, DELAY = -0x0A, FRAME = -0x0C, CUT = -0x0E;
     // PUSH BP / MOV BP,SP / SUB SP,n and the locals' six stores (next,
     // start, offset, the delay's two words, frame).
     // The arguments stay in the frame: each step reads the words it
     // uses from there (the text, x, y and colour at each pass, by_words at
     // its test, no_skip only when fire is pressed).
-    R.enter(0);
+    R.enter(uint16_t(-CUT));
     R.block(9);
-    uint16_t next = 1, start = 0, frame = 0;
-    int16_t offset = 0;
-    uint32_t delay = WORD_DELAY;
+    R.set_local(NEXT, 1);
+    R.set_local(START, 0);
+    R.set_local(OFFSET, 0);
+    R.set_local(DELAY, WORD_DELAY);
+    R.set_local(DELAY + 2, 0);
+    R.set_local(FRAME, 0);
+    const auto inc_next = [&R] { R.set_local(NEXT, uint16_t(R.local(NEXT) + 1)); };  // INC [next]
     for (;;) {
-        R.block(3);
+        R.block(3);  // the delay's two words pushed (the high word first), CALL
+        const uint16_t delay_hi = R.local(DELAY + 2);
+        const uint32_t delay = uint32_t(R.local(DELAY)) | uint32_t(delay_hi) << 16;
         R.call_far(P::Rid::timer_set_deadline, delay);
         R.block(3);  // ADD SP,4, the by_words CMP / JZ
         if (R.arg(5) != 0) {
@@ -105,47 +114,52 @@ void show_text_over_frame() {
             for (;;) {
                 R.block(5);
                 const uint16_t text = R.arg(0);
-                const uint8_t c = R.ds_byte(uint16_t(text + next));
+                const uint8_t c = R.ds_byte(uint16_t(text + R.local(NEXT)));
                 if (c == ' ') break;
                 R.block(2);
                 if (c == 0) break;
                 R.block(2);
-                next++;
+                inc_next();
                 R.poll();
             }
         } else {
             R.block(1);
-            next++;
+            inc_next();
         }
         // The cut: its place, the byte kept, the zero stored; then 0 and the
         // colour pushed, the CALL.
         R.block(9);
-        uint16_t place = uint16_t(R.arg(0) + next);
-        uint8_t cut = R.ds_byte(place);
+        const uint16_t text = R.arg(0);
+        const uint16_t place = uint16_t(text + R.local(NEXT));
+        R.set_local_byte(CUT, R.ds_byte(place));
         R.set_ds_byte(place, 0);
         R.call_far(P::Rid::gfx_set_text_colors, R.arg(4), uint16_t(0));
         // ADD SP, y pushed, x + offset and text + start each by MOV / ADD /
         // PUSH, the CALL; ADD SP after.
         R.block(9);
         const int16_t y = int16_t(R.arg(2));
-        const int16_t x = int16_t(R.arg(1) + offset);
-        const uint16_t shown = uint16_t(R.arg(0) + start);
+        const int16_t x0 = int16_t(R.arg(1));
+        const int16_t x = int16_t(x0 + int16_t(R.local(OFFSET)));
+        const uint16_t t0 = R.arg(0);
+        const uint16_t shown = uint16_t(t0 + R.local(START));
         R.call_far(P::Rid::game_print_outlined, shown, x, y);
         R.block(1);
-        draw_text_frame(R, frame);
+        draw_text_frame(R, R.local(FRAME));
         // The frame's INC / CMP / JL (and MOV [frame],0 when it wraps), start
         // from next (MOV / MOV), the text pushed, CALL.
-        const bool wraps = frame + 1 >= text_frame_count<P>();
+        R.set_local(FRAME, uint16_t(R.local(FRAME) + 1));
+        const bool wraps = R.local(FRAME) >= text_frame_count<P>();
         R.block(wraps ? 8 : 7);
-        if (++frame >= text_frame_count<P>()) frame = 0;
-        start = next;
+        if (wraps) R.set_local(FRAME, 0);
+        R.set_local(START, R.local(NEXT));
         R.call_far(P::Rid::surf_text_width, R.arg(0));
         // ADD SP, the width stored, the cut's place again (MOV BX,[text] /
         // ADD BX,[next]), the kept byte put back (MOV AL / MOV [BX],AL), INC.
         R.block(7);
-        offset = int16_t(cpu_regs.AX);
-        R.set_ds_byte(uint16_t(R.arg(0) + next), cut);
-        next++;
+        R.set_local(OFFSET, cpu_regs.AX);
+        const uint16_t back = uint16_t(R.arg(0) + R.local(NEXT));
+        R.set_ds_byte(back, R.local_byte(CUT));
+        inc_next();
         // Each pass: the CALLs, the answers' tests, the delay's two word
         // stores when fire hurries it, and the JMP back.
         for (;;) {
@@ -162,7 +176,8 @@ void show_text_over_frame() {
                 R.block(2);
                 if (R.arg(3) == 0) {
                     R.block(2);
-                    delay = 0;
+                    R.set_local(DELAY, 0);
+                    R.set_local(DELAY + 2, 0);
                 }
             }
             R.block(1);
@@ -175,15 +190,18 @@ void show_text_over_frame() {
         // [BX-1],0 / JZ to the end, and the JMP back over the body (too long
         // for a short jump).
         R.block(4);
-        if (R.ds_byte(uint16_t(R.arg(0) + next - 1)) == 0) break;
+        const uint16_t t1 = R.arg(0);
+        if (R.ds_byte(uint16_t(t1 + R.local(NEXT) - 1)) == 0) break;
         R.block(1);
         R.poll();
     }
     draw_text_frame(R, 1);
     // The delay's two words tested (MOV / OR / JNZ), AX made (MOV AX,1 /
     // JMP or XOR AX,AX), MOV SP,BP / POP BP / RETF.
-    R.block(delay == 0 ? 8 : 7);
-    cpu_regs.AX = delay == 0 ? 1 : 0;
+    const uint16_t lo = R.local(DELAY);
+    const bool hurried = (lo | R.local(DELAY + 2)) == 0;
+    R.block(hurried ? 8 : 7);
+    cpu_regs.AX = hurried ? 1 : 0;
     R.leave_ret_far();
 }
 

@@ -119,6 +119,33 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
     EXPECT_EQ(m.ds_text(TEXT), "AB CD EFG");  // whole again
 }
 
+// The reveal keeps its locals in its frame: next at BP-2, start at BP-4,
+// the offset at BP-6, the delay's two words at BP-0Ah and BP-8, the frame
+// at BP-0Ch and the byte kept at the cut at BP-0Eh (places of our own).
+// At each word's print they hold the word's cut, its start, its offset,
+// the delay, the picture's index and the byte the cut replaced.
+TYPED_TEST(ShowText, TheRevealKeepsItsLocalsInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Reveal<P> t(m);
+    m.poke_text(P::dgroup, TEXT, "AB CD EFG");
+    std::vector<std::string> seen;
+    Fake& print = m.fake(P::Rid::game_print_outlined);
+    print.action = [&] {
+        const uint16_t bp = print.calls.back().regs.BP;
+        std::string line;
+        for (int d : {-2, -4, -6, -0x0A, -8, -0x0C})
+            line += std::to_string(m.word(P::dgroup, uint16_t(bp + d))) + ",";
+        seen.push_back(line + std::to_string(m.byte(P::dgroup, uint16_t(bp - 0x0E))));
+    };
+    ASSERT_TRUE(m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
+                                                      uint16_t(0x0123), uint16_t(1)})
+                    .returned);
+    const uint16_t n = frames_cycled<P>();
+    EXPECT_EQ(seen, (std::vector<std::string>{"2,0,0,24,0,0,32", "5,2,16,24,0," + std::to_string(1 % n) + ",32",
+                                              "9,5,40,24,0," + std::to_string(2 % n) + ",0"}));
+}
+
 // The wait's passes with every callee in the log: each CALL and test, and
 // the JMP back to the deadline's test, is charged, hurried or not.
 TYPED_TEST(ShowText, EveryStretchOfTheWaitIsCharged) {
