@@ -21,6 +21,15 @@ constexpr uint16_t RECORD_BYTES[3] = {0x28, 0x40, 0x34};
 constexpr uint16_t FRAME_BYTES = 69;  // 23 parts of three bytes
 constexpr uint16_t FIRST_PUNCH = 1, PUNCHES = 10;
 
+// POP CX, POP CX after a call of two argument words: each pop reads its
+// word where the call left it (the first the offset word, the second the
+// segment word), and CX keeps the second.
+template <class P>
+void pop_cx_twice(Here<P>& R) {
+    (void)R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP - 4));
+    cpu_regs.CX = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP - 2));
+}
+
 // A reaction animation's frames copied out, with their counts and a
 // descriptor (4000h, 23, the format byte).
 struct Reaction {
@@ -136,6 +145,7 @@ void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_
     cpu_regs.BX = b.off, cpu_regs.ES = b.seg;
     R.call_far(P::Rid::mem_free, b);
     R.block(5);  // POP CX, POP CX, the flag's store, POP BP, RETF
+    pop_cx_twice(R);
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
 }
@@ -344,6 +354,7 @@ void fight_free_boxer_data() {
         R.block(3);  // the block's two words pushed, CALL
         R.call_far(P::Rid::mem_resize, pushed_ds_far(R, block));
         R.block(2);  // POP CX, POP CX: the 132 bytes hold two of them, not an ADD SP,4
+        pop_cx_twice(R);
     }
     R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(P::ds::shared_anims_loaded, 0);

@@ -795,6 +795,37 @@ TYPED_TEST(FightDataInit, AModelReleaseFreesItsBlockThroughEsBx) {
     }
 }
 
+// The releases take the free's (or the last resize's) two argument words
+// off by POP CX twice: CX at return is the second word popped, the
+// segment word as it lies on the stack when the callee is back (a callee
+// may change its arguments in place).
+TYPED_TEST(FightDataInit, TheReleasesLeaveCxTheSegmentWordTheirSecondPopTakes) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine, callee;
+        uint16_t flag;
+    };
+    const Case cases[] = {{Rid::fight_free_player_model, Rid::mem_free, P::ds::fight_anims_loaded},
+                          {Rid::fight_free_opponent_model, Rid::mem_free, P::ds::phase8_anims_loaded},
+                          {Rid::fight_free_boxer_data, Rid::mem_resize, P::ds::shared_anims_loaded}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::fight_release_block);
+        Fake& callee = m.fake(c.callee);
+        uint16_t n = 0;
+        callee.action = [&] {
+            cpu_regs.CX = 0xBEEF;
+            cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6), uint16_t(0x7A10 + n++));
+        };
+        m.set_ds_word(c.flag, 1);
+        const CallResult r = m.call(c.routine);
+        ASSERT_TRUE(r.returned) << routine_name<P>(c.routine);
+        ASSERT_GE(n, 1u);
+        EXPECT_EQ(r.regs.CX, uint16_t(0x7A10 + n - 1)) << routine_name<P>(c.routine);
+    }
+}
+
 // The shared release's 132 bytes hold each resize's two pushes from
 // memory, the CALL and two POP CX: 2 + 3 between the resizes, and 2 and the
 // flag's store, POP BP and RETF after the last.
