@@ -137,30 +137,44 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         const uint16_t judge = R.local(COUNT);
         append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * judge)));
         append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
-        // The scores' loads through the index, 10 and the text pushed, the
-        // score pushed, CALL.
+        // The routine saves no SI or DI, so no score is kept in a register
+        // over a call. The frame's 98 bytes are the line, the texts, the
+        // pair, the clock and the index, with no room for a score, so both
+        // live in the data words they come from, and each use reads the
+        // index in the frame and the word through it again. Each number's
+        // push loads its score (the index scaled, 10 and the text pushed,
+        // the score pushed, CALL); each choice after them (CMP / Jcc)
+        // loads the player's score and compares the opponent's with it, as
+        // p > o is written.
+        const auto score = [&](uint16_t scores) {
+            const uint16_t j = R.local(COUNT);
+            return int16_t(R.ds_word(uint16_t(scores + 2 * j)));
+        };
+        const auto compared = [&] {
+            const uint16_t j = R.local(COUNT);
+            const int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
+            return p - int32_t(int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j))));
+        };
+        const auto player_higher = [&] { return compared() > 0; };
+        const auto differ = [&] { return compared() != 0; };
         R.block(10);
-        const uint16_t j = R.local(COUNT);
-        int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
-        int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
-        R.call_far(P::Rid::rtl_itoa, uint16_t(p), player_text, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(score(P::ds::bout_player_scores)), player_text, uint16_t(10));
         R.block(9);
-        R.call_far(P::Rid::rtl_itoa, uint16_t(o), opponent_text, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(score(P::ds::bout_opponent_scores)), opponent_text, uint16_t(10));
         // ADD SP, the scores' CMP / JLE, the higher text's LEA and a JMP,
         // pushed, the pair's LEA / PUSH, CALL.
         R.block(10);
-        bool player_higher = p > o;
-        R.call_far(P::Rid::rtl_strcpy, pair, player_higher ? player_text : opponent_text);
+        R.call_far(P::Rid::rtl_strcpy, pair, player_higher() ? player_text : opponent_text);
         R.block(4);  // ADD SP, the separator chosen the same way
-        append(R, pair, P::ds::bout_score_separators[player_higher ? 0 : 1]);
-        R.block(3);
-        append(R, pair, player_higher ? opponent_text : player_text);
+        append(R, pair, P::ds::bout_score_separators[player_higher() ? 0 : 1]);
+        R.block(3);  // the other text chosen the same way
+        append(R, pair, player_higher() ? opponent_text : player_text);
         append(R, line, pair);
         R.block(2);
-        if (p != o) {
+        if (differ()) {
             append(R, line, phrase(R, P::ds::bout_phrase_scorecard[2]));
             R.block(3);  // the winner's profile chosen
-            append(R, line, uint16_t(P::ds::side_profile + (p > o ? 0 : PROFILE_SIZE)));
+            append(R, line, uint16_t(P::ds::side_profile + (player_higher() ? 0 : PROFILE_SIZE)));
         }
         R.block(3);  // the line's LEA / PUSH, CALL
         bout_upper::strupr(R, line);

@@ -410,15 +410,55 @@ TYPED_TEST(ShowAnnounce, ReadsTheResultAgainAtEachTestAfterACall) {
 }
 
 // The scorecards' index lives in the frame, read by the loop's CMP, by
-// the judge's scaling and the scores' after the calls before them, and by
-// the INC: four reads a card and the last test's, over what a result
-// without cards (4) reads of that word.
+// the judge's scaling, by each score's scaling for its number and for the
+// four tests of an even card after them, and by the INC: nine reads a card
+// and the last test's, over what a result without cards (4) reads of that
+// word.
 TYPED_TEST(ShowAnnounce, TheScorecardIndexIsReadAtEachScalingAndItsIncrement) {
     using P = TypeParam;
     const auto index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
     const size_t without = ceremony_reads_of<P>(4, 0, index);
     for (const uint16_t result : {2, 5})
-        EXPECT_EQ(ceremony_reads_of<P>(result, 0, index) - without, 3u * 4 + 1) << result;
+        EXPECT_EQ(ceremony_reads_of<P>(result, 0, index) - without, 3u * 9 + 1) << result;
+}
+
+// The routine keeps no register over its calls, so the two scores live in
+// their data words: each is read through the index for its number's push,
+// and every choice after the numbers (the pair's first number, its
+// separator and its second number, the test of a differing card and the
+// winner's profile) reads the index, the player's score, then the
+// opponent's again. i: the index, p and o: the scores.
+TYPED_TEST(ShowAnnounce, EachScoreTestReadsBothCardsAgainThroughTheIndex) {
+    using P = TypeParam;
+    const uint16_t index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
+    const struct {
+        uint16_t player, opponent;
+        const char* card;
+    } cases[] = {{10, 9, "iiipioipoipoipoipoipoi"}, {9, 10, "iiipioipoipoipoipoipoi"}, {10, 10, "iiipioipoipoipoipoi"}};
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, 2);
+        m.set_ds_word(P::ds::bout_winner, 0);
+        for (uint16_t j = 0; j < 3; j++) {
+            m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), k.player);
+            m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), k.opponent);
+        }
+        const uint32_t base = cpu_linear(P::dgroup, 0);
+        ReadLog log;
+        run(m, c);
+        const std::string seen =
+            read_letters(log.all(), base,
+                         {{index, 'i'},
+                          {P::ds::bout_player_scores, 'p'}, {P::ds::bout_player_scores + 2, 'p'},
+                          {P::ds::bout_player_scores + 4, 'p'}, {P::ds::bout_opponent_scores, 'o'},
+                          {P::ds::bout_opponent_scores + 2, 'o'}, {P::ds::bout_opponent_scores + 4, 'o'}});
+        // The cards' reads end the run's reads of these words; the minutes'
+        // reads of the index word come before them.
+        const std::string card = k.card, cards = card + card + card + "i";
+        ASSERT_GE(seen.size(), cards.size()) << seen;
+        EXPECT_EQ(seen.substr(seen.size() - cards.size()), cards) << k.player << "/" << k.opponent;
+    }
 }
 
 // The round's text, made for every result: the counter's compare with 4
