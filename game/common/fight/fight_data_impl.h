@@ -173,9 +173,12 @@ void fight_load_resource() {
     R.block(3);  // PUSH BP, MOV BP,SP, SUB SP
     named(P::ds::packed_suffix, P::Rid::res_load_packed_req);
     R.block(4);  // POP CX, and DX:AX tested (MOV CX,AX, OR CX,DX, JNZ)
-    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+    (void)R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP - 2));
+    cpu_regs.CX = uint16_t(cpu_regs.AX | cpu_regs.DX);
+    if (cpu_regs.CX == 0) {
         named(P::ds::raw_suffix, P::Rid::res_load_raw3);
         R.block(1);  // POP CX
+        cpu_regs.CX = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP - 2));
     }
     R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();

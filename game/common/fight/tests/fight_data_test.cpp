@@ -56,6 +56,29 @@ void relocating(GameMachine<P>& m, CallLog& log) {
     });
 }
 
+// CX at return: a packed load's test leaves it AX OR DX (POP CX, MOV
+// CX,AX, OR CX,DX); the raw load's POP CX takes its name word off the
+// stack as the loader left it.
+TYPED_TEST(FightLoadResource, LeavesCxAsItsTestOrItsLastPopGives) {
+    using P = TypeParam;
+    for (bool packed : {true, false}) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::rtl_strcpy, P::Rid::rtl_strcat}) m.fake(id);
+        m.fake(P::Rid::res_load_packed_req).action = [&] {
+            cpu_regs.CX = 0xBEEF;
+            cpu_regs.AX = packed ? 0x0010 : 0, cpu_regs.DX = packed ? 0x4000 : 0;
+        };
+        m.fake(P::Rid::res_load_raw3).action = [&] {
+            cpu_regs.CX = 0xBEEF;
+            cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), 0x7A7A);
+            cpu_regs.AX = 0x20, cpu_regs.DX = 0x5000;
+        };
+        const CallResult r = m.call(P::Rid::fight_load_resource, {P::ds::punch_anims_name});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.CX, packed ? 0x4010 : 0x7A7A) << (packed ? "packed" : "raw");
+    }
+}
+
 TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
     using P = TypeParam;
     for (bool packed : {true, false}) {
