@@ -190,12 +190,6 @@ void plain_rows(Here<P>& R) {
     }
 }
 
-// Nothing sees the frame or SI between polls: no instrument, read log,
-// write watch or probe.
-inline bool rows_unseen() {
-    return kit_no_instruments() && cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SS < cpu_write_fast_limit;
-}
-
 // While nothing sees the rows, their argument words and SI are put in
 // place before each tick and at the end (BX and DX move in the registers).
 template <class P>
@@ -231,7 +225,7 @@ KIT_INLINE bool plain_rows_unseen(Here<P>& R, uint16_t rows) {
             const uint64_t busy = cpu_busy_ticks;
             cpu_tick();
             if (cpu_busy_ticks != busy) {
-                if (!rows_unseen()) return false;
+                if (!kit_frame_unseen()) return false;
                 left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT), rows = R.arg(ROWS);
             }
         }
@@ -276,7 +270,7 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
     // The count is tested for 0 before the rows, and by DEC and JG after
     // each: a count below 0 draws the first row alone.
     const uint16_t rows = R.arg(ROWS);
-    if (rows != 0 && (!rows_unseen() || !plain_rows_unseen(R, rows))) plain_rows(R);
+    if (rows != 0 && (!kit_frame_unseen() || !plain_rows_unseen(R, rows))) plain_rows(R);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

@@ -272,6 +272,14 @@ inline bool kit_no_instruments() {
             cpu_replay_on) == 0;
 }
 
+// Nothing sees the stack frame or the registers between two polls: no
+// instrument, and no read log, write watch or probe on the stack segment.
+// A loop may then keep its frame words in host values, as long as it puts
+// them in place before each tick and at its end.
+inline bool kit_frame_unseen() {
+    return kit_no_instruments() && cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SS < cpu_write_fast_limit;
+}
+
 inline bool kit_nothing_looks_on() {
     return kit_no_instruments() && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
            !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < cpu_read_fast_limit &&

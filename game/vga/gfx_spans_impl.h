@@ -147,12 +147,6 @@ void plain_rows(Here<P>& R, uint16_t bx, bool at_row_end) {
     }
 }
 
-// Nothing sees the frame or the registers between polls: no instrument,
-// read log, write watch or probe.
-inline bool rows_unseen() {
-    return kit_no_instruments() && cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SS < cpu_write_fast_limit;
-}
-
 // While nothing sees the rows, their argument words, SI, DX and BX are put
 // in place before each tick and at the end.
 template <class P>
@@ -175,7 +169,7 @@ KIT_INLINE RowsTick rows_tick(const Here<P>& R, uint16_t left_at, uint16_t right
     const uint64_t busy = cpu_busy_ticks;
     cpu_tick();
     if (cpu_busy_ticks == busy) return RowsTick::QUIET;
-    return rows_unseen() ? RowsTick::BUSY : RowsTick::SEEN;
+    return kit_frame_unseen() ? RowsTick::BUSY : RowsTick::SEEN;
 }
 
 // The same rows where nothing sees them, their words in host values, so
@@ -237,7 +231,7 @@ void gfx_fill_spans() {  // 2AFC:73DA
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.AX = gfx_double(R.arg(COLOUR));
     bool at_row_end = false;
-    if (!rows_unseen() || !plain_rows_unseen(R, bx, at_row_end)) plain_rows(R, bx, at_row_end);
+    if (!kit_frame_unseen() || !plain_rows_unseen(R, bx, at_row_end)) plain_rows(R, bx, at_row_end);
     leave_spans(R, 5, Ip{0x742A});
 }
 

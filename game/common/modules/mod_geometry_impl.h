@@ -49,9 +49,7 @@ constexpr int ELLIPSE_PASS = -int(ELLIPSE_LOCALS);  // the pass counter's word
 // the pass counter may be host copies, put in the frame before each tick
 // and at the end.
 inline bool ellipse_unseen(uint16_t axes, uint16_t list, uint16_t bp) {
-    if (!kit_no_instruments() || cpu_regs.DS >= cpu_read_fast_limit || cpu_regs.SS >= cpu_read_fast_limit ||
-        cpu_regs.DS >= cpu_write_fast_limit || cpu_regs.SS >= cpu_write_fast_limit)
-        return false;
+    if (!kit_frame_unseen() || cpu_regs.DS >= cpu_read_fast_limit || cpu_regs.DS >= cpu_write_fast_limit) return false;
     if (uint32_t(list) + LIST_BYTES > 0x10000u || axes > 0x10000u - 12 || bp < ELLIPSE_LOCALS) return false;
     const uint32_t lo = cpu_linear(cpu_regs.SS, uint16_t(bp - ELLIPSE_LOCALS)), hi = lo + ELLIPSE_LOCALS;
     const auto apart = [lo, hi](uint32_t at, uint32_t n) { return at + n <= lo || at >= hi; };
