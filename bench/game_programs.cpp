@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603201u, 0x4e9a8e266fc8bde1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603394u, 0x7bd197f1f1d494a9u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462238u, 0x4da0421e5d4c9c1fu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462444u, 0x4a145d33261e81beu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333705u, 0xea95e0d70d486bdbu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333972u, 0x88410d2723a8bb8eu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058301u, 0x2bea70967bc764b1u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056984u, 0xa35357b74ed0cd06u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600907u, 0xb127da5bbcc784d2u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600642u, 0x73bd3892d983436du);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574460042u, 0xb15c9249ce154bdfu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459568u, 0x74194a85f182e46fu);
     return w;
 }
 
