@@ -13,59 +13,13 @@ namespace snd_link_tandy_detail {
 // each record's steps load it.
 constexpr int RELOCATE_INDEX = -6;
 
-// Record i of the song's entries, as the relocation's loop takes it: the
-// track records of the header entry linked, or the event stream walked.
-// False when the entry is the stop for a damaged file.
+// Record i of the song's entries, as the relocation's loop takes it: its
+// index loaded from the frame, then the shared relocation's steps.
 template <class P>
 bool link_record(Here<P>& R, const snd_names_detail::SongEntries& relocate, const pack_room::Block& b, Far e,
                  uint32_t last) {
-    using namespace snd;
-    using namespace snd_names_detail;
     R.block(1);  // the index loaded from the frame
-    const uint16_t i = R.local(RELOCATE_INDEX);
-    const uint16_t n = relocate.n;
-    const Far names = relocate.names, offsets = relocate.offsets, data = relocate.data;
-    Far p = entry_data(R, data, offsets, i);
-    R.set_local(RELOCATE_ENTRY, p.off);  // p kept: MOV [p],AX; MOV [p+2],DX
-    R.set_local(RELOCATE_ENTRY + 2, p.seg);
-    // The game's own end is p's offset plus the low word that
-    // snd_read_far_ptr reads at the address of p's own frame words; the
-    // walk is held to the entry's extent instead (as the relocation holds it).
-    R.block(2 + 5);
-    R.call_far(P::Rid::snd_read_far_ptr, Far{R.local_addr(RELOCATE_ENTRY), cpu_regs.SS});
-    R.block(3);
-    cpu_regs.AX = uint16_t(cpu_regs.AX + p.off);
-    R.block(15);  // p stepped past its four bytes; the compare's words pushed, the far call
-    const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
-    const Far start = p;
-    p.off = uint16_t(p.off + 4);
-    R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
-               Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
-    R.block(4);
-    if (cpu_regs.AX != 0) {
-        R.block(10);  // the step past the entry's first bytes, both counts read and stepped over
-        p.off = uint16_t(p.off + 2);
-        const uint8_t c1 = R.byte_at(p.seg, p.off);
-        p.off = uint16_t(p.off + 4 * c1 + 1);
-        const uint8_t c2 = R.byte_at(p.seg, p.off);
-        p.off = uint16_t(p.off + 1);
-        if (c2 != 0 && !holds(b, p, TRACK_RECORD * c2 - 1u)) {
-            noted_damaged_stop(R, e, b);
-            return false;
-        }
-        for (uint16_t j = 0; j < c2; j++) {
-            relocate(R, p);
-            R.block(4);  // the record's step, the count's INC, compare and jump
-            p.off = uint16_t(p.off + TRACK_RECORD);
-            if (j + 1 < c2) R.poll();
-        }
-    } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
-        noted_damaged_stop(R, e, b);
-        return false;
-    } else {
-        walk_stream(R, p.seg, p.off, end, extent, relocate, false);
-    }
-    return true;
+    return snd_names_detail::relocate_entry(R, relocate, b, e, last, R.local(RELOCATE_INDEX));
 }
 
 // The walk of the current stream from a label, on the frame the caller left

@@ -549,6 +549,74 @@ void snd_link_instruments() {
     R.leave_ret_far();
 }
 
+namespace snd_names_detail {
+
+// Entry i of the song's entries, as the relocation's loop takes it after
+// the index's load: the track records of the header entry linked, or the
+// event stream walked. False when the entry is the stop for a damaged file.
+template <class P>
+bool relocate_entry(Here<P>& R, const SongEntries& relocate, const pack_room::Block& b, Far e, uint32_t last,
+                    uint16_t i) {
+    using namespace snd;
+    const uint16_t n = relocate.n;
+    const Far names = relocate.names, offsets = relocate.offsets, data = relocate.data;
+    Far p = entry_data(R, data, offsets, i);
+    R.set_local(RELOCATE_ENTRY, p.off);  // p kept: MOV [p],AX; MOV [p+2],DX
+    R.set_local(RELOCATE_ENTRY + 2, p.seg);
+    if constexpr (requires { requires P::snd_stream_ends_at_its_size; }) {
+        // The walk's end from the entry's size: the entry's pointer
+        // loaded, its size word read, the offset added, the end kept.
+        R.block(2 + 4);
+    } else {
+        // The game's own end is p's offset plus the low word that
+        // snd_read_far_ptr reads at the address of p's own frame words
+        // (twice p's offset); the walk is held to the entry's extent
+        // instead. SS and p's address (LEA, PUSH) pushed, PUSH CS and the
+        // call; then ADD SP, the offset added, the end kept.
+        R.block(2 + 5);
+        R.call_far(P::Rid::snd_read_far_ptr, Far{R.local_addr(RELOCATE_ENTRY), cpu_regs.SS});
+        R.block(3);
+        cpu_regs.AX = uint16_t(cpu_regs.AX + p.off);
+    }
+    // p stepped past its four bytes; the compare's words pushed: the
+    // length (MOV, PUSH), DS and the table name's offset (MOV, PUSH), the
+    // name's address (the index times four on the names' offset, both
+    // words), the mode 0 (XOR, PUSH); the far call.
+    R.block(15);
+    const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
+    const Far start = p;
+    p.off = uint16_t(p.off + 4);
+    R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
+               Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
+    R.block(4);
+    if (cpu_regs.AX != 0) {
+        R.block(10);  // the step past the entry's first bytes, both counts read and stepped over
+        p.off = uint16_t(p.off + 2);
+        uint8_t c1 = R.byte_at(p.seg, p.off);
+        p.off = uint16_t(p.off + 4 * c1 + 1);
+        uint8_t c2 = R.byte_at(p.seg, p.off);
+        p.off = uint16_t(p.off + 1);
+        if (c2 != 0 && !holds(b, p, TRACK_RECORD * c2 - 1u)) {
+            noted_damaged_stop(R, e, b);
+            return false;
+        }
+        for (uint16_t j = 0; j < c2; j++) {
+            relocate(R, p);
+            R.block(4);  // the record's step, the count's INC, compare and jump
+            p.off = uint16_t(p.off + TRACK_RECORD);
+            if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
+        }
+    } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
+        noted_damaged_stop(R, e, b);
+        return false;
+    } else {
+        walk_stream(R, p.seg, p.off, end, extent, relocate, false);
+    }
+    return true;
+}
+
+}  // namespace snd_names_detail
+
 // (song): the header's track names and every E6h call name of the song's
 // streams become far addresses of the song's entries. The walk over a
 // stream covers the entry's extent, up to the next entry's start or, for
@@ -582,58 +650,7 @@ void snd_relocate_song() {
     const uint32_t last = song_end(R, b, e);
     for (int16_t i = 0; i < int16_t(n); i++) {
         R.block(1);  // the index loaded from the frame
-        Far p = entry_data(R, data, offsets, uint16_t(i));
-        R.set_local(RELOCATE_ENTRY, p.off);  // p kept: MOV [p],AX; MOV [p+2],DX
-        R.set_local(RELOCATE_ENTRY + 2, p.seg);
-        if constexpr (requires { requires P::snd_stream_ends_at_its_size; }) {
-            // The walk's end from the entry's size: the entry's pointer
-            // loaded, its size word read, the offset added, the end kept.
-            R.block(2 + 4);
-        } else {
-            // The game's own end is p's offset plus the low word that
-            // snd_read_far_ptr reads at the address of p's own frame words
-            // (twice p's offset); the walk is held to the entry's extent
-            // instead. SS and p's address (LEA, PUSH) pushed, PUSH CS and the
-            // call; then ADD SP, the offset added, the end kept.
-            R.block(2 + 5);
-            R.call_far(P::Rid::snd_read_far_ptr, Far{R.local_addr(RELOCATE_ENTRY), cpu_regs.SS});
-            R.block(3);
-            cpu_regs.AX = uint16_t(cpu_regs.AX + p.off);
-        }
-        // p stepped past its four bytes; the compare's words pushed: the
-        // length (MOV, PUSH), DS and the table name's offset (MOV, PUSH), the
-        // name's address (the index times four on the names' offset, both
-        // words), the mode 0 (XOR, PUSH); the far call.
-        R.block(15);
-        const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
-        const Far start = p;
-        p.off = uint16_t(p.off + 4);
-        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
-                   Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
-        R.block(4);
-        if (cpu_regs.AX != 0) {
-            R.block(10);  // the step past the entry's first bytes, both counts read and stepped over
-            p.off = uint16_t(p.off + 2);
-            uint8_t c1 = R.byte_at(p.seg, p.off);
-            p.off = uint16_t(p.off + 4 * c1 + 1);
-            uint8_t c2 = R.byte_at(p.seg, p.off);
-            p.off = uint16_t(p.off + 1);
-            if (c2 != 0 && !holds(b, p, TRACK_RECORD * c2 - 1u)) {
-                noted_damaged_stop(R, e, b);
-                break;
-            }
-            for (uint16_t j = 0; j < c2; j++) {
-                relocate(R, p);
-                R.block(4);  // the record's step, the count's INC, compare and jump
-                p.off = uint16_t(p.off + TRACK_RECORD);
-                if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
-            }
-        } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
-            noted_damaged_stop(R, e, b);
-            break;
-        } else {
-            walk_stream(R, p.seg, p.off, end, extent, relocate, false);
-        }
+        if (!relocate_entry(R, relocate, b, e, last, uint16_t(i))) break;
         R.block(3);  // the index's INC, compare and jump
         if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
