@@ -474,12 +474,8 @@ void seq_run_channel() {
     }
     // The wait's SUB and SBB; SP back to the saved DS, POP DS, POP BP (the
     // RETF in the leave).
-    // Each word read by its own step, the high one after the low one's store.
     R.block(5);
-    const uint16_t wait_low = R.ds_word(uint16_t(K + CH_WAIT));
-    R.set_ds_word(uint16_t(K + CH_WAIT), uint16_t(wait_low - 1));
-    const uint16_t wait_high = R.ds_word(uint16_t(K + CH_WAIT + 2));
-    R.set_ds_word(uint16_t(K + CH_WAIT + 2), uint16_t(wait_high - (wait_low == 0)));
+    snd::step_dword_in_place(R, uint16_t(K + CH_WAIT), -1);
     snd::seq_leave(R);
 }
 

@@ -469,17 +469,10 @@ void seq_voice_note_off() {
     // in place; the kept words' OR and the jump.
     R.block(3 + 1 + 2 + 2 + 2 + 2);
     uint16_t V = R.arg(0);
-    // ADD word [+8],1 and ADC word [+10],0: each word read by its own step.
-    const uint16_t age_low = R.ds_word(uint16_t(V + V_AGE));
-    R.set_ds_word(uint16_t(V + V_AGE), uint16_t(age_low + 1));
-    const uint16_t age_high = R.ds_word(uint16_t(V + V_AGE + 2));
-    R.set_ds_word(uint16_t(V + V_AGE + 2), uint16_t(age_high + (age_low == 0xFFFF)));
+    snd::step_dword_in_place(R, uint16_t(V + V_AGE), +1);
     uint32_t old = R.ds_dword(uint16_t(V + V_LEFT));
-    // SUB word [+12],1 and SBB word [+14],0 read each word again.
-    const uint16_t low = R.ds_word(uint16_t(V + V_LEFT));
-    R.set_ds_word(uint16_t(V + V_LEFT), uint16_t(low - 1));
-    const uint16_t high = R.ds_word(uint16_t(V + V_LEFT + 2));
-    R.set_ds_word(uint16_t(V + V_LEFT + 2), uint16_t(high - (low == 0)));
+    // The SUB and SBB read each word again.
+    snd::step_dword_in_place(R, uint16_t(V + V_LEFT), -1);
     if (old == 0) {
         R.block(8);
         Ip ret{R.entry};  // a program that places the call's return gives it its offset
