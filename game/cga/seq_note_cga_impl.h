@@ -25,7 +25,7 @@ void seq_note_on_tail() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_note_on_tail};
     R.block(2);
-    const uint16_t req = R.arg(0), c = R.arg(1);
-    const uint16_t K = channel<P>(c);
-    note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
+    (void)R.arg(0);  // the request's word, read at the tail's entry with the channel's
+    const uint16_t K = channel<P>(R.arg(1));
+    note_on_from_instrument(R, K, note_instrument(R, K));
 }

@@ -202,17 +202,6 @@ void note_on_from_instrument(Here<P>& R, uint16_t K, Far I) {
     snd::seq_leave(R);
 }
 
-// The forms the CGA program's tail entry calls with the words it read at
-// its own entry: the note loads them from the frame as above.
-template <class P>
-Far note_instrument(const Here<P>& R, uint16_t /*req*/, uint16_t K) {
-    return note_instrument(R, K);
-}
-template <class P>
-void note_on_from_instrument(Here<P>& R, uint16_t /*req*/, uint16_t /*c*/, uint16_t K, Far I) {
-    note_on_from_instrument(R, K, I);
-}
-
 }  // namespace seq_voice_detail
 
 // (event record, channel): AX = the voice the note got, or -1.
