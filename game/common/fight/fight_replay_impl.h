@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "game/common/add_adc.h"
 #include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_replay.h"
 #include "game/kit/routine.h"
@@ -424,12 +425,7 @@ void ctl_frame_sync() {
         // The interval's MOV, XOR DX,DX, then ADD and ADC into the countdown
         // in place (each reads its word).
         R.block(4);
-        const uint16_t interval = R.ds_word(P::ds::snapshot_interval);
-        const uint16_t lo = R.ds_word(P::ds::slot_countdown);  // ADD [low],AX
-        const uint16_t sum = uint16_t(lo + interval);
-        R.set_ds_word(P::ds::slot_countdown, sum);
-        const uint16_t carry = sum < lo ? 1 : 0;  // ADC [high],DX with DX 0
-        R.set_ds_word(uint16_t(P::ds::slot_countdown + 2), uint16_t(R.ds_word(uint16_t(P::ds::slot_countdown + 2)) + carry));
+        add_adc_ds(R, P::ds::slot_countdown, R.ds_word(P::ds::snapshot_interval));
         // Each arm loads the slot index where its own steps take it.
         uint16_t k = 0;
         // The slot index moves on after the snapshot, or in some programs

@@ -48,6 +48,13 @@ uint32_t pushed_long(Here<P>& R, uint16_t at) {
     return uint32_t(high) << 16 | R.ds_word(at);
 }
 
+// The same from the frame: PUSH [BP+at+2], then PUSH [BP+at].
+template <class P>
+uint32_t pushed_local_long(Here<P>& R, int at) {
+    const uint16_t high = R.local(at + 2);
+    return uint32_t(high) << 16 | R.local(at);
+}
+
 // A routine of this segment called with one word: the word pushed, then
 // PUSH CS and the near CALL; ADD SP,2 after.
 template <class P>
@@ -209,10 +216,6 @@ void m3d_init_angles32() {
         R.set_local(at, uint16_t(v));
         R.set_local(at + 2, uint16_t(v >> 16));
     };
-    auto pushed = [&R](int at) {
-        const uint16_t high = R.local(at + 2);
-        return uint32_t(high) << 16 | R.local(at);
-    };
     auto loaded = [&R](int at) {
         const uint16_t low = R.local(at);
         return uint32_t(R.local(at + 2)) << 16 | low;
@@ -229,16 +232,16 @@ void m3d_init_angles32() {
         R.block(4);  // ADD SP,2; CWD; two stores
         const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
         auto put = [&R, e](uint16_t i, uint32_t v) { R.set_ds_dword(uint16_t(e + 4 * i), v); };
-        put(0, scaled(pushed(C_AT), P::ds::cell_tilt_sin_upper));
+        put(0, scaled(pushed_local_long(R, C_AT), P::ds::cell_tilt_sin_upper));
         R.block(2 + 4);
         put(1, R.ds_dword(P::ds::cell_tilt_cos_upper));
-        put(2, scaled(pushed(S_AT), P::ds::cell_tilt_sin_upper));
+        put(2, scaled(pushed_local_long(R, S_AT), P::ds::cell_tilt_sin_upper));
         R.block(2 + 4 + 2 + 4);
         put(3, loaded(C_AT)), put(4, 0), put(5, loaded(S_AT));
-        put(6, scaled(pushed(C_AT), P::ds::cell_tilt_sin_lower));
+        put(6, scaled(pushed_local_long(R, C_AT), P::ds::cell_tilt_sin_lower));
         R.block(2 + 7);
         put(7, 0u - R.ds_dword(P::ds::cell_tilt_cos_lower));
-        put(8, scaled(pushed(S_AT), P::ds::cell_tilt_sin_lower));
+        put(8, scaled(pushed_local_long(R, S_AT), P::ds::cell_tilt_sin_lower));
         R.block(2);
         // ADD SI,68; ADD DI,36; INC; CMP; JGE out of the loop. The entry's
         // body is far more than a short jump back: the way back is the JMP
@@ -307,9 +310,7 @@ void m3d_project32_setup() {
     for (;;) {
         bool large = false;
         for (int c = 0; c < 3 && !large; c++) {
-            // The long pushed from the frame, its high word first.
-            const uint16_t high = R.local(NORMAL_AT + 4 * c + 2);
-            const uint32_t v = uint32_t(high) << 16 | R.local(NORMAL_AT + 4 * c);
+            const uint32_t v = pushed_local_long(R, NORMAL_AT + 4 * c);
             const uint16_t low = magnitude_low(R, v);
             R.block(2);  // CMP AX,2000h; JG
             large = s16(low) > NORMAL_LIMIT;
@@ -361,11 +362,6 @@ void m3d_project32() {
         R.set_local(X_AT + 4 * c, uint16_t(v));
         R.set_local(X_AT + 4 * c + 2, uint16_t(v >> 16));
     }
-    // A component pushed from the frame, its high word first.
-    auto pushed = [&R](int at) {
-        const uint16_t high = R.local(at + 2);
-        return uint32_t(high) << 16 | R.local(at);
-    };
     const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
     const uint16_t corners[4] = {uint16_t(e + ROW * u), uint16_t(e + ROW * (u + 1)), uint16_t(e + ENTRY + ROW * u),
                                  uint16_t(e + ENTRY + ROW * (u + 1))};
@@ -378,13 +374,13 @@ void m3d_project32() {
     for (uint16_t d : corners) {
         R.block(1);
         const uint32_t kz = pushed_long(R, uint16_t(d + 8));
-        uint32_t dot = lmul(R, pushed(Z_AT), kz);
+        uint32_t dot = lmul(R, pushed_local_long(R, Z_AT), kz);
         R.block(2);
         const uint32_t ky = pushed_long(R, uint16_t(d + 4));
-        dot += lmul(R, pushed(Y_AT), ky);
+        dot += lmul(R, pushed_local_long(R, Y_AT), ky);
         R.block(2);
         const uint32_t kx = pushed_long(R, d);
-        dot += lmul(R, pushed(X_AT), kx);
+        dot += lmul(R, pushed_local_long(R, X_AT), kx);
         R.block(2 + 5 + 1);
         if (positive(dot)) seen++;
     }

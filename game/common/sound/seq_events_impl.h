@@ -2,6 +2,7 @@
 // program that instantiates them.
 #pragma once
 
+#include "game/common/add_adc.h"
 #include "game/common/pushed_far.h"
 #include "game/common/sound/seq_events.h"
 #include "game/common/sound/snd_core.h"
@@ -475,7 +476,7 @@ void seq_run_channel() {
     // The wait's SUB and SBB; SP back to the saved DS, POP DS, POP BP (the
     // RETF in the leave).
     R.block(5);
-    snd::step_dword_in_place(R, uint16_t(K + CH_WAIT), -1);
+    add_adc_ds(R, uint16_t(K + CH_WAIT), 0xFFFFFFFFu);  // SUB 1, SBB 0
     snd::seq_leave(R);
 }
 

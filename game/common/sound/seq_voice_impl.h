@@ -2,6 +2,7 @@
 // instantiates them.
 #pragma once
 
+#include "game/common/add_adc.h"
 #include "game/common/pushed_far.h"
 #include "game/common/sound/seq_voice.h"
 #include "game/common/sound/snd_core.h"
@@ -458,10 +459,10 @@ void seq_voice_note_off() {
     // in place; the kept words' OR and the jump.
     R.block(3 + 1 + 2 + 2 + 2 + 2);
     uint16_t V = R.arg(0);
-    snd::step_dword_in_place(R, uint16_t(V + V_AGE), +1);
+    add_adc_ds(R, uint16_t(V + V_AGE), 1);  // ADD 1, ADC 0
     uint32_t old = R.ds_dword(uint16_t(V + V_LEFT));
     // The SUB and SBB read each word again.
-    snd::step_dword_in_place(R, uint16_t(V + V_LEFT), -1);
+    add_adc_ds(R, uint16_t(V + V_LEFT), 0xFFFFFFFFu);
     if (old == 0) {
         R.block(8);
         Ip ret{R.entry};  // a program that places the call's return gives it its offset

@@ -149,16 +149,6 @@ inline void clear_high_first(const auto& R, uint16_t at) {
     R.set_ds_word(at, 0);
 }
 
-// ADD word [at],1 and ADC word [at+2],0 (step +1), or SUB and SBB (step
-// -1), on a long in the data segment: each word read by its own step, the
-// high one after the low one's store.
-inline void step_dword_in_place(const auto& R, uint16_t at, int step) {
-    const uint16_t low = R.ds_word(at);
-    R.set_ds_word(at, uint16_t(low + step));
-    const uint16_t carry = step > 0 ? low == 0xFFFF : -(low == 0);
-    R.set_ds_word(uint16_t(at + 2), uint16_t(R.ds_word(uint16_t(at + 2)) + carry));
-}
-
 // A channel's stream position cleared so: the segment word, then the offset.
 inline void clear_position(const auto& R, uint16_t at) { clear_high_first(R, at); }
 
