@@ -181,6 +181,19 @@ constexpr uint32_t ROW_END = 3;
 // low byte there.
 inline void swap_local(const auto& R, int at) { R.set_local(at, swap_bytes(R.local(at))); }
 
+// The edges' words in use swapped, the left one first.
+inline void swap_edges(const auto& R, bool left, bool right) {
+    if (left) swap_local(R, LEFT_C);
+    if (right) swap_local(R, RIGHT_C);
+}
+
+// DEC WORD [BP-12]: n read back, lowered and written; the new n.
+inline uint16_t dec_n(const auto& R) {
+    const uint16_t n = uint16_t(R.local(N) - 1);
+    R.set_local(N, n);
+    return n;
+}
+
 // Rows of a case with middle bytes: the left edge (when there is one), n
 // bytes, the right edge (when there is one); `swapped` tells whether the
 // words were swapped before the first row. `loop` is the rows' head: the
@@ -202,8 +215,7 @@ void middle_rows(Here<P>& R, bool left, bool right, bool swapped, Ip loop, uint3
     const uint32_t words = 1u + left + right;
     R.block(setup, setup_at);
     if (swapped && swap_first) {
-        if (left) swap_local(R, LEFT_C);
-        if (right) swap_local(R, RIGHT_C);
+        swap_edges(R, left, right);
     }
     uint16_t ptr = row_pointer<P>(R, y);
     for (uint16_t i = 0;; i++) {
@@ -222,8 +234,7 @@ void middle_rows(Here<P>& R, bool left, bool right, bool swapped, Ip loop, uint3
         // The right edge, each word's swap and the row's end.
         R.block((right ? EDGE_STEPS<XOR> : 0) + words + ROW_END, loop);
         if (right) K::edge(R, cpu_regs.DI, rk, R.local_byte(RIGHT_C));
-        if (left) swap_local(R, LEFT_C);
-        if (right) swap_local(R, RIGHT_C);
+        swap_edges(R, left, right);
         // Rows are counted on the height argument: DEC WORD [BP+0Ch], its
         // JNZ on the result.
         const uint16_t rows_left = uint16_t(R.arg(H) - 1);
@@ -285,7 +296,7 @@ void two_edge_rows(Here<P>& R) {
     // swaps for an even first row.
     R.block(1 + ROWS_SETUP + PARITY_TEST + (swapped ? 2 : 0));
     cpu_regs.CX = R.arg(H);
-    if (swapped) swap_local(R, LEFT_C), swap_local(R, RIGHT_C);
+    if (swapped) swap_edges(R, true, true);
     uint16_t ptr = row_pointer<P>(R, y);
     for (;;) {
         // The row's first byte, the two edges, the two swaps, the pointer's
@@ -294,8 +305,7 @@ void two_edge_rows(Here<P>& R) {
         cpu_regs.DI = row_at(R, ptr);
         K::edge(R, cpu_regs.DI, lk, R.local_byte(LEFT_C));
         K::edge(R, uint16_t(cpu_regs.DI + 1), rk, R.local_byte(RIGHT_C));
-        swap_local(R, LEFT_C);
-        swap_local(R, RIGHT_C);
+        swap_edges(R, true, true);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll();
@@ -408,8 +418,7 @@ void rect_body(Here<P>& R) {
             // is left, on the left colour's load at 8624, the three bytes
             // before the column path. Past it MOV AX,[BP+0Eh] at 8669.
             R.block(1, Ip{0x8664});
-            n = uint16_t(R.local(N) - 1);
-            R.set_local(N, n);
+            n = dec_n(R);
             R.block(1, Ip{0x8667});
             if (n == 0) {
                 R.block(1, Ip{0x8624});
@@ -421,8 +430,7 @@ void rect_body(Here<P>& R) {
         } else {
             // DEC WORD [BP-12]: the word read back and written.
             R.block(3);
-            n = uint16_t(R.local(N) - 1);
-            R.set_local(N, n);
+            n = dec_n(R);
             if (n == 0) {
                 // The column path with the left colour word and keep mask,
                 // loaded in that order as case 2 loads the right ones.
@@ -434,8 +442,7 @@ void rect_body(Here<P>& R) {
         }
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
-        n = uint16_t(R.local(N) - 1);  // DEC WORD [BP-12]
-        R.set_local(N, n);
+        n = dec_n(R);  // DEC WORD [BP-12]
         if (n == 0) return two_edge_rows<P, XOR>(R);
         return middle_rows<P, XOR>(R, true, true, Ip{R.entry});
     default:
