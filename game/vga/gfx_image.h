@@ -18,6 +18,15 @@ constexpr int CORNER_X = -2, CORNER_Y = -4;
 // arguments as they stand, or the position kept in the header.
 enum class At { Origin, Explicit, Header };
 
+// x and y from the arguments; an origin entry takes x less the origin x,
+// then y less the origin y, of the picture's header at DS:header.
+inline void corner_from_args(const auto& R, At at, uint16_t header, uint16_t& x, uint16_t& y) {
+    x = R.arg(2);
+    if (at == At::Origin) x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(header + ORIGIN_X)));
+    y = R.arg(3);
+    if (at == At::Origin) y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(header + ORIGIN_Y)));
+}
+
 // BP, the locals, DS, SI and DI saved.
 inline void open(const Routine& R, uint16_t locals) {
     R.enter(locals);
@@ -41,11 +50,7 @@ inline void place(const Routine& R, At at, Load load = Load::OffsetFirst) {
         x = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X));
         y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
     } else {
-        // The origin entry takes x less the origin x, then y less the origin y.
-        x = R.arg(2);
-        if (at == At::Origin) x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_X)));
-        y = R.arg(3);
-        if (at == At::Origin) y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ORIGIN_Y)));
+        corner_from_args(R, at, cpu_regs.SI, x, y);
     }
     R.set_local(CORNER_X, x);
     R.set_local(CORNER_Y, y);

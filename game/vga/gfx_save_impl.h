@@ -50,12 +50,8 @@ void save_entry(typename P::Rid id, At at) {
         y = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y));
     } else {
         R.block(15);
-        x = R.arg(2);
-        if (at == At::Origin) x = uint16_t(x - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ORIGIN_X)));
-        y = R.arg(3);
-        if (at == At::Origin) {
-            y = uint16_t(y - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ORIGIN_Y)));
-        } else {
+        corner_from_args(R, at, cpu_regs.DI, x, y);
+        if (at != At::Origin) {
             R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), x);
             R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), y);
         }
