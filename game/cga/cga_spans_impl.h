@@ -222,9 +222,7 @@ KIT_INLINE bool plain_rows_unseen(Here<P>& R, uint16_t rows) {
         cpu_ip = R.entry;
         if (kit_count_down()) [[unlikely]] {
             put_rows(R, left_at, right_at, rows);
-            const uint64_t busy = cpu_busy_ticks;
-            cpu_tick();
-            if (cpu_busy_ticks != busy) {
+            if (kit_tick_was_busy()) {
                 if (!kit_frame_unseen()) return false;
                 left_at = R.arg(LEFT_AT), right_at = R.arg(RIGHT_AT), rows = R.arg(ROWS);
             }

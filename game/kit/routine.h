@@ -280,6 +280,14 @@ inline bool kit_frame_unseen() {
     return kit_no_instruments() && cpu_regs.SS < cpu_read_fast_limit && cpu_regs.SS < cpu_write_fast_limit;
 }
 
+// One tick, and whether it had something to do (see cpu_busy_ticks): the
+// frame words a loop keeps in host values are taken back after a busy one.
+inline bool kit_tick_was_busy() {
+    const uint64_t busy = cpu_busy_ticks;
+    cpu_tick();
+    return cpu_busy_ticks != busy;
+}
+
 inline bool kit_nothing_looks_on() {
     return kit_no_instruments() && (!cpu_irq_hook || cpu_irq_hook == cpu_irq_check) &&
            !(cpu_irq_request & ~cpu_irq_mask) && cpu_regs.DS < cpu_read_fast_limit &&

@@ -166,9 +166,7 @@ template <class P>
 KIT_INLINE RowsTick rows_tick(const Here<P>& R, uint16_t left_at, uint16_t right_at, uint16_t count, uint16_t si,
                               uint16_t dx, uint16_t bx) {
     put_rows(R, left_at, right_at, count, si, dx, bx);
-    const uint64_t busy = cpu_busy_ticks;
-    cpu_tick();
-    if (cpu_busy_ticks == busy) return RowsTick::QUIET;
+    if (!kit_tick_was_busy()) return RowsTick::QUIET;
     return kit_frame_unseen() ? RowsTick::BUSY : RowsTick::SEEN;
 }
 

@@ -304,9 +304,7 @@ void mod_ellipse_points() {
             cpu_ip = R.entry;
             if (kit_count_down()) [[unlikely]] {
                 R.set_local(ELLIPSE_PASS, uint16_t(i));
-                const uint64_t busy = cpu_busy_ticks;
-                cpu_tick();
-                if (cpu_busy_ticks != busy) break;
+                if (kit_tick_was_busy()) break;
             }
         }
     } else {
