@@ -24,6 +24,12 @@ constexpr RegWrite SETUP[9] = {{0x01, 0x20, 0x0BEF}, {0x20, 0x21, 0x0BF5}, {0x60
                                {0x43, 0x3F, 0x0C13}, {0xA0, 0x8F, 0x0C1D}, {0xB0, 0x2E, 0x0C23}};
 constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 
+// INC word [play_pos]: the sample's offset read again and stored.
+template <class D>
+void inc_play_pos(const DrvHere<D>& R) {
+    R.set_cs_word(D::cs::play_pos, uint16_t(R.cs_word(D::cs::play_pos) + 1));
+}
+
 // `ret` in FMA7's numbering; the run starts at `at`.
 template <class D>
 void write_reg(const DrvHere<D>& R, Ip at, const RegWrite& w) {
@@ -349,8 +355,7 @@ void opl_sample_isr() {
     Far pos = R.far_at(R.cs, D::cs::play_pos);
     uint8_t b = R.byte_at(pos.seg, pos.off);
     if (pos.off < R.cs_word(D::cs::data_end)) {
-        // INC word [play_pos]: the offset read again and stored.
-        R.set_cs_word(D::cs::play_pos, uint16_t(R.cs_word(D::cs::play_pos) + 1));
+        inc_play_pos(R);
         level_of(R, b, false);
         return chain_step(R);
     }
@@ -386,7 +391,7 @@ void opl_sample_delta_isr() {
         // INC play_pos; MOV held_byte,AL; four SHR AL,1 for the high half
         // (CX is the interrupted code's: no shift by CL).
         R.block(6);
-        R.set_cs_word(D::cs::play_pos, uint16_t(R.cs_word(D::cs::play_pos) + 1));
+        inc_play_pos(R);
         R.set_cs_byte(D::cs::held_byte, b);
         code = uint8_t(b >> 4);
     }

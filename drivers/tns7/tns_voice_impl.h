@@ -190,7 +190,7 @@ void tns_note_on() {
         R.ret_far();
     };
     // The voice compared with 0 in the frame again, as at the table's
-    // choice (the two instructions fit a compare of BX too: no text says).
+    // choice.
     if (R.arg(0) != 0) {
         R.block(2);  // the voice's compare with 0 and the jump
         return done();

@@ -7,10 +7,10 @@
 
 namespace snd_link_tandy_detail {
 
-// The record loop's index i in the relocation's frame: the word between the
-// name buffer ([BP-0Ch] to [BP-8]) and the entry's address p ([BP-4]). No
-// text places it; the loop's foot steps it in place (INC WORD [BP-6]) and
-// each record's steps load it.
+// The record loop's index i in the relocation's frame: the one free word,
+// between the name buffer ([BP-0Ch] to [BP-8]) and the entry's address p
+// ([BP-4]); the loop's foot steps it in place (INC WORD [BP-6]) and each
+// record's steps load it.
 constexpr int RELOCATE_INDEX = -6;
 
 // Record i of the song's entries, as the relocation's loop takes it: its

@@ -157,7 +157,8 @@ void show_text_over_frame() {
         // ADD BX,[next]), the kept byte put back (MOV AL / MOV [BX],AL), INC.
         R.block(7);
         R.set_local(OFFSET, cpu_regs.AX);
-        const uint16_t back = uint16_t(R.arg(0) + R.local(NEXT));
+        const uint16_t text_again = R.arg(0);
+        const uint16_t back = uint16_t(text_again + R.local(NEXT));
         R.set_ds_byte(back, R.local_byte(CUT));
         inc_next();
         // Each pass: the CALLs, the answers' tests, the delay's two word

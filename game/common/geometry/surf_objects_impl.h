@@ -37,9 +37,9 @@ bool current(Here<P>& R, uint16_t& rect, uint16_t& flag) {
     R.block(3);
     const uint16_t n = R.arg(0);
     if (int16_t(n) >= int16_t(R.ds_word(P::ds::object_count))) return false;
-    // The Rect's address, then the flag's, in the order every text names R
-    // and F: 8n with the Rects' base into SI, 2n with the flags' base into
-    // DI (seven instructions, as a form with AX kept at n takes them).
+    // The Rect's address, then the flag's: 8n with the Rects' base into SI,
+    // 2n with the flags' base into DI (seven instructions, as a form with AX
+    // kept at n takes them).
     R.block(7);
     rect = uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * n);
     flag = uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * n);
