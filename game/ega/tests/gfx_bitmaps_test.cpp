@@ -2003,38 +2003,46 @@ TEST(EgaBitmaps, EachStepEndReadsTheStepIndexOnceForItsSub) {
             }
 }
 
-// A shown-page step writes its registers first (the Map Mask, past shift 0
-// the Read Map Select too) and loads its count from [bp-6] after them.
-// Letters: o the Map Mask's index written, r the Read Map Select's, w a
-// read of [bp-6].
-namespace shown_count {
+// The shown-page steps' letters: o the Map Mask's index written, r the Read
+// Map Select's (where asked), and the watched frame byte's reads.
+namespace shown_steps {
 std::string seen;
-uint32_t drawn;
+uint32_t watched;
+char letter;
+bool read_map = false;
 bool (*before)(uint16_t, uint8_t) = nullptr;
 bool note(uint16_t port, uint8_t v) {
     if (port == 0x3C4 && v == 2) seen += 'o';
-    if (port == 0x3CE && v == 4) seen += 'r';
+    if (read_map && port == 0x3CE && v == 4) seen += 'r';
     return before ? before(port, v) : false;
 }
-}  // namespace shown_count
+// One draw with the ports and the watched byte noted.
+bool noted_draw(Bench& b, int entry, const Bmp& bm, int shift) {
+    seen.clear();
+    before = cpu_port_out_hook, cpu_port_out_hook = note;
+    cpu_set_read_log([](uint32_t linear, uint8_t) {
+        if (linear == watched) seen += letter;
+    });
+    const bool returned = draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned;
+    cpu_set_read_log(nullptr);
+    cpu_port_out_hook = before;
+    return returned;
+}
+}  // namespace shown_steps
+
+// A shown-page step writes its registers first (the Map Mask, past shift 0
+// the Read Map Select too) and loads its count from [bp-6] after them
+// (w, a read of [bp-6]).
 TEST(EgaBitmaps, EachShownPageStepLoadsItsCountAfterItsRegisters) {
-    using namespace shown_count;
+    using namespace shown_steps;
     const Bmp bm{2, 3, 0, 0, {0x01, 0x02, 0, 0}, 9};
-    drawn = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 6));
+    watched = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 6)), letter = 'w', read_map = true;
     for (int entry : {2, 5, 8, 11, 14, 17})
         for (int shift = 0; shift < 8; shift++) {
             SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
             Bench b;
             prepare(b, Path::SHOWN);
-            seen.clear();
-            before = cpu_port_out_hook, cpu_port_out_hook = note;
-            cpu_set_read_log([](uint32_t linear, uint8_t) {
-                if (linear == drawn) seen += 'w';
-            });
-            const bool returned = draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned;
-            cpu_set_read_log(nullptr);
-            cpu_port_out_hook = before;
-            ASSERT_TRUE(returned);
+            ASSERT_TRUE(noted_draw(b, entry, bm, shift));
             const size_t first = seen.find('o');
             ASSERT_NE(first, std::string::npos) << seen;
             std::string steps;
@@ -2045,39 +2053,21 @@ TEST(EgaBitmaps, EachShownPageStepLoadsItsCountAfterItsRegisters) {
 
 // Past shift 0 a shown-page step reads its first destination byte (the
 // latches, the carry's start) and then takes the edge byte [bp-20h] into
-// DL. Letters: o the Map Mask's index written, d a screen read, e the edge
-// byte's read.
-namespace shown_edges {
-std::string seen;
-uint32_t edges;
-bool (*before)(uint16_t, uint8_t) = nullptr;
-bool note(uint16_t port, uint8_t v) {
-    if (port == 0x3C4 && v == 2) seen += 'o';
-    return before ? before(port, v) : false;
-}
-}  // namespace shown_edges
+// DL (d a screen read, e the edge byte's read).
 TEST(EgaBitmaps, EachShiftedShownPageStepReadsItsFirstByteBeforeTheEdges) {
-    using namespace shown_edges;
+    using namespace shown_steps;
     const Bmp bm{2, 1, 0, 0, {0x01, 0x02, 0, 0}, 9};
-    edges = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x20));
+    watched = RoutineMachine::lin(Ega::dgroup, uint16_t(M::STACK_TOP - 4 - 4 - 2 - 0x20)), letter = 'e', read_map = false;
     for (int entry : {2, 5, 8, 11, 14, 17})
         for (int shift = 1; shift < 8; shift++) {
             SCOPED_TRACE(testing::Message() << ENTRIES[entry].name << ", shift " << shift);
             Bench b;
             prepare(b, Path::SHOWN);
-            seen.clear();
-            before = cpu_port_out_hook, cpu_port_out_hook = note;
             cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
                 seen += 'd';
                 return Bench::read_through(seg, off);
             };
-            cpu_set_read_log([](uint32_t linear, uint8_t) {
-                if (linear == edges) seen += 'e';
-            });
-            const bool returned = draw(b, ENTRIES[entry], bm, 8 * 5 + shift, 10).returned;
-            cpu_set_read_log(nullptr);
-            cpu_port_out_hook = before;
-            ASSERT_TRUE(returned);
+            ASSERT_TRUE(noted_draw(b, entry, bm, shift));
             const size_t first = seen.find('o');
             ASSERT_NE(first, std::string::npos) << seen;
             // Two steps of one destination byte read first, two middle

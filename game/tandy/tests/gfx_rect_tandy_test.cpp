@@ -45,7 +45,16 @@ struct Machine {
         select(m, s, c);
     }
     explicit Machine(const Surface& s) : Machine(s, whole(s)) {}
+    // The rectangle drawn under a read log: the call's result, its reads in `seen`.
+    CallResult logged(Rid id, Rect r, uint16_t value, std::vector<ReadSeen>& seen) {
+        ReadLog log;
+        const CallResult got = m.call(id, {r.x, r.y, r.w, r.h, value});
+        seen = log.all();
+        return got;
+    }
 };
+
+Rid fill_or_xor(bool xor_) { return xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy; }
 
 TEST(TandyRect, FillsAndXorsMatchThePerPixelReferenceInEveryCase) {
     // x odd and even by widths 1, 2, 3, 5, 7, 33: cases 2, 4, 6, 12 and 14,
@@ -453,13 +462,7 @@ TEST(TandyRect, EachRowReadsItsTableWordThenTheColumn) {
             SCOPED_TRACE(std::string(Tandy::addr[size_t(id)].name) + ": " + c.what);
             Machine t(SMALL);
             std::vector<ReadSeen> seen;
-            CallResult r;
-            {
-                ReadLog log;
-                r = t.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55});
-                seen = log.all();
-            }
-            ASSERT_TRUE(r.returned);
+            ASSERT_TRUE(t.logged(id, c.r, 0xAA55, seen).returned);
             const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
             const uint32_t entries = cpu_linear(CS, SMALL.row_table), cells = cpu_linear(CS, CURRENT);
             std::string got;
@@ -498,15 +501,10 @@ TEST(TandyRect, EachCaseReadsOnlyTheFrameWordsItsEdgesUse) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
             Machine t(SMALL);
-            std::string got;
-            {
-                ReadLog log;
-                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
-                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
-                                .returned);
-                const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
-                got = read_letters(log.all(), bp, {{0x0C, 'h'}, {-10, 'r'}, {-8, 'l'}, {-6, 'R'}, {-5, 'L'}});
-            }
+            std::vector<ReadSeen> seen;
+            ASSERT_TRUE(t.logged(fill_or_xor(xor_), c.r, 0xAA55, seen).returned);
+            const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
+            const std::string got = read_letters(seen, bp, {{0x0C, 'h'}, {-10, 'r'}, {-8, 'l'}, {-6, 'R'}, {-5, 'L'}});
             EXPECT_EQ(got, xor_ ? c.xor_ : c.fill);
         }
 }
@@ -534,13 +532,7 @@ TEST(TandyRect, EachSwapOfAnEdgeWordLoadsAndStoresItInTheFrame) {
             SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
             Machine t(SMALL);
             std::vector<ReadSeen> seen;
-            {
-                ReadLog log;
-                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
-                                     {c.r.x, c.r.y, c.r.w, c.r.h, COLOUR})
-                                .returned);
-                seen = log.all();
-            }
+            ASSERT_TRUE(t.logged(fill_or_xor(xor_), c.r, COLOUR, seen).returned);
             const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 16);
             const unsigned swaps = ((c.r.y & 1) == 0 ? 1u : 0u) + unsigned(c.r.h);
             const auto masked = [&](uint16_t table) {
@@ -581,13 +573,7 @@ TEST(TandyRect, TheOddLeftCasesDecrementNInTheFrame) {
             SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
             Machine t(SMALL);
             std::vector<ReadSeen> seen;
-            {
-                ReadLog log;
-                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
-                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
-                                .returned);
-                seen = log.all();
-            }
+            ASSERT_TRUE(t.logged(fill_or_xor(xor_), c.r, 0xAA55, seen).returned);
             const uint32_t n_at = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16 - 12));
             const uint32_t entries = cpu_linear(CS, SMALL.row_table);
             const auto first_row = std::find_if(seen.begin(), seen.end(), [&](const ReadSeen& s) {
@@ -619,13 +605,7 @@ TEST(TandyRect, EachRowLoadsItsWholeBytesCountFromTheFrame) {
             SCOPED_TRACE(std::string(xor_ ? "xor: " : "fill: ") + c.what);
             Machine t(SMALL);
             std::vector<ReadSeen> seen;
-            {
-                ReadLog log;
-                ASSERT_TRUE(t.m.call(xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy,
-                                     {c.r.x, c.r.y, c.r.w, c.r.h, 0xAA55})
-                                .returned);
-                seen = log.all();
-            }
+            ASSERT_TRUE(t.logged(fill_or_xor(xor_), c.r, 0xAA55, seen).returned);
             const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 16));
             const uint32_t entries = cpu_linear(CS, SMALL.row_table);
             std::string got;

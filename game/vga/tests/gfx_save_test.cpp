@@ -374,6 +374,35 @@ TEST(VgaReveal, EachRowTakesTheLeftEdgeAndTheWidthFromTheFrame) {
     }
 }
 
+// A screen copy called on the buffer under a read log, its reads as
+// letters: the arguments by number, the frame words -2 p, -4 q, -6 r, and
+// with `cells` the current context's G T W and the screen's g t. False
+// when the call did not return.
+bool copy_letters(Rid id, const std::vector<uint16_t>& a, bool cells, std::string& seen) {
+    M m;
+    paint(m);
+    select(m, BUF);
+    const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * a.size()));
+    const uint32_t bp = args - 4 - 2;
+    const uint32_t cur = cpu_linear(CS, CURRENT), def = cpu_linear(CS, DEFAULT);
+    ReadLog log;
+    const CallResult r =
+        a.size() == 6 ? m.call(id, {a[0], a[1], a[2], a[3], a[4], a[5]}) : m.call(id, {a[0], a[1], a[2], a[3], a[4]});
+    for (const ReadSeen& s : log.all()) {
+        if (s.linear >= args && s.linear < args + 2 * a.size()) seen += char('0' + (s.linear - args) / 2);
+        else if (s.linear == bp - 2) seen += 'p';
+        else if (s.linear == bp - 4) seen += 'q';
+        else if (s.linear == bp - 6) seen += 'r';
+        else if (!cells) continue;
+        else if (s.linear == cur + 2) seen += 'G';
+        else if (s.linear == cur + 10) seen += 'T';
+        else if (s.linear == cur + 24) seen += 'W';
+        else if (s.linear == def + 2) seen += 'g';
+        else if (s.linear == def + 10) seen += 't';
+    }
+    return r.returned;
+}
+
 // The screen copies hold no register for the columns or the width: each
 // row reads them from the arguments, after the row pointer word from the
 // frame (the source's, then the target's), and moves both pointers on in
@@ -389,25 +418,8 @@ TEST(VgaSave, ScreenCopiesReadTheirColumnsAndWidthAtEachRow) {
         {Rid::gfx_copy_rect_from_screen, {11, 4, 6, 2, 0}, "014p3" "2q0rpqr" "2q0rpqr"},
     };
     for (const Case& c : cases) {
-        M m;
-        paint(m);
-        select(m, BUF);
-        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args.size()));
-        const uint32_t bp = args - 4 - 2;
         std::string seen;
-        {
-            ReadLog log;
-            const CallResult r = c.args.size() == 6
-                                     ? m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]})
-                                     : m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
-            ASSERT_TRUE(r.returned);
-            for (const ReadSeen& s : log.all()) {
-                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
-                else if (s.linear == bp - 2) seen += 'p';
-                else if (s.linear == bp - 4) seen += 'q';
-                else if (s.linear == bp - 6) seen += 'r';
-            }
-        }
+        ASSERT_TRUE(copy_letters(c.id, c.args, false, seen));
         EXPECT_EQ(seen, c.reads) << int(c.id);
     }
 }
@@ -427,31 +439,8 @@ TEST(VgaSave, ScreenCopiesSetUpInTheirStepsOrder) {
         {Rid::gfx_copy_rect_from_screen, {11, 4, 6, 2, 0}, "Gg" "0" "1tT" "4W" "p" "3" "2q0rpqr" "2q0rpqr"},
     };
     for (const Case& c : cases) {
-        M m;
-        paint(m);
-        select(m, BUF);
-        const uint32_t args = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * c.args.size()));
-        const uint32_t bp = args - 4 - 2;
-        const uint32_t cur = cpu_linear(CS, CURRENT), def = cpu_linear(CS, DEFAULT);
         std::string seen;
-        {
-            ReadLog log;
-            const CallResult r = c.args.size() == 6
-                                     ? m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]})
-                                     : m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
-            ASSERT_TRUE(r.returned);
-            for (const ReadSeen& s : log.all()) {
-                if (s.linear >= args && s.linear < args + 2 * c.args.size()) seen += char('0' + (s.linear - args) / 2);
-                else if (s.linear == bp - 2) seen += 'p';
-                else if (s.linear == bp - 4) seen += 'q';
-                else if (s.linear == bp - 6) seen += 'r';
-                else if (s.linear == cur + 2) seen += 'G';
-                else if (s.linear == cur + 10) seen += 'T';
-                else if (s.linear == cur + 24) seen += 'W';
-                else if (s.linear == def + 2) seen += 'g';
-                else if (s.linear == def + 10) seen += 't';
-            }
-        }
+        ASSERT_TRUE(copy_letters(c.id, c.args, true, seen));
         EXPECT_EQ(seen, c.reads) << int(c.id);
     }
 }

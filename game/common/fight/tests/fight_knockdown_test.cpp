@@ -515,6 +515,13 @@ std::string frame_reads(int16_t x, int16_t z, int16_t heading, std::initializer_
     return read_letters(log.all(), cpu_linear(P::dgroup, BP), names);
 }
 
+// A knockdown's place (x, z, heading) and the frame reads it should make.
+struct ReadsCase {
+    const char* name;
+    int16_t x, z, heading;
+    const char* want;
+};
+
 // The x distance (X, BP-0Ch), the heading (H, BP-12h) and the two
 // distances behind (T, BP-14h; Z, BP-18h) live in the frame: the x
 // distance is read by its magnitude's test and pushed to each quotient of
@@ -523,17 +530,13 @@ std::string frame_reads(int16_t x, int16_t z, int16_t heading, std::initializer_
 // when the x one is not within the rope's reach).
 TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
     using P = TypeParam;
-    struct Case {
-        const char* name;
-        int16_t x, z, heading;
-        const char* want;
-    } cases[] = {
+    const ReadsCase cases[] = {
         {"in the open", 0, 0, 100, "X"},
         {"facing the near rope", 700, 0, -256, "XHHHXHTZ"},
         {"the rope behind", 700, 0, 256, "XHHHXHTT" "HHHXH"},
         {"the rope behind, the heading past the half turn", 700, 0, 256 + 1024, "XHHHXHTT" "HHHXH"},
     };
-    for (const Case& c : cases)
+    for (const ReadsCase& c : cases)
         EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x0C, 'X'}, {-0x12, 'H'}, {-0x14, 'T'}, {-0x18, 'Z'}}), c.want)
             << c.name;
 }
@@ -543,16 +546,12 @@ TYPED_TEST(FightKnockdown, TheDistancesAndTheHeadingLiveInTheFrame) {
 // passes), the push to the distance behind, and the rope fall's push.
 TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
     using P = TypeParam;
-    struct Case {
-        const char* name;
-        int16_t x, z, heading;
-        const char* want;
-    } cases[] = {
+    const ReadsCase cases[] = {
         {"in the open", 0, 0, 100, "d"},
         {"facing the near rope", 700, 0, -256, "d"},
         {"the rope behind", 700, 0, 256, "dd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x16, 'd'}}), c.want) << c.name;
+    for (const ReadsCase& c : cases) EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{-0x16, 'd'}}), c.want) << c.name;
 }
 
 // The record (r, BP+6) is loaded at the entry; the fall into the ropes'
@@ -560,16 +559,12 @@ TYPED_TEST(FightKnockdown, TheZDistanceIsPushedAndTestedFromItsFrameWord) {
 // that call does the rest of the fall read the record again.
 TYPED_TEST(FightKnockdown, TheRopeFallsSecondQuotientPushesBeforeTheRecordIsRead) {
     using P = TypeParam;
-    struct Case {
-        const char* name;
-        int16_t x, z, heading;
-        const char* want;
-    } cases[] = {
+    const ReadsCase cases[] = {
         {"in the open", 0, 0, 100, "rd"},
         {"the rope behind", 700, 0, 256, "rddr"},
         {"a corner", 700, 700, 384, "rddr"},
     };
-    for (const Case& c : cases)
+    for (const ReadsCase& c : cases)
         EXPECT_EQ(frame_reads<P>(c.x, c.z, c.heading, {{6, 'r'}, {-0x16, 'd'}}), c.want) << c.name;
 }
 

@@ -846,6 +846,19 @@ TYPED_TEST(M3dCells, TheBandTestPushesEachCornerLongBeforeTheNormalsComponent) {
     EXPECT_EQ(mul.arg(2, 2), 10);
 }
 
+// The direction table's callees: the sine and cosine both 2D41h, the long
+// products and quotients 0.
+template <class P>
+void fake_direction_callees(GameMachine<P>& m) {
+    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2D41; };
+    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x2D41; };
+    for (auto id : {P::Rid::rtl_lmul, P::Rid::rtl_ldiv}) {
+        Fake& f = m.fake(id);
+        f.pops = 8;
+        f.action = [] { set_dx_ax(0); };
+    }
+}
+
 // Each entry of the direction table loads the tilt values where its fields
 // take them: a product pushes its tilt long from memory (high word first),
 // the upper y and the lower y load theirs (low word first). Letters: s S
@@ -854,13 +867,7 @@ TYPED_TEST(M3dCells, TheBandTestPushesEachCornerLongBeforeTheNormalsComponent) {
 TYPED_TEST(M3dCells, TheDirectionTableLoadsTheTiltValuesAtEachField) {
     using P = TypeParam;
     GameMachine<P> m;
-    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2D41; };
-    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x2D41; };
-    for (auto id : {P::Rid::rtl_lmul, P::Rid::rtl_ldiv}) {
-        Fake& f = m.fake(id);
-        f.pops = 8;
-        f.action = [] { set_dx_ax(0); };
-    }
+    fake_direction_callees(m);
     std::string got;
     {
         ReadLog log;
@@ -885,13 +892,7 @@ TYPED_TEST(M3dCells, TheDirectionTableKeepsEachEntrysCosineAndSineInTheFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 2;
     GameMachine<P> m;
-    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2D41; };
-    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x2D41; };
-    for (auto id : {P::Rid::rtl_lmul, P::Rid::rtl_ldiv}) {
-        Fake& f = m.fake(id);
-        f.pops = 8;
-        f.action = [] { set_dx_ax(0); };
-    }
+    fake_direction_callees(m);
     std::string got;
     {
         ReadLog log;

@@ -123,6 +123,21 @@ TYPED_TEST(M3dView, FlaggedListTransformRunsWhereItsBytesPutIt) {
     EXPECT_EQ(targets, (std::vector<uint16_t>{0x1A, 0x1A, 0x1A}));
 }
 
+// A list transform's machine: its callees faked, the flag byte set, the
+// near depth 100; the call over one point, flagged or plain.
+template <class P>
+void list_transform_machine(GameMachine<P>& m) {
+    m.fake(P::Rid::geo_project_point);
+    m.fake(P::Rid::geo_mat3_mul_vec);
+    m.poke(P::dgroup, FLAGS, {1});
+    m.set_ds_word(P::ds::near_depth, 100);
+}
+template <class P>
+CallResult call_list_transform(GameMachine<P>& m, bool flagged) {
+    return flagged ? m.call(P::Rid::m3d_path_step, {1, MAT, OFF, SRC, DST, SCR, FLAGS})
+                   : m.call(P::Rid::m3d_build_view_matrix, {1, MAT, OFF, SRC, DST, SCR});
+}
+
 // After the product the plain list loads the near depth before it compares
 // dst's z (MOV AX,[near]; CMP [SI+4],AX); the flagged one takes its flag's
 // pointer, steps it and then tests the byte, and loads dst again after the
@@ -136,18 +151,13 @@ TYPED_TEST(M3dView, ListTransformsReadTheirWordsWhereTheirStepsLoadThem) {
     for (bool flagged : {false, true}) {
         SCOPED_TRACE(flagged ? "flagged" : "plain");
         GameMachine<P> m;
-        m.fake(P::Rid::geo_project_point);
-        m.fake(P::Rid::geo_mat3_mul_vec);
-        m.poke(P::dgroup, FLAGS, {1});
-        m.set_ds_word(P::ds::near_depth, 100);
+        list_transform_machine(m);
         const uint16_t args = flagged ? 7 : 6;
         const uint16_t at = uint16_t(TOP - 2 * args);
         std::string got;
         {
             ReadLog log;
-            ASSERT_TRUE((flagged ? m.call(P::Rid::m3d_path_step, {1, MAT, OFF, SRC, DST, SCR, FLAGS})
-                                 : m.call(P::Rid::m3d_build_view_matrix, {1, MAT, OFF, SRC, DST, SCR}))
-                            .returned);
+            ASSERT_TRUE(call_list_transform(m, flagged).returned);
             got = read_letters(log.all(), uint32_t(P::dgroup) * 16,
                                {{at + 2 * DST_ARG, 'D'}, {at + 2 * FLAGS_ARG, 'F'}, {FLAGS, 'f'}, {DST + 4, 'Z'},
                                 {P::ds::near_depth, 'N'}});
@@ -169,19 +179,14 @@ TYPED_TEST(M3dView, ListTransformsDecrementTheirCountInItsSlot) {
     for (bool flagged : {false, true}) {
         SCOPED_TRACE(flagged ? "flagged" : "plain");
         GameMachine<P> m;
-        m.fake(P::Rid::geo_project_point);
-        m.fake(P::Rid::geo_mat3_mul_vec);
-        m.poke(P::dgroup, FLAGS, {1});
-        m.set_ds_word(P::ds::near_depth, 100);
+        list_transform_machine(m);
         const uint16_t args = flagged ? 7 : 6;
         count_slot::at = RoutineMachine::lin(P::dgroup, uint16_t(TOP - 2 * args));
         std::string got;
         {
             ReadLog log;
             WriteWatch w(count_slot::at + 1, [](uint32_t, uint16_t) { read_log_detail::seen.push_back({count_slot::at, 0}); });
-            ASSERT_TRUE((flagged ? m.call(P::Rid::m3d_path_step, {1, MAT, OFF, SRC, DST, SCR, FLAGS})
-                                 : m.call(P::Rid::m3d_build_view_matrix, {1, MAT, OFF, SRC, DST, SCR}))
-                            .returned);
+            ASSERT_TRUE(call_list_transform(m, flagged).returned);
             for (const ReadSeen& s : log.all())
                 if (s.linear == count_slot::at) got += s.width == 0 ? 'w' : 'r';
         }
