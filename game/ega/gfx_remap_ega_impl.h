@@ -309,8 +309,7 @@ void body(Here<P>& R) {
                     R.block(p != 7 ? 6 : wraps ? 8 : 7);
                     // The destination's read (the latches), then the colour.
                     const uint16_t table = ((p + f) & 1) ? P::ds::dither_table_low : P::ds::dither_table_high;
-                    (void)cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
-                    cpu_write_byte(cpu_regs.ES, cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
+                    latch_move(cpu_regs.ES, cpu_regs.DI, cpu_regs.SS, uint16_t(table + v));
                     if (p == 7) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         p = 0;

@@ -93,9 +93,10 @@ inline void latch_write(uint16_t seg, uint16_t off, uint8_t value) {
 inline void latch_write(uint16_t off, uint8_t value) { latch_write(SCREEN, off, value); }
 // A string move onto a screen byte read first: the destination's read (the
 // latches), then the move's read of its source, then its write.
-inline void latch_move(uint16_t off, uint16_t src_seg, uint16_t src_off) {
-    (void)cpu_read_byte(SCREEN, off);
-    cpu_write_byte(SCREEN, off, cpu_read_byte(src_seg, src_off));
+inline void latch_move(uint16_t seg, uint16_t off, uint16_t src_seg, uint16_t src_off) {
+    (void)cpu_read_byte(seg, off);
+    cpu_write_byte(seg, off, cpu_read_byte(src_seg, src_off));
 }
+inline void latch_move(uint16_t off, uint16_t src_seg, uint16_t src_off) { latch_move(SCREEN, off, src_seg, src_off); }
 
 }  // namespace ega_planar

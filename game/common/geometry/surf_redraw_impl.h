@@ -11,15 +11,20 @@ namespace surf_redraw_detail {
 constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6, RECT = 8;
 constexpr uint16_t LIST_ROOM = 48;
 
+// The buffer parity loaded and doubled: the current buffer's index (BX).
+template <class P>
+uint16_t parity_bx(Here<P>& R) {
+    return uint16_t(2 * R.ds_word(P::ds::buffer_parity));
+}
 template <class P>
 uint16_t per_buffer(Here<P>& R, uint16_t words) {
-    return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
+    return uint16_t(words + parity_bx(R));
 }
 // The current buffer's two redraw words cleared through one load of the
 // parity, doubled into BX for both stores.
 template <class P>
 void clear_buffer_words(Here<P>& R) {
-    const uint16_t bx = uint16_t(2 * R.ds_word(P::ds::buffer_parity));
+    const uint16_t bx = parity_bx(R);
     R.set_ds_word(uint16_t(P::ds::full_redraw + bx), 0);
     R.set_ds_word(uint16_t(P::ds::objects_redraw + bx), 0);
 }
@@ -357,7 +362,7 @@ void surf_clip_to_view_inner() {
     R.block(3);  // ADD SP,2; the test of dirty_union_valid and its jump
     if (R.ds_word(P::ds::dirty_union_valid) == 0) return out();
     R.block(4);  // the parity word doubled, the test of objects_redraw and its jump
-    const uint16_t bx = uint16_t(2 * R.ds_word(P::ds::buffer_parity));  // kept for both tests
+    const uint16_t bx = parity_bx(R);  // kept for both tests
     if (R.ds_word(uint16_t(P::ds::objects_redraw + bx)) != 0) return out();
     R.block(2);
     if (R.ds_word(uint16_t(P::ds::full_redraw + bx)) != 0) return out();
