@@ -226,11 +226,15 @@ void clipped_body(Here<P>& R, Op op) {
     int16_t column = int16_t(x >> 1);
     int16_t xmax = 0;
     if (column >= gfx_signed_cell<P>(R, draw_ctx::clip_x_min)) {
-        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060]; JL past the cut.
+        // MOV AX,BX; ADD AX,CX; SUB AX,CS:[8060], then the AND's JL past the
+        // cut, the copy's and the OR's JLE: the AND cuts a row whose last
+        // byte lies in the window's last column, the others leave its right
+        // edge inside, so that an odd start writes the byte past the bound.
         R.block(4);
         xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
         const int16_t over = int16_t(column + count - xmax);
-        if (!(int16_t(column + count) < xmax)) {
+        const int16_t reach = int16_t(column + count);
+        if (op == Op::and_ ? !(reach < xmax) : !(reach <= xmax)) {
             // MOV BYTE [BP-20],2; SUB CX,AX; JLE back to the epilogue;
             // then MOV DX,AX and the JMP past the left edge's code.
             R.block(3);

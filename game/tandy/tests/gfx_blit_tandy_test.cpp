@@ -70,12 +70,15 @@ void write_bitmap(M& m, uint16_t bytes, int16_t x, int16_t y, uint16_t rows = RO
 }
 
 // The bitmap's first `rows` rows at (x, y) through the operation, inside
-// the window.
-void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w, int rows = ROWS) {
+// the window. `past`: the clipped copy and OR, which keep the right edge of
+// a row ending in the window's last byte column inside, so that at an odd x
+// its last pixel lands past the bound.
+void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w, int rows = ROWS, bool past = false) {
     for (int j = 0; j < rows; j++)
         for (int i = 0; i < 2 * bytes; i++) {
             const int px = x + i, py = y + j;
-            if (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1) continue;
+            const bool tail = past && (x & 1) && x >= w.x0 && i == 2 * bytes - 1 && px == w.x1 && py >= w.y0 && py < w.y1;
+            if (!tail && (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1)) continue;
             const uint8_t b = source_byte(j * bytes + i / 2);
             const uint8_t s = i & 1 ? b & 0x0F : b >> 4;
             const uint8_t old = p.get(px, py);
@@ -129,7 +132,8 @@ TEST(TandyBlit, EveryOperationEntryPositionWidthAndParity) {
                         const int16_t x = int16_t(pos.x + parity);
                         const int drawn_x = b.entry == Entry::header && b.header_even ? (x & ~1) : x;
                         reference_blit(want, b.op, bytes, drawn_x, pos.y,
-                                       b.clipped ? bytes_window : Clip{-100, 400, -100, 400});
+                                       b.clipped ? bytes_window : Clip{-100, 400, -100, 400}, ROWS,
+                                       b.clipped && b.op != Op::and_);
                         ASSERT_TRUE(run_blit(m, b, bytes, x, pos.y).returned);
                         expect_picture(want, std::string(b.name) + " " + pos.name + " x " + std::to_string(x) + " bytes " +
                                                  std::to_string(bytes) + (s.screen ? " screen" : " buffer"));
@@ -170,6 +174,37 @@ TEST(TandyBlit, TheClippedBodiesKeepTheirRowsAndEdgeModeInTheFrame) {
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), ROWS);
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), 3);
             EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 20)), side.edges);
+        }
+    }
+}
+
+// A bitmap whose last byte lies in the window's last byte column: the copy
+// and the OR cut the right edge only when the bytes pass the bound (JLE
+// past the cut), the AND already when they reach it (JL). Window bytes 2 to
+// 10, five bytes from byte column 5: the copy and the OR keep the edge mode
+// 3 and at an odd x write the trailing byte at column 10, its high nibble
+// the last pixel; the AND leaves 2 there and column 10 as it was.
+TEST(TandyBlit, TheRightCutAtTheBoundFollowsEachFamily) {
+    constexpr uint16_t BYTES = 5;
+    for (const Blit& b : BLITS) {
+        if (!b.clipped) continue;
+        for (int16_t x : {int16_t(10), int16_t(11)}) {
+            SCOPED_TRACE(std::string(b.name) + " x " + std::to_string(x));
+            M m;
+            tandy_card(m);
+            paint_ground(SMALL);
+            select(m, SMALL, Clip{4, 20, 2, 8});
+            const bool cut = b.op == Op::and_;
+            const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - (b.entry == Entry::header ? 4 : 8) - 4 - 2);
+            std::vector<uint8_t> bound;
+            for (int j = 0; j < ROWS; j++) bound.push_back(m.byte(SMALL.seg, uint16_t(SMALL.row(3 + j) + 10)));
+            ASSERT_TRUE(run_blit(m, b, BYTES, x, 3).returned);
+            EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 20)), cut ? 2 : 3);
+            for (int j = 0; j < ROWS; j++) {
+                const uint8_t last = source_byte(j * BYTES + BYTES - 1) & 0x0F, old = bound[size_t(j)];
+                const uint8_t want = cut || !(x & 1) ? old : b.op == Op::copy ? uint8_t(last << 4 | (old & 0x0F)) : uint8_t(old | last << 4);
+                EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(3 + j) + 10)), want) << "row " << j;
+            }
         }
     }
 }
