@@ -94,7 +94,7 @@ void damaged_picture(Here<P>& R, uint16_t header) {
 constexpr uint32_t RECORD_SET_UP = 3;
 
 // A decoded byte's instructions: the store decoder's STOSB (a run) or MOVSB
-// (a literal), then DEC DX, JG past the row step and LOOP; the AND and OR
+// (a literal), then DEC DX, its jump past the row step and LOOP; the AND and OR
 // decoders put a run's byte with AND/OR ES:[DI],AL and INC DI, and read a
 // literal's first with LODSB. Their bodies from the join, 3F67h-3FE5h and
 // 5615h-5693h, hold just that; the store's (4FE3h-505Ch) is the shorter
@@ -133,12 +133,11 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t old = op == Op::store ? 0 : R.byte_at(cpu_regs.ES, cpu_regs.DI);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::store ? v : op == Op::and_ ? uint8_t(old & v) : uint8_t(old | v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        // DEC DX and JG past the row step: the next row starts when DX was
-        // 1 or less, so a row length of 0 or less (8000h, whose decrement
-        // overflows, among them) moves on after every byte.
-        const uint16_t left = cpu_regs.DX;
-        cpu_regs.DX = uint16_t(left - 1);
-        if (int16_t(left) <= 1) {
+        // DX less the byte put: the next row starts when it is then 0 or
+        // negative (signed), so a row length of 0 or less moves on after
+        // every byte; 8000h leaves 7FFFh and stays in the row.
+        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+        if (int16_t(cpu_regs.DX) <= 0) {
             R.block(ROW_STEP);
             R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
             cpu_regs.BX = R.local(L_ROW_AT);

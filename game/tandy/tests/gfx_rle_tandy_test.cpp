@@ -193,11 +193,12 @@ TEST(TandyRle, TheJoinAndTheRowSetUpReadInEachBodysOrder) {
     }
 }
 
-// The row step closes with DEC DX and JG: the next row starts when DX was 1
-// or less, so a row length of 0 or less, 8000h (whose decrement overflows
-// to 7FFFh) among them, moves on after every byte: the stream's bytes go
-// down one byte column. Each decoder's body, on a buffer and on the screen.
-TEST(TandyRle, ARowLengthOfOneOrLessMovesOnAfterEveryByte) {
+// The next row starts when the bytes left, less the byte just put, are 0 or
+// negative (signed): a row length of 0 or less moves on after every byte,
+// the stream's bytes going down one byte column, but 8000h, which leaves
+// 7FFFh, keeps them in the row. Each decoder's body, on a buffer and on the
+// screen.
+TEST(TandyRle, ARowLengthOfOneOrLessButNot8000hMovesOnAfterEveryByte) {
     const struct {
         Rid rid;
         Op op;
@@ -213,7 +214,7 @@ TEST(TandyRle, ARowLengthOfOneOrLessMovesOnAfterEveryByte) {
                 paint_ground(s);
                 select(m, s);
                 Picture want = snapshot(s);
-                reference(want, d.op, bytes, int16_t(n) > 1 ? n : 1, 6, 2, Clip{-1000, 1000, -1000, 1000});
+                reference(want, d.op, bytes, int16_t(n) > 1 || n == 0x8000 ? n : 1, 6, 2, Clip{-1000, 1000, -1000, 1000});
                 write_bitmap(m, n, 2, 6, 2, encode(bytes));
                 ASSERT_TRUE(m.call(d.rid, {Far{BITMAP, BITMAP_SEG}}).returned);
                 expect_picture(want, std::to_string(int(d.op)) + " row length " + std::to_string(n) + (s.screen ? " screen" : ""));
