@@ -177,7 +177,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         const uint16_t row_entry = R.local(ROW_AT);
         const uint16_t row = R.word_at(R.cs, row_entry);
         const uint16_t column = R.local(COLUMN);
-        const uint16_t count = R.word_at(font, whole ? ROW_BYTES : WIDTH);
+        // From an odd x the count is the width's low byte alone (MOV CL).
+        const uint16_t count = whole ? R.word_at(font, ROW_BYTES) : odd ? R.byte_at(font, WIDTH) : R.word_at(font, WIDTH);
         // Pixels a row and glyph bytes a row.
         const uint16_t bytes = whole ? count : uint16_t((count + 7) >> 3);
         const uint32_t pixels = whole ? 8u * bytes : (odd ? uint32_t(uint8_t(count) & 0x7F) : count);

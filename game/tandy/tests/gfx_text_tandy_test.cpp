@@ -617,6 +617,36 @@ TEST(TandyText, EachGlyphReadsItsStateWordsWhereItsStepsDo) {
     }
 }
 
+// The width's reads by their size: from an odd x the opaque drawer takes
+// each row's count from the width's low byte alone, where its exact even
+// path takes the whole word; the advance adds the word. One glyph of two
+// rows: the reads of +16 after the path's choice.
+TEST(TandyText, TheOpaqueDrawerFromAnOddXCountsItsRowsByTheWidthsLowByte) {
+    struct Case {
+        int16_t x;
+        uint16_t width;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {{11, 6, {1, 1, 2}}, {11, 1, {1, 1, 2}}, {10, 11, {2, 2, 2, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("x " + std::to_string(c.x) + ", " + std::to_string(c.width) + " wide");
+        Machine t(Font{false}, 2);
+        t.m.poke_word(FONT, 12, 2);
+        t.m.poke_word(FONT, 16, c.width);
+        t.m.poke_text(Tandy::dgroup, TEXT, "A");
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(t.m.call(Rid::gfx_draw_text_alt_tandy, {TEXT, c.x, 20}).returned);
+            seen = log.all();
+        }
+        std::vector<int> sizes;
+        for (const ReadSeen& s : seen)
+            if (s.linear == cpu_linear(FONT, 16)) sizes.push_back(s.width);
+        EXPECT_EQ(sizes, c.sizes);
+    }
+}
+
 // One glyph of one row, every stretch from the set-up on: the character
 // step's read and look-up; the glyph's set-up (the column, the
 // proportional flag's test, the height and the row pointer, x's bit 0 and,
