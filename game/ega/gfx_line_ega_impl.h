@@ -374,8 +374,9 @@ void gfx_draw_line_ega() {
     R.block(3);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     R.block(4 + 2 + 2 + 1 + 3 + 1 + 3);
+    const uint16_t row_at = row(R, R.local(Y_INT));
     const uint16_t xi = R.local(X_INT);
-    cpu_regs.DI = uint16_t(row(R, R.local(Y_INT)) + (xi >> 3));
+    cpu_regs.DI = uint16_t(row_at + (xi >> 3));
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;
     cpu_regs.CX = rec(line_rec::count);

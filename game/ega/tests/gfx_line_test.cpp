@@ -741,6 +741,46 @@ TEST(EgaLine, EachWayLoadsTheCodeForItsDispatchAfterTheScreenTest) {
     }
 }
 
+// On the screen the first pixel's place is formed from the row first: y
+// from [BP-8], the row table's cell and the row word, then x from [BP-4]
+// and the bit table's byte; then the colour's byte, the count and the
+// code, for every code (0, 1 and 9 call after it). Letters: y, x the frame
+// words, t the context's table cell, r the row word, b the bit, c the
+// colour, n the count, d the code; the reads up to the dispatch.
+TEST(EgaLine, OnTheScreenTheRowComesBeforeXAndTheColourBeforeTheDispatch) {
+    for (uint16_t code : {0, 1, 2, 3, 5, 7, 8, 9}) {
+        SCOPED_TRACE(code);
+        Bench b;
+        b.select_page(0);
+        b.m.fake(Rid::gfx_fill_rect_ega), b.m.fake(Rid::gfx_put_pixel_ega);
+        put_record(b.m, Line{0x4000, 40, 0x0000, 2, 0x3000, 2, 0x0B, code});
+        const uint16_t bp = uint16_t(M::STACK_TOP - 2 - 6);
+        const uint32_t frame = cpu_linear(cpu_regs.SS, bp);
+        const uint32_t rec = cpu_linear(Ega::dgroup, RECORD);
+        const uint32_t bits = cpu_linear(Ega::dgroup, Ega::ds::gfx_line_pixel_bits);
+        const uint32_t cell = cpu_linear(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+        const uint16_t table = b.m.word(b.cs, uint16_t(Ega::cs::ctx_current + draw_ctx::row_table));
+        const uint32_t row_word = cpu_linear(b.cs, uint16_t(table + 2 * 2));
+        std::string seen;
+        {
+            ReadLog reads;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const ReadSeen& r : reads.all()) {
+                if (r.linear == frame - 8) seen += 'y';
+                if (r.linear == frame - 4) seen += 'x';
+                if (r.linear == cell) seen += 't';
+                if (r.linear == row_word) seen += 'r';
+                if (r.linear >= bits && r.linear < bits + 8) seen += 'b';
+                if (r.linear == rec + line_rec::colour) seen += r.width == 1 ? 'c' : 'C';
+                if (r.linear == rec + line_rec::count) seen += 'n';
+                if (r.linear == rec + line_rec::direction) seen += 'd';
+                if (seen.size() >= 8) break;
+            }
+        }
+        EXPECT_EQ(seen.substr(0, 5), "ytrxb") << seen;
+    }
+}
+
 // On the screen the pixel-writing codes load the colour into BL, its byte
 // alone; off the screen the plot takes the word into DX.
 TEST(EgaLine, TheColourIsLoadedAsAByteOnTheScreenAndAWordOffIt) {
