@@ -367,38 +367,38 @@ void gfx_draw_line_ega() {
     // MOV DX, MOV AX and the word OUT; then the first pixel's byte (the
     // row's word through the table, x >> 3 by MOV CL,3 and SHR before CX
     // takes the count, the ADD) and bit (x AND 7, its mask into AH, AL =
-    // 8), the count, and the case's jump (its index doubled).
+    // 8), the colour's byte into BL (MOV BL,[SI+10h], for every code), the
+    // count, and the case's jump (its index doubled).
     R.block(2 + 3);
     cpu_regs.ES = SCREEN;
     reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
     R.block(3);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
-    R.block(4 + 2 + 2 + 1 + 3 + 1 + 3);
+    R.block(4 + 2 + 2 + 1 + 3 + 1 + 1 + 3);
     const uint16_t row_at = row(R, R.local(Y_INT));
     const uint16_t xi = R.local(X_INT);
     cpu_regs.DI = uint16_t(row_at + (xi >> 3));
     cpu_regs.AX = uint16_t(R.ds_byte(uint16_t(P::ds::gfx_line_pixel_bits + (xi & 7))) << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;
+    set_lo(cpu_regs.BX, cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.SI + line_rec::colour)));
     cpu_regs.CX = rec(line_rec::count);
     const uint16_t code = rec(line_rec::direction);
     if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
     if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
     if (code <= 1 || code == 9) return off_screen_case(R, code);
-    // The case's own reads: the colour into BL, then the slope where the
-    // code steps by it; code 8 reads the stride at each carry, the others
-    // keep it for the loop. MOV BL,[SI+10h] loads the colour's byte alone.
-    set_lo(cpu_regs.BX, cpu_read_byte(cpu_regs.DS, uint16_t(cpu_regs.SI + line_rec::colour)));
+    // The case's own reads: the slope where the code steps by it; code 8
+    // reads the stride at each carry, the others keep it for the loop.
     if (code == 8) {
-        R.block(2);  // the colour into BL, the slope into SI
+        R.block(1);  // the slope into SI
         cpu_regs.SI = rec(line_rec::slope);
         screen_right_pixel(R);
         return screen_right_from_step(R);
     }
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const uint16_t slope = code >= 5 ? rec(line_rec::slope) : 0;
-    // The case's set-up: the colour into BL, for codes 5 to 7 the slope
-    // into a register, for code 2 the one bit mask write.
-    R.block(code >= 5 || code == 2 ? 2 : 1);
+    // The case's set-up: for codes 5 to 7 the slope into a register, for
+    // code 2 the one bit mask write; codes 3 and 4 go straight to the loop.
+    if (code != 3 && code != 4) R.block(1);
     if (code == 2) R.out16(cpu_regs.DX, cpu_regs.AX);
     // A pixel: the OUT of its bit mask (code 2: none), the latch read and
     // the write, then the code's step and the LOOP: code 2 the stride's ADD

@@ -662,7 +662,8 @@ TEST(EgaLine, TheCallingCodesPushTheRecordsWordsLastFirst) {
 // stride are read: the screen test's look at the target word; off the
 // screen the case's colour, each plane's word at its test and again for ES
 // where the plane is there, and the slope in each pixel's step 3 of the
-// codes that step by it; on the screen the case's colour, the slope for
+// codes that step by it; on the screen the colour's byte before the
+// dispatch (the calling codes push its word after it), the slope for
 // the codes that step by it, the stride where the loop keeps it, and for
 // code 8 the stride read at each carry into the next row. Letters: 0-3 the
 // plane words (0 also the target), c colour, s slope, w stride.
@@ -677,7 +678,7 @@ TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
         {2, false, "0cw" + P + P},      {3, false, "0c" + P + P},           {4, false, "0c" + P + P},
         {5, false, "0c" + P + "s" + P + "s"}, {6, false, "0c" + P + "s" + P + "s"},
         {7, false, "0c" + P + "s" + P + "s"}, {8, false, "0c" + P + "s" + P + "s"},
-        {0, true, "0c"}, {1, true, "0c"}, {9, true, "0c"},
+        {0, true, "0cc"}, {1, true, "0cc"}, {9, true, "0cc"},  // the byte, then the push
         {2, true, "0cw"}, {3, true, "0cw"}, {4, true, "0cw"},
         {5, true, "0cws"}, {6, true, "0cws"}, {7, true, "0cws"},
         {8, true, "0csww"},  // the second and third row steps carry
@@ -777,7 +778,7 @@ TEST(EgaLine, OnTheScreenTheRowComesBeforeXAndTheColourBeforeTheDispatch) {
                 if (seen.size() >= 8) break;
             }
         }
-        EXPECT_EQ(seen.substr(0, 5), "ytrxb") << seen;
+        EXPECT_EQ(seen.substr(0, 8), "ytrxbcnd") << seen;
     }
 }
 
@@ -937,7 +938,7 @@ TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
         Line l;
         std::vector<uint64_t> want;  // the first blocks' charges
     };
-    const std::vector<uint64_t> screen_head{20, 5, 3, 16};
+    const std::vector<uint64_t> screen_head{20, 5, 3, 17};
     auto on_screen = [&](std::vector<uint64_t> tail) {
         std::vector<uint64_t> v = screen_head;
         v.insert(v.end(), tail.begin(), tail.end());
@@ -946,16 +947,16 @@ TEST(EgaLine, TheEntryTheSetUpsAndEachScreenPixelChargeTheirPaths) {
     const Case cases[] = {
         {"code 2 off the screen", false, {0, 20, 0, 10, 0, 1, 0x03, 2}, {20, 3, 18}},
         {"code 5 off the screen", false, {0, 20, 0, 10, 0x1000, 1, 0x03, 5}, {20, 3, 6}},
-        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({2, 6, 1, 2, 2, 5})},
-        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 1, 2, 2, 5})},
-        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 1, 6, 2, 1, 2, 2, 5})},
-        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 1, 6, 2, 1, 2, 2, 5})},
-        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({2, 1, 6, 1, 2, 2, 5})},
-        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 2, 1, 2, 2, 5})},
-        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({2, 1, 6, 4, 1, 2, 2, 5})},
-        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({2, 1, 6, 4, 1, 2, 2, 5})},
-        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({2, 1, 7, 1, 2, 2, 5})},
-        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({2, 1, 7, 2, 1, 1, 2, 2, 5})},
+        {"code 2", true, {0, 20, 0, 10, 0, 1, 0x03, 2}, on_screen({1, 6, 1, 2, 2, 5})},
+        {"code 3 in the byte", true, {0, 41, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 6, 1, 2, 2, 5})},
+        {"code 3 out of the byte", true, {0, 40, 0, 10, 0, 1, 0x03, 3}, on_screen({1, 6, 2, 1, 2, 2, 5})},
+        {"code 4 out of the byte", true, {0, 47, 0, 10, 0, 1, 0x03, 4}, on_screen({1, 6, 2, 1, 2, 2, 5})},
+        {"code 5 without a borrow", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 5}, on_screen({1, 1, 6, 1, 2, 2, 5})},
+        {"code 5 with a borrow", true, {0, 41, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({1, 1, 6, 2, 1, 2, 2, 5})},
+        {"code 5 with a borrow out of the byte", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 5}, on_screen({1, 1, 6, 4, 1, 2, 2, 5})},
+        {"code 6 with a carry out of the byte", true, {0, 47, 0, 10, 0x9000, 1, 0x03, 6}, on_screen({1, 1, 6, 4, 1, 2, 2, 5})},
+        {"code 7", true, {0, 41, 0, 10, 0x1000, 1, 0x03, 7}, on_screen({1, 1, 7, 1, 2, 2, 5})},
+        {"code 7 out of the byte with a carry", true, {0, 40, 0, 10, 0x9000, 1, 0x03, 7}, on_screen({1, 1, 7, 2, 1, 1, 2, 2, 5})},
     };
     struct NoOutWait {
         uint32_t kept = cpu_io_wait_out_word;
