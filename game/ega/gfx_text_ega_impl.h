@@ -575,17 +575,15 @@ void opaque_body(Here<P>& R) {
                         // The last: CMP BYTE [BP-18h],0 and its jump, then
                         // with no spill MOV BL,AL and the JMP to the last
                         // mask, with one the four of a byte written.
+                        // The last byte's flag is loaded once, after its
+                        // LODSB.
                         const uint32_t head = invert ? 7 : 6;
-                        if (k != 1) {
-                            R.block(head + 5);
-                        } else if (R.local_byte(SPILL) == 0) {
-                            R.block(head + 4);
-                        } else {
-                            R.block(head + 2 + 5);
-                        }
+                        if (k != 1) R.block(head + 5);
                         r = next();
+                        const bool keep = k == 1 && R.local_byte(SPILL) == 0;
+                        if (k == 1) R.block(keep ? head + 4 : head + 2 + 5);
                         const uint8_t out = uint8_t(lo(r) | carry);
-                        if (k == 1 && R.local_byte(SPILL) == 0) {
+                        if (keep) {
                             carry = out;
                             break;
                         }

@@ -357,6 +357,36 @@ TEST(EgaText, OpaqueFirstPassCountsTheRowBytesAsSigned) {
     for (int x = 43; x < 48; x++) EXPECT_EQ(got.at(x, 20), (0xB6 >> (50 - x)) & 1 ? 0x0F : 0x00) << "x " << x;
 }
 
+// On the screen's masked way each row of a 12-pixel glyph at x = 2 (two
+// bytes, no spill) loads its first glyph byte, then the row's count as a
+// byte (MOV CH,[12]), then the last glyph byte and after it the spill
+// flag at [BP-18h] once (LODSB, then CMP BYTE [BP-18h],0). Both passes.
+// Letters: g a glyph byte, N the count's byte (n its word), f the flag.
+TEST(EgaText, TheMaskedRowsLastByteIsLoadedBeforeItsSpillTest) {
+    Bench b;
+    b.paint_ground(0);
+    install(b.m, proportional_font(), 0x0C, 0x01);  // two passes
+    b.m.poke_word(FONT_SEG, 8, 2);
+    b.m.poke_word(FONT_SEG, 10, 20);
+    b.m.poke_text(Ega::dgroup, TEXT, "c");          // 12 pixels wide
+    const uint32_t font = cpu_linear(FONT_SEG, 0);
+    const uint32_t flag = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8 - 0x18));
+    std::string seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_at_cursor_ega, {TEXT}).returned);
+        for (const ReadSeen& r : log.all()) {
+            if (r.linear >= font + 0x300 && r.linear < font + 0x400) seen += 'g';
+            if (r.linear == font + 12) seen += r.width == 1 ? 'N' : 'n';
+            if (r.linear == flag) seen += 'f';
+        }
+    }
+    std::string rows;
+    for (int i = 0; i < 14; i++) rows += "gngf";
+    ASSERT_GE(seen.size(), rows.size()) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - rows.size()), rows) << seen;
+}
+
 // The drawers' target: the screen with its ground painted, or a painted
 // surface selected off it.
 void draw_on(Bench& b, bool screen) {
