@@ -559,10 +559,11 @@ void opaque_body(Here<P>& R) {
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 uint8_t carry = hi(r);
-                // The first pass tests the bytes left as a signed count
-                // (JG), the second only for zero (JNZ).
-                auto more = [&](uint16_t k) { return invert ? k != 0 : s16(k) > 0; };
-                uint16_t k = uint16_t(row_count() - 1);  // the row's count, at its MOV CH
+                // The bytes left are CH, the low byte of the row's count
+                // (MOV CH,[12]); the first pass tests them as a signed
+                // byte (JG), the second only for zero (JNZ).
+                auto more = [&](uint8_t k) { return invert ? k != 0 : int8_t(k) > 0; };
+                uint8_t k = uint8_t(R.byte_at(cpu_regs.DS, ROW_BYTES) - 1);
                 if (more(k)) {
                     // MOV AX,0FF08h; OUT DX,AX.
                     R.block(2);
@@ -590,7 +591,7 @@ void opaque_body(Here<P>& R) {
                         carry = hi(r);
                         latch_write(cpu_regs.DI, out);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                        k = uint16_t(k - 1);
+                        k = uint8_t(k - 1);
                         if (!more(k)) break;
                         R.poll();
                     }

@@ -382,7 +382,7 @@ TEST(EgaText, TheMaskedRowsLastByteIsLoadedBeforeItsSpillTest) {
         }
     }
     std::string rows;
-    for (int i = 0; i < 14; i++) rows += "gngf";
+    for (int i = 0; i < 14; i++) rows += "gNgf";
     ASSERT_GE(seen.size(), rows.size()) << seen;
     EXPECT_EQ(seen.substr(seen.size() - rows.size()), rows) << seen;
 }
