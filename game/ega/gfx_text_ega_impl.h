@@ -322,11 +322,13 @@ void plain_body(Here<P>& R) {
                 R.set_local_byte(-0x14, m1);
                 R.set_local_byte(-0x16, m2);
             }
-            // The unaligned path counts the row's bytes in a byte register
-            // (the low byte of n, 0 counting 256); the aligned one in a word.
+            // The unaligned path counts the row's bytes in CH, loaded as the
+            // low byte of n (MOV CH,[12]; 0 counting 256); the aligned one
+            // in CX.
             const auto count = [&] {
-                const uint16_t n = row_count();
-                return s == 0 ? n : lo(n) == 0 ? uint16_t(256) : uint16_t(lo(n));
+                if (s == 0) return row_count();
+                const uint8_t n = R.byte_at(cpu_regs.DS, ROW_BYTES);
+                return n == 0 ? uint16_t(256) : uint16_t(n);
             };
             // A byte, aligned: MOV AH,[SI]; INC SI; the latches
             // (CMP ES:[DI],AL); OUT DX,AX (AL = 8, the bit mask);

@@ -399,6 +399,44 @@ void draw_on(Bench& b, bool screen) {
     }
 }
 
+// The width of each load of the row's count at [12]: a word where a path
+// counts in CX or the frame, a byte where it counts in CH (the transparent
+// drawer's shifted screen rows, the opaque drawer's masked ones), after
+// the glyph's row step (stride - n, a word). One letter a load, 1 a byte
+// and 2 a word, in their order.
+TEST(EgaText, TheRowCountIsLoadedAtTheWidthOfItsCounter) {
+    struct Case {
+        const char* what;
+        Rid id;
+        bool screen, proportional;
+        int16_t x;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"transparent, aligned", Rid::gfx_draw_text_ega, true, false, 16, "2" + std::string(8, '2')},
+        {"transparent, shifted", Rid::gfx_draw_text_ega, true, false, 17, "2" + std::string(8, '1')},
+        {"transparent, off the screen, shifted", Rid::gfx_draw_text_ega, false, false, 17, "2" + std::string(32, '2')},
+        {"opaque, whole bytes", Rid::gfx_draw_text_alt_ega, true, false, 16, "2" + std::string(16, '2')},
+        {"opaque, masked", Rid::gfx_draw_text_alt_ega, true, false, 17, "2" + std::string(16, '1')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        draw_on(b, c.screen);
+        install(b.m, c.proportional ? proportional_font() : fixed_font(), 0x0C, 0x01);
+        b.m.poke_text(Ega::dgroup, TEXT, c.proportional ? "c" : "A");
+        const uint32_t count = cpu_linear(FONT_SEG, 12);
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, int16_t(4)}).returned);
+            for (const ReadSeen& r : log.all())
+                if (r.linear == count) seen += char('0' + r.width);
+        }
+        EXPECT_EQ(seen, c.want);
+    }
+}
+
 // A glyph's set-up reads, after the cursor's y, the stride and then the
 // bytes per row for the row step; the room check before them is the
 // host's and leaves no read. Letters: y the cursor's y, w the stride, n the
