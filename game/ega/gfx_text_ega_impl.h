@@ -513,7 +513,7 @@ void opaque_body(Here<P>& R) {
         // [12] (MOV AH,[12]).
         const uint16_t w = font(WIDTH);
         const bool narrow = s16(w) <= 8;
-        const bool spill = !narrow && int8_t(uint8_t(s + w)) >= int8_t(uint8_t(row_count() << 3));
+        const bool spill = !narrow && int8_t(uint8_t(s + w)) >= int8_t(uint8_t(R.byte_at(cpu_regs.DS, ROW_BYTES) << 3));
         R.block(narrow ? 12 : spill ? 23 : 25);
         if (narrow) {
             const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + w)), s);

@@ -401,8 +401,9 @@ void draw_on(Bench& b, bool screen) {
 
 // The width of each load of the row's count at [12]: a word where a path
 // counts in CX or the frame, a byte where it counts in CH (the transparent
-// drawer's shifted screen rows, the opaque drawer's masked ones), after
-// the glyph's row step (stride - n, a word). One letter a load, 1 a byte
+// drawer's shifted screen rows, the opaque drawer's masked ones and its
+// 8n for a glyph wider than a byte, MOV AH,[12]), after the glyph's row
+// step (stride - n, a word). One letter a load, 1 a byte
 // and 2 a word, in their order.
 TEST(EgaText, TheRowCountIsLoadedAtTheWidthOfItsCounter) {
     struct Case {
@@ -418,6 +419,7 @@ TEST(EgaText, TheRowCountIsLoadedAtTheWidthOfItsCounter) {
         {"transparent, off the screen, shifted", Rid::gfx_draw_text_ega, false, false, 17, "2" + std::string(32, '2')},
         {"opaque, whole bytes", Rid::gfx_draw_text_alt_ega, true, false, 16, "2" + std::string(16, '2')},
         {"opaque, masked", Rid::gfx_draw_text_alt_ega, true, false, 17, "2" + std::string(16, '1')},
+        {"opaque, masked, wider than a byte", Rid::gfx_draw_text_alt_ega, true, true, 2, "21" + std::string(14, '1')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
