@@ -334,7 +334,8 @@ void plain_body(Here<P>& R) {
             // (CMP ES:[DI],AL); OUT DX,AX (AL = 8, the bit mask);
             // MOV ES:[DI],AH; INC DI; LOOP. Shifted: the byte into BX
             // (MOV BL,[SI]; INC SI; XOR BH,BH; ROR BX,CL); each half:
-            // MOV AH,BL (BH); AND AH with its mask; OUT DX,AX; the latches;
+            // MOV AH,BL (BH); AND AH with its mask in the frame
+            // (AND AH,[BP-14h], [BP-16h]); OUT DX,AX; the latches;
             // its store, INC DI between them; DEC CH; JNZ. A run ends at
             // each OUT.
             rows(R, true, 1, [&] {
@@ -348,11 +349,11 @@ void plain_body(Here<P>& R) {
                         return;
                     }
                     const uint16_t r = rotr16(b, s);
-                    reg(R, GC, GC_BIT_MASK, uint8_t(m1 & lo(r)));
+                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(-0x14) & lo(r)));
                     R.block(6);
                     latch_write(cpu_regs.DI, lo(r));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    reg(R, GC, GC_BIT_MASK, uint8_t(m2 & hi(r)));
+                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(-0x16) & hi(r)));
                     R.block(4);
                     latch_write(cpu_regs.DI, hi(r));
                 });

@@ -439,6 +439,41 @@ TEST(EgaText, TheRowCountIsLoadedAtTheWidthOfItsCounter) {
     }
 }
 
+// On the screen a shifted glyph's masks are read from the frame at each
+// use: the transparent drawer's AND AH,[BP-14h] and AND AH,[BP-16h] for
+// each glyph byte, the opaque drawer's MOV AH,[BP-14h] at a row's first
+// byte and MOV AH,[BP-16h] at its last. One byte a row at x = 17 from the
+// cursor. Letters: g a glyph byte, a [BP-14h], z [BP-16h].
+TEST(EgaText, AShiftedGlyphsMasksAreReadFromTheFrameAtEachUse) {
+    const auto times = [](const std::string& s, int k) {
+        std::string r;
+        for (int i = 0; i < k; i++) r += s;
+        return r;
+    };
+    for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_at_cursor_ega, times("gaz", 8)}}) {
+        SCOPED_TRACE(int(id));
+        Bench b;
+        b.paint_ground(0);
+        install(b.m, fixed_font(), 0x0C, 0x01);
+        b.m.poke_word(FONT_SEG, 8, 17);
+        b.m.poke_word(FONT_SEG, 10, 20);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        const uint32_t font = cpu_linear(FONT_SEG, 0);
+        const uint32_t bp = cpu_linear(cpu_regs.SS, uint16_t(M::STACK_TOP - 8));
+        std::string seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(b.m.call(id, {TEXT}).returned);
+            for (const ReadSeen& r : log.all()) {
+                if (r.linear >= font + 0x300 && r.linear < font + 0x400) seen += 'g';
+                if (r.linear == bp - 0x14) seen += 'a';
+                if (r.linear == bp - 0x16) seen += 'z';
+            }
+        }
+        EXPECT_EQ(seen, want);
+    }
+}
+
 // A glyph's set-up reads, after the cursor's y, the stride and then the
 // bytes per row for the row step; the room check before them is the
 // host's and leaves no read. Letters: y the cursor's y, w the stride, n the
