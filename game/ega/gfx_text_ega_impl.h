@@ -557,7 +557,7 @@ void opaque_body(Here<P>& R) {
                 // the middle.
                 R.block(invert ? 8 : 7);
                 uint16_t r = next();
-                reg(R, GC, GC_BIT_MASK, m1);
+                reg(R, GC, GC_BIT_MASK, R.local_byte(-0x14));
                 R.block(7);
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -602,7 +602,7 @@ void opaque_body(Here<P>& R) {
                 // MOV AL,8; MOV AH,[BP-16h]; OUT DX,AX; then the latches;
                 // MOV ES:[DI],BL.
                 R.block(3);
-                reg(R, GC, GC_BIT_MASK, m2);
+                reg(R, GC, GC_BIT_MASK, R.local_byte(-0x16));
                 R.block(2);
                 latch_write(cpu_regs.DI, carry);
             });

@@ -450,7 +450,8 @@ TEST(EgaText, AShiftedGlyphsMasksAreReadFromTheFrameAtEachUse) {
         for (int i = 0; i < k; i++) r += s;
         return r;
     };
-    for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_at_cursor_ega, times("gaz", 8)}}) {
+    for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_at_cursor_ega, times("gaz", 8)},
+                                   std::pair{Rid::gfx_draw_text_alt_at_cursor_ega, times("gaz", 16)}}) {
         SCOPED_TRACE(int(id));
         Bench b;
         b.paint_ground(0);
