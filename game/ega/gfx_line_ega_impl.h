@@ -386,16 +386,17 @@ void gfx_draw_line_ega() {
     if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
     if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
     if (code <= 1 || code == 9) return off_screen_case(R, code);
-    // The case's own reads: the slope where the code steps by it; code 8
-    // reads the stride at each carry, the others keep it for the loop.
+    // The case's own reads: the slope where the code steps by it. No
+    // register is left for the stride (SI takes the slope, and no set-up
+    // loads it): each ADD DI,CS:[BF9E] reads it.
     if (code == 8) {
         R.block(1);  // the slope into SI
         cpu_regs.SI = rec(line_rec::slope);
         screen_right_pixel(R);
         return screen_right_from_step(R);
     }
-    const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const uint16_t slope = code >= 5 ? rec(line_rec::slope) : 0;
+    const auto stride = [&] { return ctx(R, draw_ctx::row_stride); };
     // The case's set-up: for codes 5 to 7 the slope into a register, for
     // code 2 the one bit mask write; codes 3 and 4 go straight to the loop.
     if (code != 3 && code != 4) R.block(1);
@@ -420,15 +421,15 @@ void gfx_draw_line_ega() {
             screen_plot(R, code <= 6 ? 6 : 7);
         }
         switch (code) {
-        case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride); break;
+        case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride()); break;
         case 3:
         case 4:
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
             if (wraps(code == 3)) R.block(2);
             code == 3 ? screen_left() : screen_right();
             break;
         case 5: {
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
             const uint16_t f = R.local(X_FRAC);
             R.set_local(X_FRAC, uint16_t(f - slope));
             if (f < slope) {
@@ -438,7 +439,7 @@ void gfx_draw_line_ega() {
             break;
         }
         case 6: {
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
             const uint32_t f = uint32_t(R.local(X_FRAC)) + slope;
             R.set_local(X_FRAC, uint16_t(f));
             if (f >> 16) {
@@ -454,7 +455,7 @@ void gfx_draw_line_ega() {
             R.set_local(Y_FRAC, uint16_t(f));
             if (f >> 16) {
                 R.block(1);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
             }
             break;
         }

@@ -664,8 +664,8 @@ TEST(EgaLine, TheCallingCodesPushTheRecordsWordsLastFirst) {
 // where the plane is there, and the slope in each pixel's step 3 of the
 // codes that step by it; on the screen the colour's byte before the
 // dispatch (the calling codes push its word after it), the slope for
-// the codes that step by it, the stride where the loop keeps it, and for
-// code 8 the stride read at each carry into the next row. Letters: 0-3 the
+// the codes that step by it, and the stride read at each ADD of it: each
+// pixel of codes 2 to 6, each carry into the next row of codes 7 and 8. Letters: 0-3 the
 // plane words (0 also the target), c colour, s slope, w stride.
 TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
     const std::string P = "3321100";  // plane 2 absent
@@ -679,8 +679,8 @@ TEST(EgaLine, TheRecordAndContextWordsAreReadWhereTheirStepsTakeThem) {
         {5, false, "0c" + P + "s" + P + "s"}, {6, false, "0c" + P + "s" + P + "s"},
         {7, false, "0c" + P + "s" + P + "s"}, {8, false, "0c" + P + "s" + P + "s"},
         {0, true, "0cc"}, {1, true, "0cc"}, {9, true, "0cc"},  // the byte, then the push
-        {2, true, "0cw"}, {3, true, "0cw"}, {4, true, "0cw"},
-        {5, true, "0cws"}, {6, true, "0cws"}, {7, true, "0cws"},
+        {2, true, "0cww"}, {3, true, "0cww"}, {4, true, "0cww"},
+        {5, true, "0csww"}, {6, true, "0csww"}, {7, true, "0csw"},  // code 7: the second pixel carries
         {8, true, "0csww"},  // the second and third row steps carry
     };
     for (const Case& c : cases) {
