@@ -385,6 +385,39 @@ TEST(CgaMask, TheShiftedRowsReadTheirCountOnlyAtEachRow) {
         }
 }
 
+// Cut at the left, the two-pixel row code loads its count again after DH's
+// carry-in from the byte before the first drawn (MOV CL,4 takes CL for the
+// shift, MOV CX,[BP-0Ch] and JCXZ): a second read a row, after that byte's;
+// the one- and three-pixel codes test the CX they hold (OR CX,CX).
+TEST(CgaMask, ARowCutAtTheLeftByTwoPixelsReadsItsCountAgain) {
+    for (bool is_or : {false, true})
+        for (int p = 1; p <= 3; p++) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + ", shift " + std::to_string(p));
+            M m;
+            ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
+            std::vector<ReadSeen> seen;
+            CallResult r;
+            {
+                ReadLog log;
+                r = m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                           {Far{BITMAP, BITMAP_SEG}, int16_t(-4 + p), int16_t(4)});
+                seen = log.all();
+            }
+            ASSERT_TRUE(r.returned);
+            const uint32_t bp = cpu_linear(r.regs.SS, r.regs.SP) - 6;
+            const uint32_t pixels = cpu_linear(BITMAP_SEG, BITMAP + 16);
+            std::string got;
+            bool edges = false;
+            for (const ReadSeen& s : seen) {
+                edges = edges || s.linear == bp - 0x14;
+                if (!edges) continue;
+                got += s.linear == bp - 0x0C ? "n" : s.linear >= pixels && s.linear < pixels + 6 ? "b" : "";
+            }
+            const std::string row = p == 2 ? "nbnb" : "nbb";  // the count, DH's byte, (the count,) the byte
+            EXPECT_EQ(got, row + row + row);
+        }
+}
+
 // The clip ends with the count's stores and ES; the body's 18 bytes before
 // its computed jump load y, the row table's address, the source and the
 // shift back from the frame (MOV BX,[BP-0Ah]; SHL; ADD BX,CS:[86E2h]; MOV
