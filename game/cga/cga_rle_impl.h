@@ -89,7 +89,7 @@ constexpr uint32_t RECORD_SET_UP = 3;
 constexpr uint16_t OR_RUN = 0x5A82, OR_LITERAL = 0x5AA2;
 
 // A decoded byte's instructions: the store body's STOSB (a run) or MOVSB (a
-// literal), then DEC DX, JG past the row step and LOOP; the AND and OR put a
+// literal), then DEC DX, the jump past the row step and LOOP; the AND and OR put a
 // run's byte with AND/OR ES:[DI],AL and INC DI, and read a literal's first
 // with LODSB. The OR body's cases, 5A82h-5AA1h and 5AA2h-5AC3h, hold just
 // that with a five-instruction row step; the AND body (402Bh-40AFh) is as
@@ -171,11 +171,10 @@ void decode(Here<P>& R, Op op) {
                 put(R, op, lo(cpu_regs.AX));
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            // DEC DX and JG: the row goes on while DX was above 1, so a row
-            // length of 0 or below (8000h among them) is a row a byte.
-            const uint16_t room = cpu_regs.DX;
-            cpu_regs.DX = uint16_t(room - 1);
-            if (int16_t(room) <= 1) {
+            // The row ends when the decremented DX is 0 or negative: a row
+            // length of 0 or below is a row a byte, 8000h goes on as 7FFFh.
+            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
+            if (int16_t(cpu_regs.DX) <= 0) {
                 R.block(ROW_STEP);
                 R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
                 cpu_regs.BX = R.local(CURSOR);  // the cursor read again for the row entry

@@ -502,23 +502,26 @@ TEST(CgaRle, TheStreamsRunAndRowExamples) {
     EXPECT_FALSE(wrote_into(n, SURFACE));
 }
 
-// The row step is DEC DX and JG: a row length of 1 or below, 8000h (whose
-// decrement overflows) among them, puts each decoded byte on a row of its
-// own, in each of the three bodies.
+// The row ends when the decremented count is 0 or negative: a row length
+// of 1 or below (0 and FFFFh among them) puts each decoded byte on a row of
+// its own, in each of the three bodies; 8000h becomes 7FFFh and the row goes
+// on (stream 03h 00h 00h, the OR's 03h FFh 00h: a run of three on one row).
 TEST(CgaRle, RowLengthsOfOneOrBelowTakeARowAByte) {
-    const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0x0F};
+    const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0x0F}, zeros(3, 0x00), ones(3, 0xFF);
     for (uint16_t width : {0x0001, 0x0000, 0xFFFF, 0x8000})
         for (auto [id, op] : {std::pair{Rid::gfx_draw_rle_bitmap_at_cga, Op::Store},
                               std::pair{Rid::gfx_and_rle_bitmap_at_cga, Op::And},
                               std::pair{Rid::gfx_or_rle_bitmap_at_cga, Op::Or}}) {
+            const bool one_row = width == 0x8000;
+            const std::vector<uint8_t>& put = !one_row ? bytes : op == Op::Or ? ones : zeros;
             M m;
             prepare(m, SURFACE, whole(SURFACE));
             paint_ground(m, SURFACE);
-            write_rle(m, Rle{width, 3, 0, 0, 0, 0, bytes});
+            write_rle(m, Rle{width, 3, 0, 0, 0, 0, put});
             Image want = snapshot(m, SURFACE);
-            for (size_t i = 0; i < bytes.size(); i++) {
-                uint8_t& d = want.bytes.at(uint16_t(SURFACE.row(2 + int(i)) + 3));
-                d = op == Op::Store ? bytes[i] : op == Op::And ? uint8_t(d & bytes[i]) : uint8_t(d | bytes[i]);
+            for (size_t i = 0; i < put.size(); i++) {
+                uint8_t& d = want.bytes.at(uint16_t(one_row ? SURFACE.row(2) + 3 + int(i) : SURFACE.row(2 + int(i)) + 3));
+                d = op == Op::Store ? put[i] : op == Op::And ? uint8_t(d & put[i]) : uint8_t(d | put[i]);
             }
             ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(2)}).returned);
             std::ostringstream what;
