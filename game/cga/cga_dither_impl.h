@@ -39,16 +39,29 @@ inline void leave_si(const Routine& R) {
     R.leave_ret_far();
 }
 
+// The 16-colour builder keeps SI and DI and, changing no DS, pushes none:
+// PUSH BP, MOV BP,SP, PUSH SI, PUSH DI: four; POP DI, POP SI, POP BP, RETF.
+constexpr uint32_t FRAME_SI_DI = 4;
+inline void frame_si_di(const Routine& R) {
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+inline void leave_si_di(const Routine& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
 }  // namespace cga_dither_detail
 
 template <class P>
 void gfx_build_dither16_cga() {  // 2ADC:8341 (16 pattern bytes)
     using namespace cga_dither_detail;
     Here<P> R{P::Rid::gfx_build_dither16_cga};
-    frame(R);
+    frame_si_di(R);
     // The pointer's load; the three indices' starts (the high nibble's, the
     // low nibble's and the table's).
-    R.block(FRAME + 4);
+    R.block(FRAME_SI_DI + 4);
     const Far p = R.arg_far(0);
     // At the least, as two loops of 16: each entry's two reads, two ANDs,
     // the OR and the store, the table's INC, the low index's INC, CMP and
@@ -62,7 +75,7 @@ void gfx_build_dither16_cga() {  // 2ADC:8341 (16 pattern bytes)
         if ((i & 0x0F) == 0x0F) R.block(4);
         if (i != 255) R.poll();
     }
-    leave(R);
+    leave_si_di(R);
 }
 
 template <class P>

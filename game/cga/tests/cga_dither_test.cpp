@@ -50,23 +50,31 @@ TEST(CgaDither, TheSixteenColourTable) {
     for (int i = 0; i < 256; i++) ASSERT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::dither16_table + i)), 0x9C);
 }
 
-// The 256-colour builder keeps SI and BP in its frame and touches neither DI
-// nor DS: its stack holds BP and SI under the return address, and the two
-// words below them are not written.
-TEST(CgaDither, TheTwoHundredFiftySixColourBuilderSavesOnlySi) {
-    M m;
-    constexpr uint16_t SI_AT = M::STACK_TOP - 4 - 4 - 2 - 2, UNTOUCHED = 0xEEEE;
-    m.poke_word(Cga::dgroup, uint16_t(SI_AT - 2), UNTOUCHED);
-    m.poke_word(Cga::dgroup, uint16_t(SI_AT - 4), UNTOUCHED);
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
-    const CallResult r = m.call(Rid::gfx_build_dither256_cga, {Far{PATTERNS, PATTERN_SEG}});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(m.word(Cga::dgroup, SI_AT), 0x5151) << "SI saved under BP";
-    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(SI_AT - 2)), UNTOUCHED) << "no DI pushed";
-    EXPECT_EQ(m.word(Cga::dgroup, uint16_t(SI_AT - 4)), UNTOUCHED) << "no DS pushed";
-    EXPECT_EQ(r.regs.SI, 0x5151);
-    EXPECT_EQ(r.regs.DI, 0xD1D1);
-    EXPECT_EQ(r.regs.DS, Cga::dgroup);
+// Neither builder changes DS, and the 256-colour one uses no DI: the
+// 16-colour builder keeps SI and DI under BP, the 256-colour one SI alone,
+// and the words below them are not written.
+TEST(CgaDither, TheBuildersSaveOnlyTheRegistersTheyChange) {
+    for (const auto& [id, keeps_di] : {std::pair{Rid::gfx_build_dither16_cga, true},
+                                       std::pair{Rid::gfx_build_dither256_cga, false}}) {
+        SCOPED_TRACE(Cga::addr[size_t(id)].name);
+        M m;
+        constexpr uint16_t SI_AT = M::STACK_TOP - 4 - 4 - 2 - 2, UNTOUCHED = 0xEEEE;
+        const uint16_t below = keeps_di ? uint16_t(SI_AT - 2) : SI_AT;
+        m.poke_word(Cga::dgroup, uint16_t(below - 2), UNTOUCHED);
+        m.poke_word(Cga::dgroup, uint16_t(below - 4), UNTOUCHED);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        const CallResult r = m.call(id, {Far{PATTERNS, PATTERN_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(Cga::dgroup, SI_AT), 0x5151) << "SI saved under BP";
+        if (keeps_di) {
+            EXPECT_EQ(m.word(Cga::dgroup, below), 0xD1D1) << "DI saved under SI";
+        }
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(below - 2)), UNTOUCHED) << (keeps_di ? "no DS pushed" : "no DI pushed");
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(below - 4)), UNTOUCHED) << "nothing more pushed";
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        EXPECT_EQ(r.regs.DS, Cga::dgroup);
+    }
 }
 
 uint8_t reverse_pixels(uint8_t b) {
@@ -118,7 +126,7 @@ TEST(CgaDither, EachRoutineChargesItsFrameItsPassesAndItsExit) {
         const char* what;
     };
     constexpr uint16_t SEG = 0x6000, AT = 0x0300;
-    const Case cases[] = {{Rid::gfx_build_dither16_cga, {9, 10, 10}, 5, "16 colours"},
+    const Case cases[] = {{Rid::gfx_build_dither16_cga, {8, 10, 10}, 4, "16 colours"},
                           {Rid::gfx_build_dither256_cga, {7, 24, 24}, 3, "256 colours"},
                           {Rid::mod_flip_shape_horizontal_cga, {15, 10, 10, 4, 10, 10, 4, 6, 5}, 5, "flip"}};
     for (const Case& c : cases) {
@@ -161,7 +169,7 @@ TEST(CgaDither, LoopsPollOnlyWhereTheyJumpBack) {
         ASSERT_TRUE(m.call(c.id, {Far{AT, SEG}}).returned) << c.what;
         EXPECT_EQ(trail.polls.size(), c.polls) << c.what;
         if (c.id == Rid::gfx_build_dither16_cga) {
-            EXPECT_EQ(cpu_cycles - before, 9u + 256 * 10 + 16 * 4 + 5u);
+            EXPECT_EQ(cpu_cycles - before, 8u + 256 * 10 + 16 * 4 + 4u);
             EXPECT_EQ(trail.polls[15].cycles - trail.polls[14].cycles, 10u + 4u) << "the outer jump back";
         }
     }
