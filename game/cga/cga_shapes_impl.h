@@ -369,8 +369,11 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                     // The two 4-bit bytes and SI's step, then their table
                     // bytes: the odd row's loop (30 bytes between its count
                     // load and its DEC DX, JLE and JMP back) holds this
-                    // order, not a look-up after each read.
-                    R.block(12, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
+                    // order, not a look-up after each read. Its bytes fit
+                    // ES: LODSW, MOV BL,AL, MOV AL,[BX+8192h], MOV BL,AH,
+                    // MOV AH,[BX+8192h], four shifts of one bit, the keep
+                    // AND, OR AL,AH, STOSB and LOOP: thirteen.
+                    R.block(13, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
                     const uint8_t b0 = R.byte_at(to.seg, cpu_regs.SI);
                     const uint8_t b1 = R.byte_at(to.seg, uint16_t(cpu_regs.SI + 1));
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 2);

@@ -171,7 +171,7 @@ TEST(CgaShapes, TheConvertersRowAndEntryEndsAreCharged) {
         {Rid::surf_shape_table_dither_cga, {4, 3, 0, 0, 0, std::vector<uint8_t>(12, 7)}, {18, 3, 18, 4, 18, 2, 2, 3, 6}, 0},
         {Rid::surf_shape_table_dither_planes_cga,
          {1, 3, 0, 0x03, 0x00, {0x80, 0x40, 0x20}},
-         {12, 12, 3, 12, 12, 4, 12, 12, 2, 2, 3, 6},
+         {13, 13, 3, 13, 13, 4, 13, 13, 2, 2, 3, 6},
          0x833B},
     };
     for (const auto& c : converters) {
@@ -444,6 +444,25 @@ TEST(CgaShapes, TheCompactionReadsBothImageBytesBeforeTheirTableBytes) {
     }
 }
 
+// Each byte of the compaction, on even rows (82F0h) and odd (8315h) alike:
+// ES: LODSW; MOV BL,AL and MOV AL,[BX+8192h]; MOV BL,AH and MOV
+// AH,[BX+8192h]; the keep AND and four one-bit shifts; OR AL,AH; STOSB and
+// LOOP: thirteen, the form that fills the odd row's bytes.
+TEST(CgaShapes, TheCompactionChargesEachByteItsThirteen) {
+    M m;
+    write_table(m, {Shape{1, 2, 0, 0x03, 0x00, {0x80, 0x40}}});
+    install_entry(m);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
+    const std::vector<uint16_t> at = charge.offsets();
+    const std::vector<uint64_t> all = charge.charges();
+    std::vector<uint64_t> rows[2];
+    for (size_t i = 0; i < at.size(); i++)
+        if (at[i] == 0x82F0 || at[i] == 0x8315) rows[at[i] == 0x8315].push_back(all[i]);
+    EXPECT_EQ(rows[0], std::vector<uint64_t>(2, 13)) << "the even row's two bytes";
+    EXPECT_EQ(rows[1], std::vector<uint64_t>(2, 13)) << "the odd row's two bytes";
+}
+
 // Both copies load DS from the source entry's segment word [BP-8] for each
 // entry's header copy (the table calls ran with DS = SS).
 TEST(CgaShapes, EachHeaderCopyLoadsTheSourceSegmentFromTheFrame) {
@@ -529,7 +548,7 @@ TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
 // pixel pairs of two shifts and two JNCs and an INC DI, an OR for every set
 // bit, DEC DX and JNZ. One plane byte of FFh costs eight more than one of
 // 00h; a shape of two plane bytes costs one plane byte (23) and two
-// compacted bytes (12 each) more than one of a single byte, both 00h (the
+// compacted bytes (13 each) more than one of a single byte, both 00h (the
 // background's repeated store being the kit's charge, left out with the
 // waits).
 TEST(CgaShapes, EachPlaneByteChargesItsSetBits) {
@@ -543,7 +562,7 @@ TEST(CgaShapes, EachPlaneByteChargesItsSetBits) {
     };
     EXPECT_EQ(cost(1, 0xFF) - cost(1, 0x00), 8u) << "eight ORs";
     EXPECT_EQ(cost(1, 0x81) - cost(1, 0x00), 2u) << "two ORs";
-    EXPECT_EQ(cost(2, 0x00) - cost(1, 0x00), 23u + 2 * 12) << "a plane byte and two compacted bytes";
+    EXPECT_EQ(cost(2, 0x00) - cost(1, 0x00), 23u + 2 * 13) << "a plane byte and two compacted bytes";
 }
 
 TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
