@@ -389,18 +389,18 @@ TEST(CgaMask, TheShiftedRowsReadTheirCountOnlyAtEachRow) {
 // carry-in from the byte before the first drawn (MOV CL,4 takes CL for the
 // shift, MOV CX,[BP-0Ch] and JCXZ): a second read a row, after that byte's;
 // the one- and three-pixel codes test the CX they hold (OR CX,CX).
+// The clipped copy's rows (their 275 bytes hold the same cut) alike.
 TEST(CgaMask, ARowCutAtTheLeftByTwoPixelsReadsItsCountAgain) {
-    for (bool is_or : {false, true})
+    for (Rid id : {Rid::gfx_and_bitmap_clipped_at_cga, Rid::gfx_or_bitmap_clipped_at_cga, Rid::gfx_draw_bitmap_at_cga})
         for (int p = 1; p <= 3; p++) {
-            SCOPED_TRACE(std::string(is_or ? "or" : "and") + ", shift " + std::to_string(p));
+            SCOPED_TRACE(std::string(Cga::addr[size_t(id)].name) + ", shift " + std::to_string(p));
             M m;
             ground_with_bitmap(m, SURFACE, Bitmap{2, 3, 0, 0, 0, 0}, source_byte);
             std::vector<ReadSeen> seen;
             CallResult r;
             {
                 ReadLog log;
-                r = m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
-                           {Far{BITMAP, BITMAP_SEG}, int16_t(-4 + p), int16_t(4)});
+                r = m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(-4 + p), int16_t(4)});
                 seen = log.all();
             }
             ASSERT_TRUE(r.returned);
