@@ -386,7 +386,7 @@ TEST(CgaMask, TheShiftedRowsReadTheirCountOnlyAtEachRow) {
 }
 
 // Cut at the left, the two-pixel row code loads its count again after DH's
-// carry-in from the byte before the first drawn (MOV CL,4 takes CL for the
+// carry-in from the byte before the first it puts (MOV CL,4 takes CL for the
 // shift, MOV CX,[BP-0Ch] and JCXZ): a second read a row, after that byte's;
 // the one- and three-pixel codes test the CX they hold (OR CX,CX).
 // The clipped copy's rows (their 275 bytes hold the same cut) alike.
