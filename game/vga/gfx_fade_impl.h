@@ -34,9 +34,11 @@ void gfx_palette_fade_step() {  // 2AD7:0004
     R.block(5, Ip{0x0004});
     R.call_far(Ip{0x0010}, P::Rid::sys_wait_retrace);
     R.block(4, Ip{0x0010});
-    const uint16_t n = R.ds_word(P::ds::fade_steps_left);
-    R.set_ds_word(P::ds::fade_steps_left, uint16_t(n - 1));
-    if (n != 0) {
+    // MOV AX,[steps left]; DEC WORD [steps left]; OR AX,AX; JZ: the word is
+    // taken into AX, then read again by the DEC that counts it down.
+    cpu_regs.AX = R.ds_word(P::ds::fade_steps_left);
+    R.set_ds_word(P::ds::fade_steps_left, uint16_t(R.ds_word(P::ds::fade_steps_left) - 1));
+    if (cpu_regs.AX != 0) {
         R.block(6, Ip{0x001B});
         write_dac(R, P::ds::fade_current, 0x002C);
         R.block(2, Ip{0x002C});

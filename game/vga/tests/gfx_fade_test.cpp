@@ -249,6 +249,32 @@ TEST(GfxFade, StartAndStepCountTheComponentsInTheirFrame) {
     }
 }
 
+// The step takes the steps left into AX and counts the word down in place
+// (MOV AX,[9104]; DEC WORD [9104]; OR AX,AX; JZ: 0010's 11 bytes), so the
+// word is read twice, and the value taken is tested: AX still holds it at
+// the first DAC write.
+TEST(GfxFade, TheStepTakesTheStepsLeftThenCountsThemDownInPlace) {
+    for (uint16_t steps_left : {uint16_t(3), uint16_t(1), uint16_t(0)}) {
+        M m;
+        m.fake(Rid::sys_wait_retrace);
+        Fake& dac = m.fake(Rid::gfx_set_dac_block);
+        m.set_ds_word(STEPS_LEFT, steps_left);
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(Rid::gfx_palette_fade_step);
+            seen = log.within(cpu_linear(DS, STEPS_LEFT), cpu_linear(DS, STEPS_LEFT) + 2);
+        }
+        ASSERT_TRUE(r.returned);
+        const ReadSeen word{cpu_linear(DS, STEPS_LEFT), 2};
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{word, word})) << steps_left;
+        EXPECT_EQ(m.ds_word(STEPS_LEFT), uint16_t(steps_left - 1)) << steps_left;
+        EXPECT_EQ(dac.count(), steps_left != 0 ? 2u : 1u) << steps_left;
+        EXPECT_EQ(dac.calls[0].regs.AX, steps_left) << steps_left;
+    }
+}
+
 // The step's pass over the components keeps its count in the frame: each
 // pass compares it with 3, takes it as the index, loads the step byte and
 // adds it into the current byte (MOV AL,[SI+step]; ADD [SI+current],AL),
