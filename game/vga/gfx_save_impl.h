@@ -117,11 +117,16 @@ void reveal_rest(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(PASS_OFFSET));
         R.set_local(PATTERN, R.arg(PHASE));
         for (;;) {
+            // The test loads the cursor into a register that the table
+            // look-up at 4556 goes through: the six instructions that fill
+            // the 17 bytes from 4556 hold no reload of it. BX or DI fit
+            // alike; DI (MOV DI,[cursor]; CMP DI,[end]; JAE; MOV DI,CS:[DI])
+            // leaves BX as the pixel loop sets it.
             R.block(3, Ip{0x454E});
-            const uint16_t cursor = R.local(CURSOR);  // MOV AX,[cursor]; CMP AX,[end]
-            if (cursor >= R.local(TABLE_END)) break;
+            cpu_regs.DI = R.local(CURSOR);
+            if (cpu_regs.DI >= R.local(TABLE_END)) break;
             R.block(6, Ip{0x4556});
-            cpu_regs.DI = R.word_at(R.cs, R.local(CURSOR));
+            cpu_regs.DI = R.word_at(R.cs, cpu_regs.DI);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(LEFT));
             cpu_regs.CX = R.local(BMP_WIDTH);
             R.set_local(ROW_SOURCE, cpu_regs.SI);

@@ -329,6 +329,34 @@ TEST(VgaReveal, TheSetUpReadsTheHeightOnceForEachAdd) {
     }
 }
 
+// The cursor's test loads it into a register and the set-up at 4556 looks
+// the table word up through it: 4556's 17 bytes hold its six instructions
+// and no reload. The cursor is read once at each test and once by the ADD
+// that moves it on.
+TEST(VgaReveal, TheCursorsTestLoadServesTheTableLookUp) {
+    const int w = 8, h = 3, x = 6, y = 2;
+    M m;
+    paint(m);
+    select(m, BUF);
+    write_pattern(m);
+    const std::vector<uint8_t> px = pixels(w * h, 4);
+    put_bitmap(m, w, h, 0, 0, x, y, px);
+    Area want = grab(m);
+    reveal_reference(want, x, y, w, h, px, 0);
+    const uint32_t cursor = cpu_linear(Vga::dgroup, uint16_t(M::STACK_TOP - 6 - 4 - 2 - 18));
+    size_t reads = 0;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), 0}).returned);
+        reads = log.within(cursor, cursor + 2).size();
+    }
+    // Twelve passes, three of them copying a line of the picture (the
+    // passes that start at its lines 0, 1 and 2): a test for each such line
+    // and each pass's end, an ADD per line.
+    EXPECT_EQ(reads, 12u + 3u + 3u);
+    EXPECT_EQ(differs(grab(m), want), -1);
+}
+
 // The row set-up reads the left edge and the width from the frame, and each
 // pass start the width for its first row's source: frame words changed
 // between two rows (at the next-row step after the first row copied) move
