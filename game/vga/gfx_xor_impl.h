@@ -53,17 +53,21 @@ void xor_body(Here<P>& R) {
     cpu_regs.DI = gfx_row<P>(R, R.arg(Y));
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.arg(X));
     // The step is the stride less the width: the stride is loaded first.
+    // Then the width's argument word is halved in place (SAR WORD [BP+10],1,
+    // its shifted-out bit telling an odd width): each line loads its word
+    // count from there, MOV CX,[BP+10] filling 73A3's and 73BB's three bytes.
     cpu_regs.DX = gfx_cell<P>(R, draw_ctx::row_stride);
+    cpu_regs.DX = uint16_t(cpu_regs.DX - R.arg(W));
     const uint16_t width = R.arg(W);
-    cpu_regs.DX = uint16_t(cpu_regs.DX - width);
+    const uint16_t words = uint16_t(int16_t(width) >> 1);
+    R.set_arg(W, words);
     cpu_regs.AX = gfx_double(R.arg(VALUE));
     cpu_regs.SI = R.arg(H);
-    cpu_regs.BX = uint16_t(width >> 1);
     if (!(width & 1)) {
         R.block(1, Ip{0x73A1});
         for (;;) {
             R.block(1, Ip{0x73A3});
-            cpu_regs.CX = cpu_regs.BX;
+            cpu_regs.CX = R.arg(W);
             xor_words(R, Ip{0x73A6});
             R.block(3, Ip{0x73AD});
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
@@ -74,13 +78,13 @@ void xor_body(Here<P>& R) {
         return leave_rect(R, Ip{0x73B2});
     }
     R.block(1, Ip{0x73B6});
-    if (cpu_regs.BX != 0) {
+    if (words != 0) {
         R.block(1, Ip{0x73B8});
         R.block(1, Ip{0x73BA});
         cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
         for (;;) {
             R.block(1, Ip{0x73BB});
-            cpu_regs.CX = cpu_regs.BX;
+            cpu_regs.CX = R.arg(W);
             xor_words(R, Ip{0x73BE});
             R.block(4, Ip{0x73C5});
             xor_byte(R);

@@ -107,21 +107,27 @@ TEST(VgaXorRect, TheWordLoopsReportTheirOwnOffsets) {
 
 // The set-up reads its words as its instructions take them: both size tests,
 // the target segment, y for the table of line addresses and x, then the stride before the
-// width it subtracts, then the value and the height. The clipped entry cuts
-// the argument words first and the body then reads the cut words.
+// width it subtracts, the width again as it is halved in place (the word
+// count replaces it in its argument word), then the value and the height;
+// each line of the rectangle loads the word count from there (MOV CX,[BP+10]:
+// 73A3's and 73BB's three bytes). The clipped entry cuts the argument words
+// first and the body then reads the cut words.
 TEST(VgaXorRect, TheSetUpReadsTheStrideBeforeTheWidth) {
     struct Case {
         Rid id;
         Rect r;
         std::string reads;
+        uint16_t words;  // left in the width's argument word
     };
     const Case cases[] = {
-        {Rid::gfx_xor_rect, {2, 1, 5, 2}, "23" "G1Tr0" "S2" "43"},
-        {Rid::gfx_xor_rect_clipped, {2, 1, 5, 2}, "a0" "02b" "c1" "13d" "23" "G1Tr0" "S2" "43"},
+        {Rid::gfx_xor_rect, {2, 1, 5, 2}, "23" "G1Tr0" "S22" "43" "22", 2},
+        {Rid::gfx_xor_rect_clipped, {2, 1, 5, 2}, "a0" "02b" "c1" "13d" "23" "G1Tr0" "S22" "43" "22", 2},
         // Cut at the left and the top: x and y each read once by the SUB
         // whose flags the cut's test takes; the top's y from the window
         // minimum loaded again.
-        {Rid::gfx_xor_rect_clipped, {0, 0, 5, 2}, "a02" "02b" "c13c" "13d" "23" "G1Tr0" "S2" "43"},
+        {Rid::gfx_xor_rect_clipped, {0, 0, 5, 2}, "a02" "02b" "c13c" "13d" "23" "G1Tr0" "S22" "43" "2", 2},
+        // Width 1: no word count is loaded for its lines.
+        {Rid::gfx_xor_rect, {2, 1, 1, 2}, "23" "G1Tr0" "S22" "43", 0},
     };
     for (const Case& c : cases) {
         M m;
@@ -144,6 +150,8 @@ TEST(VgaXorRect, TheSetUpReadsTheStrideBeforeTheWidth) {
             }
         }
         EXPECT_EQ(seen, c.reads) << int(c.id);
+        // The argument word left holding the word count.
+        EXPECT_EQ(m.word(Vga::dgroup, uint16_t(M::STACK_TOP - 2 * 5 + 4)), c.words) << int(c.id);
     }
 }
 
