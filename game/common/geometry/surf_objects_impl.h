@@ -15,6 +15,7 @@ namespace surf_objects_detail {
 
 constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6, RECT = 8;
 constexpr uint16_t BM_WIDTH = 0, BM_HEIGHT = 2, BM_X = 8, BM_Y = 10;
+constexpr uint16_t OBJECT_ROOM = 24;  // the words of each flag array and of object_static
 
 template <class P>
 uint16_t per_buffer(Here<P>& R, uint16_t words) {
@@ -392,16 +393,20 @@ void surf_dirty_add_bitmap_at() {
     grow_by_bitmap(R, true, Ip{uint16_t(R.entry + 0x28)});
 }
 
-// Marks object n static; n is not checked. Its 16 bytes are seven
-// instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the store of 1
-// at [BX+object_static]; POP BP; RETF. BX = 2n is left.
+// Marks object n static; the game's code does not check n. Its 16 bytes
+// are seven instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the
+// store of 1 at [BX+object_static]; POP BP; RETF. BX = 2n is left. A
+// number outside 0 to 23 stores nothing: the array has 24 words and no
+// word past it is the mark's.
 template <class P>
 void surf_mark_object_static() {
     Here<P> R{P::Rid::surf_mark_object_static};
     R.enter(0);
+    using surf_objects_detail::OBJECT_ROOM;
     R.block(7);
-    cpu_regs.BX = uint16_t(2 * R.arg(0));
-    R.set_ds_word(uint16_t(P::ds::object_static + cpu_regs.BX), 1);
+    const uint16_t n = R.arg(0);
+    cpu_regs.BX = uint16_t(2 * n);
+    if (n < OBJECT_ROOM) R.set_ds_word(uint16_t(P::ds::object_static + cpu_regs.BX), 1);
     R.leave_ret_far();
 }
 

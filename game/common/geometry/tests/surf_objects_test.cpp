@@ -518,14 +518,22 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     EXPECT_EQ(m.ds_word(P::ds::object_count), 10);
 }
 
-TYPED_TEST(SurfObjects, MoreThanTwentyFourObjectsWriteOnPastTheArraysAsInTheGame) {
+// The static mark stores into the 24 words only; a number outside 0 to 23
+// stores nothing, with the same seven instructions and BX = 2n left.
+TYPED_TEST(SurfObjects, TheStaticMarkStoresOnlyIntoItsTwentyFourWords) {
     using P = TypeParam;
-    GameMachine<P> m;
-    m.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * 24), 5);
-    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {25}).returned);
-    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_flags_0a + 2 * 24)), 0) << "the word after the array is cleared";
-    ASSERT_TRUE(m.call(P::Rid::surf_mark_object_static, {30}).returned);
-    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 60)), 1);
+    for (const uint16_t n : {uint16_t(23), uint16_t(24), uint16_t(0xFFFF), uint16_t(0x8000)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        for (int i = -2; i < 26; i++) m.set_ds_word(uint16_t(P::ds::object_static + 2 * i), 7);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = m.call(P::Rid::surf_mark_object_static, {n});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, 7u);
+        EXPECT_EQ(r.regs.BX, uint16_t(2 * n));
+        for (int i = -2; i < 26; i++)
+            EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 2 * i)), n < 24 && i == int(n) ? 1 : 7) << "word " << i;
+    }
 }
 
 // The static mark's seven instructions, the frame among them; the doubled
