@@ -174,6 +174,9 @@ void surf_init_objects() {
         if (!(int16_t(i) < int16_t(R.ds_word(P::ds::object_count)))) break;
         R.poll();
         R.block(10);
+        // The arrays have room for 24 objects: a pass past them, for a
+        // count above 24, stores nothing.
+        if (i >= OBJECT_ROOM) continue;
         R.set_ds_word(uint16_t(P::ds::object_flags_0b + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_1b + 2 * i), 0);

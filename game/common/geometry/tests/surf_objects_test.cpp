@@ -518,6 +518,25 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     EXPECT_EQ(m.ds_word(P::ds::object_count), 10);
 }
 
+// More than 24 objects: the count is kept as given and the clear loop runs
+// its passes to it, but stores only into the arrays' 24 words.
+TYPED_TEST(SurfObjects, InitClearsNoWordPastTheTwentyFourObjects) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::surf_set_redraw_flags);
+    m.fake(P::Rid::surf_swap_object_rects);
+    const std::array<uint16_t, 5> arrays{P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                                         P::ds::object_flags_1b, P::ds::object_static};
+    for (uint16_t base : arrays)
+        for (uint16_t i = 0; i < 25; i++) m.set_ds_word(uint16_t(base + 2 * i), 5);
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {25}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::object_count), 25);
+    for (uint16_t base : arrays) {
+        EXPECT_EQ(m.ds_word(uint16_t(base + 2 * 23)), 0) << std::hex << base << " object 23";
+        EXPECT_EQ(m.ds_word(uint16_t(base + 2 * 24)), 5) << std::hex << base << " the word after the array";
+    }
+}
+
 // The static mark stores into the 24 words only; a number outside 0 to 23
 // stores nothing, with the same seven instructions and BX = 2n left.
 TYPED_TEST(SurfObjects, TheStaticMarkStoresOnlyIntoItsTwentyFourWords) {
