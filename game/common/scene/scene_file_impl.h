@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/common/scene/scene_file.h"
+#include "game/common/pushed_far.h"
 #include "game/kit/routine.h"
 #include "game/kit/save_replacing.h"
 
@@ -17,16 +18,28 @@ constexpr uint16_t FREE_CAMERA = 10;  // left as it is by a load
 
 // Loads the named scene file and makes it current. The file's length is not
 // looked at: a shorter file leaves the block's remaining bytes to be read
-// as they are.
+// as they are. The block's pointer is kept in the frame, its offset at
+// BP-4 and its segment at BP-2 (places of this program's choosing: no text
+// gives them), and loaded from there at each use: LES for the copy and for
+// each word after the slots, two PUSHes for the release.
 template <class P>
 void scene_init() {
     using namespace scene_file_detail;
+    constexpr int KEPT = -4;
     Here<P> R{P::Rid::scene_init};
-    R.enter(0);
-    R.block(4);  // PUSH BP; MOV BP,SP; the name's PUSH; CALL
+    R.enter(4);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,4; the name's PUSH; CALL
     R.call_far(P::Rid::res_load_raw3, R.arg(0));
-    R.block(3);  // POP CX; the pointer kept
-    const Far file = dx_ax_far();
+    R.block(3);  // POP CX; the pointer kept: MOV [BP-4],AX; MOV [BP-2],DX
+    R.set_local_far(KEPT, dx_ax_far());
+    // LES BX with the kept pointer, offset word first.
+    const auto les = [&R] {
+        const Far p = R.local_far(KEPT);
+        cpu_regs.ES = p.seg, cpu_regs.BX = p.off;
+        return p;
+    };
+    R.block(1);  // LES for the copy
+    const Far file = les();
     // Slot by slot, 13 words each. The counter is tested after its
     // increment: the back edge, a poll point, is not passed after the last.
     for (uint16_t k = 0; k < SLOTS; k++) {
@@ -38,14 +51,17 @@ void scene_init() {
     }
     R.block(3);
     if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);
-    R.block(3);
-    R.call_far(P::Rid::cam_set_mode, R.word_at(file.seg, uint16_t(file.off + MODE)));
+    R.block(3);  // LES, PUSH; CALL
+    Far p = les();
+    R.call_far(P::Rid::cam_set_mode, R.word_at(p.seg, uint16_t(p.off + MODE)));
     R.block(5);  // POP CX; LES, PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::scene_set_projection, R.word_at(file.seg, uint16_t(file.off + LEVEL)));
-    R.block(5);  // PUSH CS with the call
-    R.call_far(P::Rid::scene_set_update, R.word_at(file.seg, uint16_t(file.off + AUTO)));
+    p = les();
+    R.call_far(P::Rid::scene_set_projection, R.word_at(p.seg, uint16_t(p.off + LEVEL)));
+    R.block(5);  // POP CX; LES, PUSH; PUSH CS; CALL
+    p = les();
+    R.call_far(P::Rid::scene_set_update, R.word_at(p.seg, uint16_t(p.off + AUTO)));
     R.block(4);  // POP CX; the pointer's two PUSHes; CALL
-    R.call_far(P::Rid::mem_free, file);
+    R.call_far(P::Rid::mem_free, pushed_local_far(R, KEPT));
     R.block(4);  // ADD SP,4; MOV AX, CMP, JE
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     if (camera != FREE_CAMERA) {
@@ -53,7 +69,7 @@ void scene_init() {
         R.call_far(P::Rid::cam_load_view, camera);
         R.block(1);  // POP CX
     }
-    R.block(2);  // POP BP; RETF
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -13,6 +13,7 @@
 #include "game/kit/testing/dos_folder.h"
 #include "game/common/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -182,6 +183,34 @@ TYPED_TEST(SceneFile, LoadPollsBetweenSlotsNotAfterTheLast) {
         for (const auto& poll : trail.polls) seen.push_back(poll.seen);
     }
     EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The loaded block's pointer is kept in the frame (offset at BP-4, segment
+// at BP-2) and loaded again at each use: by LES (offset word first) for the
+// copy and for each of the three words after the slots, by two PUSHes
+// (segment word first) for the release.
+uint16_t caller_bp = 0;
+
+TYPED_TEST(SceneFile, TheLoadKeepsTheBlocksPointerInTheFrameAndLoadsItAtEachUse) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Cameras<P> cams(m);
+    m.fake(P::Rid::res_load_raw3).action = [] { caller_bp = cpu_regs.BP, cpu_regs.DX = BLOCK.seg, cpu_regs.AX = BLOCK.off; };
+    for (typename P::Rid id : {P::Rid::mem_free, P::Rid::scene_set_projection, P::Rid::scene_set_update})
+        m.fake(id);
+    m.set_ds_word(P::ds::current_camera, 10);
+    ReadLog reads;
+    ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+    const uint32_t frame = RoutineMachine::lin(cpu_regs.SS, caller_bp), block = RoutineMachine::lin(BLOCK.seg, BLOCK.off);
+    EXPECT_EQ(read_letters(reads.all(), frame, {{-4, 'o'}, {-2, 's'}}) + "|" +
+                  read_letters(reads.all(), block, {{0, 'f'}, {234, 'M'}, {236, 'L'}, {238, 'A'}}),
+              "ososososso|fMLA");
+    std::string order;
+    for (const ReadSeen& r : reads.all()) {
+        if (r.linear == frame - 4) order += 'o';
+        if (r.linear == block || r.linear == block + 234 || r.linear == block + 236 || r.linear == block + 238) order += 'w';
+    }
+    EXPECT_EQ(order, "owowowowo") << "each use loads the pointer first";
 }
 
 // A short file: what lies past its end in the new block is read as it is.
