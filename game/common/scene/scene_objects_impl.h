@@ -17,12 +17,15 @@ void scene_set_object_model() {
     const uint16_t which = R.arg(0);
     const uint16_t rec = which != 0 ? P::ds::opponent_head_object : P::ds::player_head_object;
     R.block(which != 0 ? 2 : 1);  // the record's MOV, and JMP past the other's
-    R.block(3);                   // MOV BX,[BP+8]; CMP BX,16; JLE
-    uint16_t n = R.arg(1);
-    if (int16_t(n) > o::LAST_MODEL) {
+    // The number is kept in its argument slot, which no callee keeps for it
+    // in a register: CMP WORD [BP+8],16; JLE; MOV WORD [BP+8],16 when
+    // above; MOV BX,[BP+8]. The colour's call pushes it from there again.
+    R.block(3);
+    if (int16_t(R.arg(1)) > o::LAST_MODEL) {
         R.block(1);
-        n = uint16_t(o::LAST_MODEL);
+        R.set_arg(1, uint16_t(o::LAST_MODEL));
     }
+    const uint16_t n = R.arg(1);
     // n as a word and a far-pointer index (two shifts), then the model's
     // far pointer (two loads, two stores), four table words (a load and a
     // store each) and the frame words' two stores.
@@ -39,7 +42,8 @@ void scene_set_object_model() {
     R.block(5);  // ADD SP,4; the record as MOV and PUSH; PUSH CS; CALL
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(4);  // POP CX; n's and which's PUSHes; CALL
-    R.call_far(P::Rid::gfx_select_palette_colour, R.arg(0), n);  // which pushed from the frame again
+    const uint16_t n_pushed = R.arg(1);  // pushed first, from its slot
+    R.call_far(P::Rid::gfx_select_palette_colour, R.arg(0), n_pushed);  // which pushed from the frame again
     R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }

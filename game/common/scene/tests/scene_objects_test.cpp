@@ -267,6 +267,34 @@ TYPED_TEST(SceneObjects, TheSideIsReadAgainForTheColoursCall) {
     EXPECT_EQ(reads, 2u);
 }
 
+// The model number is kept in its argument slot: compared there, replaced
+// there by 16 when above it, loaded from there for the tables and pushed
+// from there again for the colour's call after the object's two calls.
+TYPED_TEST(SceneObjects, TheModelNumberIsClampedInItsSlotAndPushedFromThere) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, kept;
+    };
+    for (const Case c : {Case{40, 16}, Case{17, 16}, Case{16, 16}, Case{3, 3}}) {
+        SCOPED_TRACE(c.n);
+        GameMachine<P> m;
+        model(m, c.kept);
+        for (auto r : {P::Rid::scene_object_reset, P::Rid::scene_object_update}) m.fake(r);
+        Fake& colour = m.fake(P::Rid::gfx_select_palette_colour);
+        const uint32_t slot = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2));
+        std::string letters;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::scene_set_object_model, {1, c.n}).returned);
+            letters = read_letters(log.all(), slot, {{-2, 'w'}, {0, 'n'}});
+        }
+        EXPECT_EQ(letters, "wnnnw");
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2)), c.kept) << "the slot after the call";
+        EXPECT_EQ(colour.arg(0, 1), c.kept);
+        EXPECT_EQ(m.ds_far(P::ds::opponent_head_object + 8), (Far{FILE_OFF, FILE_SEG}));
+    }
+}
+
 // Each of the object's loops compares its counter with the record's count
 // word at every test: the face count in the three face loops, the vertex
 // count in the mask's clearing. Two faces drawn as points, three vertices.
