@@ -365,7 +365,7 @@ void grow_by_bitmap(Here<P>& R, bool placed, Ip grown) {
     const uint16_t y1 = uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT)));
     const uint16_t x = R.word_at(x_at.seg, x_at.off);
     cpu_regs.AX = uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH)));
-    set_lo(cpu_regs.CX, uint8_t(R.ds_word(P::ds::align_shift)));
+    set_lo(cpu_regs.CX, R.ds_byte(P::ds::align_shift));  // MOV CL,[align_shift]: the byte alone
     cpu_regs.AX = uint16_t(kit_shl16(cpu_regs.AX, lo(cpu_regs.CX)));
     const uint16_t y0 = R.word_at(y_at.seg, y_at.off);
     const uint16_t x0 = R.word_at(x_at.seg, x_at.off);

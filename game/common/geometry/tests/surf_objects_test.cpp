@@ -375,6 +375,32 @@ TYPED_TEST(SurfObjects, TheBitmapEntriesChargeTheirCallsAndReturns) {
     }
 }
 
+// The right edge's shift count is a byte load (MOV CL,[align_shift]): one
+// read of the low byte alone, the high byte not looked at.
+TYPED_TEST(SurfObjects, TheBitmapEntriesLoadTheShiftCountAsAByte) {
+    using P = TypeParam;
+    for (bool at : {false, true}) {
+        SCOPED_TRACE(at);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::align_shift, 0x0301);
+        m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
+        m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
+        Fake& add = m.fake(P::Rid::surf_dirty_add_rect);
+        const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::align_shift);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            const CallResult r = at ? m.call(P::Rid::surf_dirty_add_bitmap_at, {3, Far{0x10, 0x5000}, 20, 30})
+                                    : m.call(P::Rid::surf_dirty_add_bitmap, {3, Far{0x10, 0x5000}});
+            ASSERT_TRUE(r.returned);
+            seen = log.within(shift, shift + 2);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}}));
+        ASSERT_EQ(add.count(), 1u);
+        EXPECT_EQ(add.arg(0, 3), 72);
+    }
+}
+
 // The bitmap entries' 49 and 45 bytes (each padded to an even end) put the
 // near call's return five bytes before the end, 2Ch and 28h in: the call
 // pushes it and the run after it reports there.
