@@ -429,7 +429,7 @@ void surf_restore_bitmap_area() {
     R.set_local(-8 + Y0, y);
     const uint16_t x_again = R.word_at(b.seg, uint16_t(b.off + BM_X));
     const uint16_t right = uint16_t(x_again + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH)));
-    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    const uint8_t shift = R.ds_byte(P::ds::align_shift);  // MOV CL,[align_shift]: the byte alone
     R.set_local(-8 + X1, uint16_t(kit_shl16(right, shift)));
     R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);

@@ -20,6 +20,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -663,6 +664,28 @@ TYPED_TEST(SurfBuffer, ASurfacesBitmapPointerIsReadSegmentFirst) {
         ASSERT_EQ(draw.count(), 1u);
         EXPECT_EQ(args(draw, 0, 2), (Words{uint16_t(c.ctx / 16), uint16_t(0x6000 + c.ctx)}));
     }
+}
+
+// The bitmap area's right edge shifts by a byte load of the count (MOV
+// CL,[align_shift]): the low byte read alone, the high byte not looked at.
+TYPED_TEST(SurfBuffer, TheBitmapAreaLoadsTheShiftCountAsAByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+    m.fake(P::Rid::gfx_clear_clip_window);
+    m.set_ds_word(P::ds::view_surface_present, 0);
+    m.set_ds_word(P::ds::align_shift, 0x0301);
+    m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
+    m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
+    const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::align_shift);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
+        seen = log.within(shift, shift + 2);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}}));
+    EXPECT_EQ(args(clip, 0, 4), (Words{20, 72, 30, 38}));
 }
 
 TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
