@@ -472,8 +472,13 @@ void m3d_aim_vector() {
     R.enter(VEC + 2);
     const uint16_t d = R.local_addr(-int(VEC));
     R.block(7);  // PUSH BP; MOV BP,SP; SUB SP,8; b's and a's PUSHes; PUSH CS; CALL
-    const uint16_t a = R.arg(0), b = R.arg(1), r = R.arg(2);
-    R.call_far(P::Rid::m3d_vec_sub, a, b);
+    // Each argument is read from the frame at the step that takes it.
+    constexpr int A = 0, B = 1, RADIUS = 2;
+    {
+        const uint16_t b = R.arg(B);  // pushed first
+        const uint16_t a = R.arg(A);
+        R.call_far(P::Rid::m3d_vec_sub, a, b);
+    }
     const uint16_t diff_rec = cpu_regs.AX;
     R.block(1);  // ADD SP,4
     for (uint16_t c = 0; c < VEC; c += 2) {
@@ -486,7 +491,7 @@ void m3d_aim_vector() {
     R.call_far(P::Rid::m3d_vec_length, d);
     const uint16_t len = cpu_regs.AX;
     R.block(6);  // POP CX; the length kept; r's MOV and SUB; CMP; JGE
-    if (int16_t(uint16_t(r - 10)) < int16_t(len)) {
+    if (int16_t(uint16_t(R.arg(RADIUS) - 10)) < int16_t(len)) {
         R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
@@ -498,6 +503,7 @@ void m3d_aim_vector() {
         return R.leave_ret_far();
     }
     R.block(4);
+    const uint16_t r = R.arg(RADIUS);  // MOV AX,r; CWD
     cpu_regs.AX = r;
     cpu_regs.DX = int16_t(r) < 0 ? 0xFFFF : 0;
     R.idiv16(len);
@@ -506,12 +512,12 @@ void m3d_aim_vector() {
     R.set_ds_word(d, uint16_t(int16_t(R.ds_word(d)) * int16_t(k)));
     R.set_ds_word(uint16_t(d + 4), uint16_t(int16_t(R.ds_word(uint16_t(d + 4))) * int16_t(k)));
     R.block(6);  // the length's MOV and IMUL; PUSH AX; r's PUSH; PUSH CS; CALL
-    R.call_far(P::Rid::m3d_div_q14, r, uint16_t(len * k));
+    R.call_far(P::Rid::m3d_div_q14, R.arg(RADIUS), uint16_t(len * k));
     R.block(6);  // ADD SP,4; PUSH AX; LEA, PUSH; PUSH CS; CALL
     R.call_far(P::Rid::m3d_blend_q14_b, d, cpu_regs.AX);
     R.block(8);  // ADD SP,4; y's MOV and store; LEA, PUSH; b's PUSH; PUSH CS; CALL
     R.set_ds_word(uint16_t(d + 2), R.local(-int(VEC + 2)));
-    R.call_far(P::Rid::m3d_vec_add, b, d);
+    R.call_far(P::Rid::m3d_vec_add, R.arg(B), d);
     const uint16_t sum = cpu_regs.AX;
     // ADD SP,4; the sum's offset into BX and its three words into
     // registers; a's offset into BX and the three stores; the JMP back to
@@ -520,6 +526,7 @@ void m3d_aim_vector() {
     uint16_t w[3];
     for (uint16_t c = 0; c < 3; c++) w[c] = R.ds_word(uint16_t(sum + 2 * c));
     R.block(1 + 3 + 1);
+    const uint16_t a = R.arg(A);
     for (uint16_t c = 0; c < 3; c++) R.set_ds_word(uint16_t(a + 2 * c), w[c]);
     R.poll();
     R.block(4);  // MOV AX,1; MOV SP,BP; POP BP; RETF

@@ -1048,6 +1048,35 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     }
 }
 
+// The push-out reads its arguments from the frame where each step takes
+// them: b, then a, pushed for the difference; r after the length, for its
+// test, the division and the Q14 call's push; b pushed for the sum; a
+// loaded for the stores.
+TYPED_TEST(M3dRotate, PushOutReadsEachArgumentAtItsUse) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    GameMachine<P> m;
+    tables(m);
+    const Vec b{1000, 50, -2000};
+    struct Case {
+        Vec off;
+        const char* letters;
+    };
+    for (const Case& c : {Case{{100, 7, 0}, "BARRRBA"}, Case{{271, 9, 0}, "BAR"}, Case{{0, 40, 0}, "BAR"}}) {
+        SCOPED_TRACE(c.letters);
+        put(m, PTS + 6, b);
+        put(m, PTS, {int16_t(b.x + c.off.x), int16_t(b.y + c.off.y), int16_t(b.z + c.off.z)});
+        const uint32_t args = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 6));
+        std::string got;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::m3d_aim_vector, {PTS, PTS + 6, 280}).returned);
+            got = read_letters(log.all(), args, {{0, 'A'}, {2, 'B'}, {4, 'R'}});
+        }
+        EXPECT_EQ(got, c.letters);
+    }
+}
+
 // The push-out's stretches by path, between the calls it makes: the moved
 // point's copy out of the sum loads the record's three words into
 // registers before a's offset is loaded for the stores, and the JMP back to
