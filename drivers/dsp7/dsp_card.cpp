@@ -170,6 +170,10 @@ void dsp_write() {
 
 // AL = the DSP's data byte once its read status shows one, or after 99
 // reads all the same; AH = 0. CX and DX kept.
+// Its 33 bytes, up to dsp_reset at 0A5Bh, hold the start (13 with the
+// base's load), the wait (8) and a way out that reaches the data port from
+// DX, four below the status port (SUB DL,4; IN; AH cleared; the pops; RET:
+// 9): a second load of the base (5 and ADD DL,0Ah) would not fit.
 template <class D>
 void dsp_read() {
     DrvHere<D> R{D::Rid::dsp_read};
@@ -179,7 +183,7 @@ void dsp_read() {
     cpu_regs.CX = 100;
     status_wait(R, true, R.entry);
     R.block(6);
-    cpu_regs.DX = port(R, READ_DATA);
+    set_lo(cpu_regs.DX, uint8_t(uint8_t(cpu_regs.DX) - (READ_STATUS - READ_DATA)));
     cpu_regs.AX = R.in8(cpu_regs.DX);
     R.pop_regs(Reg::DX, Reg::CX);
     R.ret_near();

@@ -647,4 +647,34 @@ TEST(Dsp7Card, DmaSetupLoadsEachValueInThePortsOrder) {
               "opc");
 }
 
+// The read handshake loads the base port once, for the status port, and
+// reaches the data port from DX (four below it): whether a byte is waiting
+// or the reads run out, the base word is read once, and AL holds the byte
+// from 22Ah, AH 0, CX and DX as they were.
+TEST(Dsp7Card, TheReadLoadsTheBasePortOnce) {
+    const struct {
+        const char* what;
+        uint8_t status;
+    } cases[] = {{"a byte waiting", 0x80}, {"no byte in 99 reads", 0x00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        m.on_in(0x22E, [&] { return c.status; });
+        m.on_in(0x22A, [] { return uint8_t(0x5C); });
+        cpu_regs.AX = 0xFFFF, cpu_regs.CX = 0x1234, cpu_regs.DX = 0x5678;
+        size_t base_reads = 0;
+        {
+            ReadLog log;
+            near_entry = 0x0A3A;
+            ASSERT_TRUE(m.run(enter_near, RoutineKind::NEAR, {}).returned);
+            for (const ReadSeen& r : log.all()) base_reads += r.linear == cpu_linear(DRV_SEG, Dsp7::cs::sb_base_port);
+        }
+        EXPECT_EQ(base_reads, 1u);
+        EXPECT_EQ(cpu_regs.AX, 0x005C);
+        EXPECT_EQ(cpu_regs.CX, 0x1234);
+        EXPECT_EQ(cpu_regs.DX, 0x5678);
+    }
+}
+
 }  // namespace
