@@ -126,9 +126,10 @@ void speaker_off(const DrvHere<D>& R) {
 // first pushed word the voice. Entered at 0120h the +10 test reads
 // DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the JE at 012Dh
 // follows the flags as found, the flag's register DX as found too. Either
-// point's own run reports there; the runs after it stand at note on's
-// start, as on the way through, but for the one from the rate's return
-// point at 0139h.
+// point's own run reports there, the runs after it where the bytes put
+// them: the 5-byte +10 test at 011Fh and its JE put the flag's clear at
+// 0126h, two bytes before the +5 test at 0128h; its JE at 012Dh, the INC at
+// 012Fh and the key's load at 0130h.
 enum class SampleFrom { start, at_120, at_12c };
 
 template <class D>
@@ -144,7 +145,7 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     } else {
         // ES: CMP BYTE [BX+0Ah],0 at 011Fh; JE to the exit the path's end
         // shares (POP SI; POP DI; POP BP; RETF).
-        R.block(2, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : R.entry});
+        R.block(2, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : uint16_t(0x011F)});
         uint16_t seg = from == SampleFrom::at_120 ? cpu_regs.DS : cpu_regs.ES;
         uint8_t on = R.byte_at(seg, uint16_t(cpu_regs.BX + instrument::sample_on));
         kit_sub8(on, 0);
@@ -154,14 +155,14 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
         }
         // The flag cleared at 0126h, ES: CMP BYTE [BX+5],6 at 0128h, the JE
         // at 012Dh past the INC.
-        R.block(3);
+        R.block(3, Ip{0x0126});
         cpu_regs.DX = 0;
         uint8_t format = R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::format));
         kit_sub8(format, FORMAT_REPEAT);
         skip_inc = format == FORMAT_REPEAT;
     }
     if (!skip_inc) {
-        R.block(1);  // INC DX
+        R.block(1, Ip{0x012F});  // INC DX
         cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
     }
     uint16_t plays = cpu_regs.DX;
@@ -169,7 +170,7 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     // JE at 012Dh (two) and the INC (one) put the key's load at 0130h; it
     // (MOV AL,[BP+0Ch]), the store (MOV [DI+3],AL) and the CALL take three
     // bytes each, so the call returns at 0139h.
-    R.block(3);
+    R.block(3, Ip{0x0130});
     uint8_t key = R.arg_byte(3);
     R.set_byte_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::key), key);
     cpu_regs.AX = key;

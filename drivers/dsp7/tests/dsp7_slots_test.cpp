@@ -514,9 +514,13 @@ TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
         ASSERT_FALSE(ips.empty());
         EXPECT_EQ(ips.front(), at);
         EXPECT_EQ(std::count(ips.begin(), ips.end(), at), 1);
-        // 0120h: the +5 test; then the INC and the run before the rate's
-        // call; the one after it at the call's return point.
-        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 3 : 2);
+        // Then (0120h) the +5 test's run at 0126h, the INC at 012Fh and the
+        // run before the rate's call at 0130h; the one after it at the
+        // call's return point.
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), 0x0126), at == 0x0120 ? 1 : 0);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), 0x012F), 1);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), 0x0130), 1);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), 0);
         EXPECT_EQ(std::count(ips.begin(), ips.end(), 0x0139), 1);
         EXPECT_EQ(g_rate_return, 0x0139);
         EXPECT_EQ(g_started[4], at == 0x0120 ? 1 : 6) << "the plays word";
@@ -698,9 +702,10 @@ TEST(Dsp7Slots, NoteOnLoadsTheInstrumentFirstAndPushesTheSampleSegmentFirst) {
 // Note on's runs by path up to its calls' return points. FM: the JMP at
 // 011Ch, then FMA7's key store and 255 test (four), AH and the CALL (two).
 // The sample path, FMA7's voice-0 path: the +10 test at 011Fh and its JE
-// (two), the shared exit with POP SI (four); the flag cleared, the +5 test at
-// 0128h and its JE (three), the INC for a format other than 6 (one); the
-// key's store and the rate's CALL (three), which returns at 0139h; from
+// (two), the shared exit with POP SI (four); the flag cleared at 0126h, the
+// +5 test at 0128h and its JE (three), the INC at 012Fh for a format other
+// than 6 (one); from 0130h the key's store and the rate's CALL (three),
+// which returns at 0139h; from
 // there the stores, the five pushed words with the voice by PUSH [BP+6], PUSH
 // CS and the CALL (twelve).
 TEST(Dsp7Slots, NoteOnsRunsByPath) {
@@ -717,12 +722,12 @@ TEST(Dsp7Slots, NoteOnsRunsByPath) {
     };
     const Case cases[] = {
         {"FM", 5, 0, 0, {{entry, 9}, {entry, 2}, {entry, 1}, {entry, 4}, {entry, 2}, {0x016C, 5}}, 0},
-        {"DSP, no sample", 0, 0, 0, {{entry, 9}, {entry, 2}, {entry, 4}}, 0},
-        {"FM chip, no sample", 10, 0, 0, {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 4}}, 0},
+        {"DSP, no sample", 0, 0, 0, {{entry, 9}, {0x011F, 2}, {entry, 4}}, 0},
+        {"FM chip, no sample", 10, 0, 0, {{entry, 9}, {entry, 2}, {0x011F, 2}, {entry, 4}}, 0},
         {"DSP, 8-bit", 0, 1, 0,
-         {{entry, 9}, {entry, 2}, {entry, 3}, {entry, 1}, {entry, 3}, {0x0139, 12}, {0x0156, 5}}, 1},
+         {{entry, 9}, {0x011F, 2}, {0x0126, 3}, {0x012F, 1}, {0x0130, 3}, {0x0139, 12}, {0x0156, 5}}, 1},
         {"FM chip, repeat", 10, 1, 6,
-         {{entry, 9}, {entry, 2}, {entry, 2}, {entry, 3}, {entry, 3}, {0x0139, 12}, {0x0156, 5}}, 0},
+         {{entry, 9}, {entry, 2}, {0x011F, 2}, {0x0126, 3}, {0x0130, 3}, {0x0139, 12}, {0x0156, 5}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
