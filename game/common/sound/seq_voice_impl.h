@@ -941,7 +941,8 @@ void seq_control_change() {
                 R.block(2);
                 if (R.ds_byte(uint16_t(V + V_STATE)) == RELEASED) {
                     R.block(3);
-                    if (mine) {
+                    const uint8_t owner_now = R.ds_byte(uint16_t(V + V_OWNER));
+                    if (owner_now == R.ds_byte(uint16_t(K + CH_NUMBER))) {
                         R.block(1);
                         R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
                     }

@@ -1181,6 +1181,44 @@ TYPED_TEST(SeqVoiceReadings, TheChannelControlsReadTheirFrameWordsAtEachStep) {
     }
 }
 
+// The sustain pedal let go (3, 40h, 0) on one voice in state 2: per voice
+// the owner (o) and the channel's number (n) for the controller's pass on,
+// then the release's tests, the state (s) and the owner again with the
+// number, before the phase's store (the voice the channel's) or none.
+TYPED_TEST(SeqVoiceReadings, ThePedalsReleaseComparesTheOwnerAfterTheState) {
+    using P = TypeParam;
+    const struct {
+        const char* what;
+        uint8_t owner;
+        uint8_t phase;
+    } cases[] = {{"the channel's voice", 3, 4}, {"another channel's", 5, 1}};
+    for (const auto& c : cases)
+        for (const uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(int(midi));
+            GameMachine<P> m;
+            DriverLog drv;
+            drv.install_for<P>(m);
+            m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+            m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+            const uint16_t K = snd::channel<P>(3), V = snd::voice<P>(0);
+            m.poke(P::dgroup, uint16_t(K + snd::CH_NUMBER), {3});
+            m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {c.owner});
+            m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {2});
+            m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {1});
+            std::vector<ReadSeen> seen;
+            {
+                ReadLog log;
+                ASSERT_TRUE(m.call(P::Rid::seq_control_change, {3, 0x40, 0}).returned);
+                seen = log.all();
+            }
+            EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, 0),
+                                   {{V + snd::V_OWNER, 'o'}, {V + snd::V_STATE, 's'}, {K + snd::CH_NUMBER, 'n'}}),
+                      "on" "son");
+            EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_PHASE)), c.phase);
+        }
+}
+
 // The channel controls read the byte arguments alone where their steps
 // load or compare a byte: the controller at each compare with 40h and each
 // push, the value's byte for the pedal's store (its word for the pushes and
