@@ -86,8 +86,10 @@ void seq_music_tick() {
         const uint16_t accum = R.ds_word(P::ds::seq_tempo_accum);
         return accum >= R.ds_word(P::ds::seq_tempo_step);
     };
-    auto channel_due = [&](uint8_t c) {
+    // MOV AL,[BP-4]; CMP AL,[count]; JB: the counter's byte read first.
+    auto channel_due = [&] {
         R.block(3);
+        const uint8_t c = R.local_byte(TICK_COUNTER);
         return c < R.ds_byte(P::ds::snd_music_channel_count);
     };
     if (step_due())
@@ -100,15 +102,14 @@ void seq_music_tick() {
             const uint16_t step = R.ds_word(P::ds::seq_tempo_step);
             R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) - step));
             R.set_local_byte(TICK_COUNTER, 0);
-            uint8_t c = 0;
-            if (channel_due(c))
+            if (channel_due())
                 for (;;) {
                     R.poll();
                     R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
-                    R.call_far(P::Rid::seq_run_channel, uint16_t(c));
+                    R.call_far(P::Rid::seq_run_channel, uint16_t(R.local_byte(TICK_COUNTER)));
                     R.block(2);  // the argument removed, the counter's INC
-                    R.set_local_byte(TICK_COUNTER, ++c);
-                    if (!channel_due(c)) break;
+                    R.set_local_byte(TICK_COUNTER, uint8_t(R.local_byte(TICK_COUNTER) + 1));
+                    if (!channel_due()) break;
                 }
             if (!step_due()) break;
         }
@@ -130,12 +131,12 @@ void seq_effects_tick() {
     snd::seq_enter<P>(R, 2);
     R.block(4);  // PUSH BP, MOV BP,SP, the local's room, the counter's first value
     R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
-    for (uint16_t c = snd::FIRST_EFFECT;;) {
+    for (;;) {
         R.block(5, head);  // the counter read, widened and pushed, PUSH CS and the call
-        R.call_far(P::Rid::seq_run_channel, c);
-        R.block(4);  // the argument removed, the counter's INC, its compare and jump
-        R.set_local_byte(TICK_COUNTER, uint8_t(++c));
-        if (c > snd::LAST_EFFECT) break;
+        R.call_far(P::Rid::seq_run_channel, uint16_t(R.local_byte(TICK_COUNTER)));
+        R.block(4);  // the argument removed, the counter's INC (in place), its compare and jump
+        R.set_local_byte(TICK_COUNTER, uint8_t(R.local_byte(TICK_COUNTER) + 1));
+        if (R.local_byte(TICK_COUNTER) > snd::LAST_EFFECT) break;
         R.poll(head);
     }
     R.block(3);  // SP back to the saved DS, POP DS, POP BP (the RETF in the leave)

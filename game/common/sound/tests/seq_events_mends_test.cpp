@@ -171,6 +171,48 @@ TYPED_TEST(SeqEventsMends, TheClockStepsCountTheirChannelsInTheirFrames) {
     }
 }
 
+// The clock steps' channel loops take their channel from the frame byte at
+// each pass's push, its INC and each compare: a first channel's run that
+// moves the byte on (to `moved`) moves the loop on with it. Every read of
+// the byte is a byte read: per pass the push, the INC and the compare, and
+// the music step's first test before them.
+TYPED_TEST(SeqEventsMends, TheClockStepsTakeTheirChannelFromTheFrameByte) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint8_t moved;
+        std::vector<uint16_t> run;
+        size_t reads;
+    };
+    const Case cases[] = {{P::Rid::seq_music_tick, 5, {0, 6, 7}, 1 + 3 * 3},
+                          {P::Rid::seq_effects_tick, 21, {16, 22, 23}, 3 * 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        Fake& channel = m.fake(P::Rid::seq_run_channel);
+        bool first = true;
+        channel.action = [&] {
+            if (first) cpu_write_byte(cpu_regs.SS, uint16_t(cpu_regs.BP - 4), c.moved);
+            first = false;
+        };
+        m.fake(P::Rid::seq_update_music_voices);
+        m.set_ds_word(P::ds::seq_tempo_accum, 0);
+        m.set_ds_word(P::ds::seq_tempo_step, 128);  // one music step
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {8});
+        const uint32_t counter = RoutineMachine::lin(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6 - 4));
+        std::vector<ReadSeen> reads;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(c.id).returned);
+            reads = log.within(counter, counter + 2);
+        }
+        std::vector<uint16_t> run;
+        for (size_t i = 0; i < channel.count(); i++) run.push_back(channel.arg(i, 0));
+        EXPECT_EQ(run, c.run);
+        EXPECT_EQ(reads, std::vector<ReadSeen>(c.reads, ReadSeen{counter, 1}));
+    }
+}
+
 // The interpreter keeps a command's operand byte in its frame under the
 // saved DS; the decoder walks its copy of the event address in its frame
 // under SI, DI and DS, which ends past the event.
