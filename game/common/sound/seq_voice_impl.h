@@ -627,17 +627,20 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     // CMP and jump; at the limit the shape's TEST, its jump and a store.
     R.block(2 + 2 + 2 + 3 + 2);
     R.set_ds_byte(uint16_t(V + V_MOD_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_MOD_PERIOD)));
-    uint16_t value = R.ds_word(uint16_t(V + V_MOD_VALUE)), step = R.ds_word(uint16_t(V + V_MOD_STEP));
-    uint16_t limit = R.word_at(I.seg, uint16_t(I.off + I_MOD_LIMIT));
-    uint8_t shape = R.byte_at(I.seg, uint16_t(I.off + I_MOD_SHAPE));
-    bool down = R.ds_byte(uint16_t(V + V_MOD_DIR)) == 2;
-    // The step is stored before the bound turns the direction or clears it.
-    value = uint16_t(down ? value - step : value + step);
-    R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
+    const bool down = R.ds_byte(uint16_t(V + V_MOD_DIR)) == 2;
+    // The step loaded, then SUB or ADD [value],AX in place: the step is
+    // stored before the bound turns the direction or clears it. The value
+    // is loaded again for its sign and the limit's compare; the shape only
+    // at the limit.
+    const uint16_t step = R.ds_word(uint16_t(V + V_MOD_STEP));
+    const uint16_t was = R.ds_word(uint16_t(V + V_MOD_VALUE));
+    R.set_ds_word(uint16_t(V + V_MOD_VALUE), uint16_t(down ? was - step : was + step));
+    const uint16_t value = R.ds_word(uint16_t(V + V_MOD_VALUE));
     uint16_t magnitude = int16_t(value) < 0 ? uint16_t(-value) : value;
     if (int16_t(value) < 0) R.block(1);
-    if (magnitude >= limit) {
+    if (magnitude >= R.word_at(I.seg, uint16_t(I.off + I_MOD_LIMIT))) {
         R.block(3);
+        const uint8_t shape = R.byte_at(I.seg, uint16_t(I.off + I_MOD_SHAPE));
         if (down && (shape & 1)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 1);
         else if (!down && (shape & 2)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 2);
         else R.set_ds_word(uint16_t(V + V_MOD_VALUE), 0);

@@ -283,6 +283,64 @@ TYPED_TEST(SeqVoiceReadings, TheEnvelopeReadsItsLevelAndPhaseAtEachStep) {
     }
 }
 
+// A modulation step reads as it goes: the count (c), the period's byte
+// (r) for its reload, the direction (d) for its compare with 2, the step
+// (t) taken from or added to the value in place (v), the value loaded again
+// (v) for its sign and the limit's compare (m); the shape (h) only at the
+// limit.
+TYPED_TEST(SeqVoiceReadings, TheModulationStepReadsEachWordWhereItsStepUsesIt) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t V = snd::voice<P>(0);
+    const struct {
+        const char* what;
+        uint8_t dir;
+        uint16_t limit;
+        const char* want;
+        uint16_t value;  // after the step
+    } cases[] = {
+        {"down, short of the limit", 2, 20, "crdtvvm", 0xFFF4},
+        {"down to the limit, turned", 2, 10, "crdtvvmh", 0xFFF4},
+        {"up to the limit, cleared", 1, 10, "crdtvvmh", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MOD_ON), {1});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MOD_SHAPE), {1});
+        m.poke_word(DATA, uint16_t(INSTR + snd::I_MOD_LIMIT), c.limit);
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
+        m.set_ds_dword(uint16_t(V + snd::V_MOD_DELAY), 0x00050000);  // no delay, 5 ticks left
+        m.set_ds_word(uint16_t(V + snd::V_MOD_VALUE), 0);
+        m.set_ds_word(uint16_t(V + snd::V_MOD_STEP), 12);
+        m.poke(P::dgroup, uint16_t(V + snd::V_MOD_DIR), {c.dir, 0});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+            seen = log.all();
+        }
+        std::string got;
+        for (const ReadSeen& r : seen) {
+            got += read_letters({r}, RoutineMachine::lin(P::dgroup, V),
+                                {{snd::V_MOD_COUNT, 'c'}, {snd::V_MOD_DIR, 'd'}, {snd::V_MOD_STEP, 't'},
+                                 {snd::V_MOD_VALUE, 'v'}});
+            got += read_letters({r}, RoutineMachine::lin(DATA, INSTR),
+                                {{snd::I_MOD_PERIOD, 'r'}, {snd::I_MOD_LIMIT, 'm'}, {snd::I_MOD_SHAPE, 'h'}});
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_MOD_VALUE)), c.value);
+    }
+}
+
 // A voice of one step-table step: the table on, no delay, time left, the
 // count run out; the instrument's table holds 70h + k at byte k.
 template <class P>
