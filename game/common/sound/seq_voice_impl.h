@@ -519,6 +519,17 @@ namespace seq_voice_detail {
 // four bytes, below the index, the record and the instrument.
 constexpr int UPDATE_VOICES_SLOT = -14, UPDATE_VOICES_RECORD = -6;
 
+// DEC word [x] and DEC byte [x] on a record's field: the field read by
+// the DEC itself, then its store.
+inline void dec_word_in_place(const auto& R, uint16_t at) {
+    const uint16_t w = R.ds_word(at);
+    R.set_ds_word(at, uint16_t(w - 1));
+}
+inline void dec_byte_in_place(const auto& R, uint16_t at) {
+    const uint8_t b = R.ds_byte(at);
+    R.set_ds_byte(at, uint8_t(b - 1));
+}
+
 template <class P>
 void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
@@ -596,29 +607,27 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_MOD_ON)) == 0) return;
-    // Each counter's CMP with 0 and jump; a counter not yet 0 its DEC and
-    // the JMP out.
-    uint16_t delay = R.ds_word(uint16_t(V + V_MOD_DELAY));
+    // Each counter's CMP with 0 in memory and jump; a counter not yet 0
+    // its DEC in place and the JMP out: each compare and each DEC reads
+    // the counter.
     R.block(2);
-    if (delay != 0) {
+    if (R.ds_word(uint16_t(V + V_MOD_DELAY)) != 0) {
         R.block(2);
-        R.set_ds_word(uint16_t(V + V_MOD_DELAY), uint16_t(delay - 1));
+        dec_word_in_place(R, uint16_t(V + V_MOD_DELAY));
         return;
     }
     // The time's test; the CMP with 7FFFh and the jump, the DEC.
-    uint16_t left = R.ds_word(uint16_t(V + V_MOD_TIME));
     R.block(3);
-    if (left == 0) return;
+    if (R.ds_word(uint16_t(V + V_MOD_TIME)) == 0) return;
     R.block(1);
-    if (left != 0x7FFF) {
+    if (R.ds_word(uint16_t(V + V_MOD_TIME)) != 0x7FFF) {
         R.block(1);
-        R.set_ds_word(uint16_t(V + V_MOD_TIME), uint16_t(left - 1));
+        dec_word_in_place(R, uint16_t(V + V_MOD_TIME));
     }
-    uint8_t count = R.ds_byte(uint16_t(V + V_MOD_COUNT));
     R.block(2);
-    if (count != 0) {
+    if (R.ds_byte(uint16_t(V + V_MOD_COUNT)) != 0) {
         R.block(2);
-        R.set_ds_byte(uint16_t(V + V_MOD_COUNT), uint8_t(count - 1));
+        dec_byte_in_place(R, uint16_t(V + V_MOD_COUNT));
         return;
     }
     // The period's byte loaded and stored; the direction's CMP with 2 and
@@ -657,23 +666,21 @@ void run_step_table(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;
-    // The counters as the modulation's: CMP with 0 and jump, DEC, JMP out.
-    uint16_t delay = R.ds_word(uint16_t(V + V_STEP_DELAY));
+    // The counters as the modulation's: CMP with 0 in memory and jump,
+    // DEC in place, JMP out.
     R.block(2);
-    if (delay != 0) {
+    if (R.ds_word(uint16_t(V + V_STEP_DELAY)) != 0) {
         R.block(2);
-        R.set_ds_word(uint16_t(V + V_STEP_DELAY), uint16_t(delay - 1));
+        dec_word_in_place(R, uint16_t(V + V_STEP_DELAY));
         return;
     }
-    uint16_t left = R.ds_word(uint16_t(V + V_STEP_TIME));
     R.block(3);
-    if (left == 0) return;
-    R.set_ds_word(uint16_t(V + V_STEP_TIME), uint16_t(left - 1));
-    uint8_t count = R.ds_byte(uint16_t(V + V_STEP_COUNT));
+    if (R.ds_word(uint16_t(V + V_STEP_TIME)) == 0) return;
+    dec_word_in_place(R, uint16_t(V + V_STEP_TIME));
     R.block(2);
-    if (count != 0) {
+    if (R.ds_byte(uint16_t(V + V_STEP_COUNT)) != 0) {
         R.block(2);
-        R.set_ds_byte(uint16_t(V + V_STEP_COUNT), uint8_t(count - 1));
+        dec_byte_in_place(R, uint16_t(V + V_STEP_COUNT));
         return;
     }
     R.block(8);

@@ -341,6 +341,61 @@ TYPED_TEST(SeqVoiceReadings, TheModulationStepReadsEachWordWhereItsStepUsesIt) {
     }
 }
 
+// The modulation's and the step table's counters are compared in memory
+// (CMP with 0, the modulation's time with 7FFFh too) and stepped in place
+// (DEC): each compare and each DEC reads its word. Modulation: delay (D),
+// time (T), count (C); step table: delay (e), time (i), count (n).
+TYPED_TEST(SeqVoiceReadings, TheVoicePassComparesAndStepsItsCountersInMemory) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t V = snd::voice<P>(0);
+    const struct {
+        const char* what;
+        uint16_t delay, time;
+        const char* want;
+        uint16_t delay_after, time_after;
+    } cases[] = {
+        {"a delay", 2, 5, "DD" "ee", 1, 5},
+        {"running", 0, 5, "DTTTCC" "eiinn", 0, 4},
+        {"endless", 0, 0x7FFF, "DTTCC" "eiinn", 0, 0x7FFF},
+        {"over", 0, 0, "DT" "ei", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        m.poke(DATA, uint16_t(INSTR + snd::I_MOD_ON), {1});
+        m.poke(DATA, uint16_t(INSTR + snd::I_STEP_ON), {1});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
+        for (uint16_t at : {snd::V_MOD_DELAY, snd::V_STEP_DELAY}) m.set_ds_word(uint16_t(V + at), c.delay);
+        for (uint16_t at : {snd::V_MOD_TIME, snd::V_STEP_TIME}) m.set_ds_word(uint16_t(V + at), c.time);
+        m.poke(P::dgroup, uint16_t(V + snd::V_MOD_COUNT), {3, 3});  // and the step table's count beside it
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+            seen = log.all();
+        }
+        EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, V),
+                               {{snd::V_MOD_DELAY, 'D'}, {snd::V_MOD_TIME, 'T'}, {snd::V_MOD_COUNT, 'C'},
+                                {snd::V_STEP_DELAY, 'e'}, {snd::V_STEP_TIME, 'i'}, {snd::V_STEP_COUNT, 'n'}}),
+                  c.want);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_MOD_DELAY)), c.delay_after);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_MOD_TIME)), c.time_after);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_STEP_DELAY)), c.delay_after);
+        const bool running = c.delay == 0 && c.time != 0;
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_STEP_TIME)), running ? c.time - 1 : c.time);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_MOD_COUNT)), running ? 2 : 3);
+    }
+}
+
 // A voice of one step-table step: the table on, no delay, time left, the
 // count run out; the instrument's table holds 70h + k at byte k.
 template <class P>
