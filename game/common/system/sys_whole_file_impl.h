@@ -154,14 +154,18 @@ void save_body(Here<P>& R, uint16_t flag) {
         R.set_local(S_HANDLE, cpu_regs.AX);
         for (;;) {
             R.block(3);
-            uint16_t low = R.arg(COUNT_LO), high = R.arg(COUNT_HI);
-            if (low == 0 && high == 0) break;
-            // A chunk of 4000h bytes, or what is left when that borrows.
+            const uint16_t low = R.arg(COUNT_LO);
+            if ((low | R.arg(COUNT_HI)) == 0) break;
+            // A chunk of 4000h bytes, or what is left when that borrows: the
+            // SUB and the SBB each read their count word and write it back.
             R.block(6);
             uint16_t chunk = CHUNK;
-            bool borrow = high == 0 && low < CHUNK;
-            R.set_arg(COUNT_LO, uint16_t(low - CHUNK));
-            R.set_arg(COUNT_HI, uint16_t(high - (low < CHUNK ? 1 : 0)));
+            const uint16_t low_now = R.arg(COUNT_LO);
+            const bool low_borrows = low_now < CHUNK;
+            R.set_arg(COUNT_LO, uint16_t(low_now - CHUNK));
+            const uint16_t high_now = R.arg(COUNT_HI);
+            const bool borrow = high_now < (low_borrows ? 1 : 0);
+            R.set_arg(COUNT_HI, uint16_t(high_now - (low_borrows ? 1 : 0)));
             if (borrow) {
                 R.block(3);
                 chunk = low;

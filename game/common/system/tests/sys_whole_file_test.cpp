@@ -336,6 +336,34 @@ TYPED_TEST(SysWholeFile, EachReadLoadsTheHandleThenTheSegmentThenTheOffset) {
     }
 }
 
+// A save of 4001h bytes (two passes, the second one's subtraction
+// borrowing) under a read log: the reads of the frame words named, as
+// letters in the order read.
+template <class P>
+std::string save_pass_reads(std::initializer_list<std::pair<int, char>> names) {
+    GameMachine<P> m;
+    uint16_t bp = 0;
+    m.on_int(0x21, [&] {
+        const uint8_t ah = hi(cpu_regs.AX);
+        cpu_regs.CF = 0;
+        if (ah == 0x3C) cpu_regs.AX = 7;
+        if (ah == 0x40) bp = cpu_regs.BP, cpu_regs.AX = cpu_regs.CX;
+    });
+    m.poke_text(P::dgroup, NAME, "SAVE.DAT");
+    ReadLog log;
+    const CallResult r = m.call(P::Rid::sys_save_file2, {NAME, BUF_OFF, BUF_SEG, 0x4001, 0});
+    EXPECT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    return read_letters(log.all(), cpu_linear(r.regs.SS, bp), names);
+}
+
+// Each pass tests the count (its low word, then its high word), then
+// subtracts the chunk in the count's words, the SUB and the SBB each
+// reading its word again.
+TYPED_TEST(SysWholeFile, EachWritePassSubtractsTheChunkInTheCountWords) {
+    EXPECT_EQ(save_pass_reads<TypeParam>({{12, 'L'}, {14, 'C'}}), "LCLC" "LCLC" "LC");
+}
+
 // The JC after each DOS call is charged on both its ways: the time from
 // one read or write to the next (a pass), from the last to the close, and
 // from a failed open or create to the return.
