@@ -174,10 +174,15 @@ void save_body(Here<P>& R, uint16_t flag) {
             }
             R.block(6);
             set_hi(cpu_regs.AX, 0x40);
-            cpu_regs.BX = R.local(S_HANDLE);
+            // The segment reached so far, then the offset; the handle before
+            // them, or after them in the programs whose read loads it last
+            // (their texts give the write the same order).
+            constexpr bool handle_last = requires { P::file_read_handle_last; };
+            if (!handle_last) cpu_regs.BX = R.local(S_HANDLE);
             cpu_regs.CX = chunk;
-            cpu_regs.DX = R.arg(BUF_OFF);
             cpu_regs.DS = R.arg(BUF_SEG);
+            cpu_regs.DX = R.arg(BUF_OFF);
+            if (handle_last) cpu_regs.BX = R.local(S_HANDLE);
             R.intr(0x21);
             R.block(1);  // the JC after the write
             if (cpu_regs.CF) {

@@ -364,6 +364,15 @@ TYPED_TEST(SysWholeFile, EachWritePassSubtractsTheChunkInTheCountWords) {
     EXPECT_EQ(save_pass_reads<TypeParam>({{12, 'L'}, {14, 'C'}}), "LCLC" "LCLC" "LC");
 }
 
+// Each write loads the handle before the segment and the offset, or after
+// them in a program whose read loads it last; the segment word's step
+// reads it again; the close loads the handle.
+TYPED_TEST(SysWholeFile, EachWriteLoadsTheSegmentBeforeTheOffset) {
+    using P = TypeParam;
+    const std::string write = requires { P::file_read_handle_last; } ? "SOK" : "KSO";
+    EXPECT_EQ(save_pass_reads<P>({{-2, 'K'}, {8, 'O'}, {10, 'S'}}), write + "S" + write + "S" + "K");
+}
+
 // The JC after each DOS call is charged on both its ways: the time from
 // one read or write to the next (a pass), from the last to the close, and
 // from a failed open or create to the return.
