@@ -216,9 +216,9 @@ template <class P>
 void sys_mono_scroll() {
     using namespace sys_mono_detail;
     Here<P> R{P::Rid::sys_mono_scroll};
-    // PUSH SI, DI, DS; the top row into AL, MOV CL,160, MUL CL, MOV DI,AX;
-    // MOV SI,DI, ADD SI,160; MOV AL,24, SUB AL,[top], MOV CL,80, MUL CL,
-    // MOV CX,AX; DS = ES (PUSH ES, POP DS); CLD; REP MOVSW.
+    // PUSH SI, DI, DS; the top row read once, into CL: MOV CL,[top], MOV
+    // AL,160, MUL CL, MOV DI,AX; MOV SI,DI, ADD SI,160; MOV AL,24, SUB AL,CL,
+    // MOV CL,80, MUL CL, MOV CX,AX; DS = ES (PUSH ES, POP DS); CLD; REP MOVSW.
     R.block(18);
     R.push(cpu_regs.SI);
     R.push(cpu_regs.DI);

@@ -561,6 +561,27 @@ TYPED_TEST(Mono, ScrollCountsTheRowsToMoveAsAByte) {
     }
 }
 
+// The scroll reads the top row once, as a byte, before DS takes ES: the
+// row count to move is worked from the value read.
+TYPED_TEST(Mono, ScrollReadsTheTopRowOnceAsAByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    fill_rows(m);
+    m.poke(P::dgroup, P::ds::mono_scroll_top, {20});
+    cpu_regs.ES = MONO;
+    const uint32_t top = RoutineMachine::lin(P::dgroup, P::ds::mono_scroll_top);
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::sys_mono_scroll).returned);
+        seen = log.within(top, top + 2);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{top, 1}}));
+    EXPECT_EQ(m.byte(MONO, uint16_t(20 * 160 + 78)), 'a' + 21) << "rows 21 to 24 moved up";
+    EXPECT_EQ(m.byte(MONO, uint16_t(23 * 160 + 78)), 'a' + 24);
+    EXPECT_EQ(m.word(MONO, 0x0F00), 0) << "row 24 blank";
+}
+
 // The scroll's blocks: its set-up up to the REP MOVSW (three pushes, the two
 // byte MULs with their loads and moves, DS from ES, CLD: 18), then the count and
 // AX for the REP STOSW, then POP DS, POP DI, POP SI and RETF. Each REP adds
