@@ -20,10 +20,11 @@ constexpr uint16_t RATIO = 16;
 constexpr uint16_t SAVE_UNDER_ARG = 15;  // the buffer routine's third word, unread here
 
 // Driver x from screen x and back: shifted by the low five bits of the
-// shift word's low byte (a count of 16 to 31 gives 0).
+// shift word's low byte, loaded alone by MOV CL,[shift] (a count of 16 to
+// 31 gives 0).
 template <class P>
 uint8_t shift(const auto& R) {
-    return uint8_t(R.ds_word(P::ds::mouse_x_shift) & 0x1F);
+    return uint8_t(R.ds_byte(P::ds::mouse_x_shift) & 0x1F);
 }
 inline uint16_t shl(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v << n); }
 inline uint16_t shr(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v >> n); }

@@ -215,6 +215,40 @@ TYPED_TEST(UiMouse, TheDriverRoutinesReadInTheirStepsOrder) {
     }
 }
 
+// Each routine that shifts x loads its count with MOV CL,[shift]: one byte
+// read of the shift word's low byte, its high byte never read.
+TYPED_TEST(UiMouse, TheShiftCountIsReadAsAByte) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+    };
+    const Case cases[] = {
+        {P::Rid::mouse_get_state, {STATE, STATE + 2, STATE + 4}},
+        {P::Rid::mouse_read, {}},
+        {P::Rid::mouse_set_x_range, {10, 300}},
+        {P::Rid::ui_mouse_set_range, {1, 2, 100, 90}},
+        {P::Rid::mouse_set_position, {60, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        Driver<P> d;
+        d.call(P::Rid::mouse_reset, {320, 200});
+        const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::mouse_x_shift);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            CallResult r = c.args.empty()       ? d.m.call(c.id)
+                           : c.args.size() == 2 ? d.m.call(c.id, {c.args[0], c.args[1]})
+                           : c.args.size() == 3 ? d.m.call(c.id, {c.args[0], c.args[1], c.args[2]})
+                                                : d.m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3]});
+            ASSERT_TRUE(r.returned);
+            seen = log.within(shift, shift + 2);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}}));
+    }
+}
+
 // Each driver call stores the function number into the register record
 // first, then CX and DX: when the AX word is written, the record's CX and
 // DX still hold what the test left there.
