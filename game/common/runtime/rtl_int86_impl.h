@@ -23,7 +23,7 @@ void rtl_int86() {
     // loads, BX's last; INT.
     R.enter_saving(0, Reg::SI, Reg::DI);
     R.block(14);
-    auto n = uint8_t(R.arg(0));
+    const uint8_t n = R.arg_byte(0);
     uint16_t in = R.arg(1);
     // BX points at the record until its own word is loaded last.
     cpu_regs.AX = R.ds_word(uint16_t(in + REG_AX));

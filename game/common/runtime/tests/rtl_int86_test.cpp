@@ -58,4 +58,20 @@ TYPED_TEST(RtlInt86, TheInputRecordsBxWordIsLoadedLast) {
     EXPECT_EQ(read_letters(log.all(), at, {{0, 'a'}, {2, 'b'}, {4, 'c'}, {6, 'd'}, {8, 's'}, {10, 'i'}}), "acdsib");
 }
 
+// The number goes into the INT instruction by MOV AL,[BP+6]: one byte read
+// of its argument word, the high byte never read.
+TYPED_TEST(RtlInt86, TheInterruptNumberIsReadAsAByte) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.on_int(0x42, [] {});
+    const uint32_t number = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 6));
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        ASSERT_TRUE(m.call(P::Rid::rtl_int86, {0x1242, IN, OUT}).returned);
+        seen = log.within(number, number + 2);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{number, 1}}));
+}
+
 }  // namespace
