@@ -209,7 +209,7 @@ void rtl_strrchr() {
     R.enter(0);
     R.push_regs(Reg::SI);
     R.block(6);
-    const uint8_t c = lo(R.arg(1));
+    const uint8_t c = R.arg_byte(1);
     uint16_t found = 0;
     for (uint16_t at = R.arg(0);; at = uint16_t(at + 1)) {
         R.block(5);

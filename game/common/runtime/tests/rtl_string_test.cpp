@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/read_log.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -167,6 +168,28 @@ TYPED_TEST(RtlString, TheStringRoutinesChargeTheirFramesPassesAndWayOut) {
         EXPECT_EQ(cpu_cycles - start, c.instructions);
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
+    }
+}
+
+// strrchr takes the character into DL from its argument's low byte alone
+// (MOV DL,[BP+8]): one byte read, and the last match of that byte.
+TYPED_TEST(RtlString, StrrchrReadsTheCharactersLowByteAlone) {
+    using P = TypeParam;
+    if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        constexpr uint16_t S = 0x6000;  // the test's own place
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, S, "a\\b\\c");
+        const uint32_t ch = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2));
+        std::vector<ReadSeen> seen;
+        CallResult r;
+        {
+            ReadLog log;
+            r = m.call(P::Rid::rtl_strrchr, {S, 0x215C});
+            seen = log.within(ch, ch + 2);
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, S + 3);
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{ch, 1}}));
     }
 }
 
