@@ -103,7 +103,7 @@ void ui_enable_widget() {
     // there.
     R.block(11);
     const uint16_t rec = record<P>(R, R.arg(0));
-    R.set_ds_byte(uint16_t(rec + REC_DISABLED), lo(R.arg(1)));
+    R.set_ds_byte(uint16_t(rec + REC_DISABLED), R.arg_byte(1));
     draw(R, R.arg(0));
     // The flag's test and jump; past it M = N loaded into its register, the
     // screen loaded, M compared with the focus, the jump.

@@ -85,6 +85,22 @@ TYPED_TEST(UiValues, DisablingTheFocusedWidgetMovesTheFocusOn) {
     EXPECT_EQ(w.log.lines, (V{"ui_draw_widget(2)"}));  // not focused: nothing moves
 }
 
+// The flag's low byte is loaded alone for its store; its test after the
+// drawing reads the whole word in the frame.
+TYPED_TEST(UiValues, EnablingLoadsTheFlagsLowByteForItsStore) {
+    using P = TypeParam;
+    Widgets<P> w({2, 2, 2}, 1);
+    const uint32_t flag = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 2));
+    std::vector<ReadSeen> seen;
+    {
+        ReadLog log;
+        w.call(P::Rid::ui_enable_widget, {2, 0x0100});
+        seen = log.within(flag, flag + 2);
+    }
+    EXPECT_EQ(seen, (std::vector<ReadSeen>{{flag, 1}, {flag, 2}}));
+    EXPECT_EQ(w.disabled(2), 0);
+}
+
 TYPED_TEST(UiValues, DisablingTheLastEnabledWidgetPutsTheFocusOnTheCount) {
     using P = TypeParam;
     Widgets<P> w({2, 2, 2}, 2);
