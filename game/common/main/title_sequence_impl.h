@@ -284,8 +284,9 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipp
             // MOV AX,5, PUSH AX, MOV AX,200, PUSH AX, SUB AX,AX, PUSH AX,
             // PUSH [BP-4], MOV AX,[BP-4], SUB AX,8, PUSH AX, PUSH CS, CALL
             R.block(12);
-            const uint16_t x = R.local(EDGE);
-            R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
+            const uint16_t x = R.local(EDGE);                        // PUSH [BP-4]
+            const uint16_t left = uint16_t(R.local(EDGE) - STRIP);  // MOV AX,[BP-4]; SUB AX,8
+            R.call_far(Rid::game_reveal_strip, left, x, uint16_t(0), SCREEN_H, STRIP_TICKS);
             R.block(3);  // ADD SP,10, OR AX,AX, JNE back to the result's MOV
             if (cpu_regs.AX != 0) {
                 R.poll();

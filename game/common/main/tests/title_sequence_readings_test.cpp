@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/read_log.h"
 #include "game/kit/testing/return_words.h"
 
 namespace JABWELL_TEST_ID {
@@ -70,6 +71,26 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFram
     EXPECT_EQ(charge.charges().back(), 4u) << "MOV AX,[BP-2], MOV SP,BP, POP BP, RETF";
     EXPECT_EQ(seen, (std::vector<Frame>{{0, 8}, {0, 16}, {0, 24}, {1, 24}}));
     EXPECT_EQ(below_frame, 4) << "a frame of two words";
+}
+
+// Each strip's two edge arguments load the edge from the frame one after
+// the other (PUSH [BP-4], then MOV AX,[BP-4] and SUB AX,8); its step after
+// the strip is ADD [BP-4],8 and CMP [BP-4],320, each reading it again.
+TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireLoadsTheEdgeForEachOfItsArguments) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    log.answers["game_reveal_strip"] = {0, 0, 1};  // fire after the third strip
+    uint16_t bp = 0;
+    WATCH_SHARED(m, log, P::Rid, surf_select_screen, "");
+    WATCH_SHARED(m, log, P::Rid, game_reveal_strip, "nnnnn", [&] { bp = cpu_regs.BP; });
+    WATCH_SHARED(m, log, P::Rid, surf_copy_back_buffer_rects, "nnnn");
+    WATCH_SHARED(m, log, P::Rid, ui_fire_pressed, "");
+    WATCH_SHARED(m, log, P::Rid, input_flush_bios_keys, "");
+    ReadLog reads;
+    ASSERT_TRUE(m.call(P::Rid::game_show_screen_until_fire, {uint16_t(0)}).returned);
+    EXPECT_EQ(log.count("game_reveal_strip(16,24,0,200,5)"), 1u);
+    EXPECT_EQ(read_letters(reads.all(), cpu_linear(cpu_regs.SS, bp), {{-4, 'E'}}), "EEEE" "EEEE" "EE");
 }
 
 // The wipe's stretches between its calls, each with its pushes (a constant
