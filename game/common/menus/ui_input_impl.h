@@ -129,8 +129,9 @@ void ui_read_joystick_axis() {
     // Both halves loaded from the kept word: MOV AX,[BP-2]; AND; MOV DX,[BP-2];
     // SAR DX,CL; OR AX,DX.
     const auto low = uint16_t(R.local(-2) & 0x00FF);
-    const auto high = uint16_t(int16_t(R.local(-2)) >> 8);
-    cpu_regs.AX = uint16_t(low | high);
+    set_lo(cpu_regs.CX, 8);
+    cpu_regs.DX = uint16_t(int16_t(R.local(-2)) >> 8);
+    cpu_regs.AX = uint16_t(kit_or16(low, cpu_regs.DX));
     R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
     R.leave_ret_far();
 }

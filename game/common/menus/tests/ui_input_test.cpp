@@ -242,6 +242,23 @@ TYPED_TEST(UiInput, ControlWordLoadsTheKeptWordForEachHalf) {
     EXPECT_EQ(log.within(kept, kept + 2).size(), 2u);
 }
 
+// The fold leaves its registers as its steps do: CL the shift count 8, DX
+// the high half shifted right as a signed word, AX their OR.
+TYPED_TEST(UiInput, ControlWordReturnsWithTheShiftsRegisters) {
+    using P = TypeParam;
+    for (const uint16_t w : {uint16_t(0x2804), uint16_t(0x8104)}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::input_joystick_poll).action = [w] { cpu_regs.AX = w; };
+        cpu_regs.CX = 0x1234, cpu_regs.DX = 0x5678;
+        const CallResult r = m.call(P::Rid::ui_read_joystick_axis);
+        ASSERT_TRUE(r.returned);
+        const auto high = uint16_t(int16_t(w) >> 8);
+        EXPECT_EQ(r.regs.CX, 0x1208) << w;
+        EXPECT_EQ(r.regs.DX, high) << w;
+        EXPECT_EQ(r.regs.AX, uint16_t((w & 0xFF) | high)) << w;
+    }
+}
+
 TYPED_TEST(UiInput, ControlWordFoldsBothSetsAndIsKept) {
     using P = TypeParam;
     const uint16_t cases[][2] = {{0x0000, 0x00}, {0x0012, 0x12}, {0x1400, 0x14}, {0x2804, 0x2C}, {0x3F3F, 0x3F},
