@@ -63,9 +63,10 @@ void calibrate_timing() {
         R.set_local(COUNT, uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count)))));
     }
     stir(R);
-    // The high byte cleared: the count is FFFFh, so 00FFh is stored.
+    // The high byte cleared (MOV BYTE [BP-3],0): the count is FFFFh, so it
+    // becomes 00FFh; its low byte is not written.
     R.block(1);
-    R.set_local(COUNT, 0x00FF);
+    R.set_local_byte(COUNT + 1, 0);
     stir(R);
     R.block(4);  // AX cleared, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 0;

@@ -3,6 +3,8 @@
 // menu keys, the folded control word, the fire test and the wait for fire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <numeric>
 #include <string>
@@ -13,6 +15,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/read_log.h"
@@ -120,6 +123,21 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 2)), 8) << c.same;
         EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 4)), 0xFFFF) << c.same;
     }
+}
+
+// Between the two stirs only the count's high byte is cleared: its low
+// byte, FFh from the first stir, is not written until the second stir's
+// first DEC finds the count at 00FFh.
+TYPED_TEST(UiInput, CalibrationClearsOnlyTheCountsHighByte) {
+    using P = TypeParam;
+    Stir<P> s;
+    s.equal_reads(0);
+    const uint32_t count = RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 4));
+    CallResult r;
+    const std::vector<uint16_t> seen = words_seen_at_writes(count, count, [&] { r = s.m.call(P::Rid::calibrate_timing); });
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), uint16_t(0xFFFF)), 0) << "a write of the low byte over FFFFh";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), uint16_t(0x00FF)), 1) << "the second stir's first DEC";
 }
 
 // The first status and the count live in the frame and are read there:
