@@ -253,11 +253,10 @@ void timer_restore() {
     R.block(1);
     R.cli();
     R.block(4);
-    Far saved = R.ds_far(P::ds::timer_saved_vector);
-    cpu_regs.AX = saved.off;
-    R.set_word_at(0, VECTOR8_OFF, saved.off);
-    cpu_regs.AX = saved.seg;
-    R.set_word_at(0, VECTOR8_SEG, saved.seg);
+    cpu_regs.AX = R.ds_word(P::ds::timer_saved_vector);
+    R.set_word_at(0, VECTOR8_OFF, cpu_regs.AX);
+    cpu_regs.AX = R.ds_word(uint16_t(P::ds::timer_saved_vector + 2));
+    R.set_word_at(0, VECTOR8_SEG, cpu_regs.AX);
     R.block(3);  // IN, AND, OUT: the run ends at the mask's write, the STI after it
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.block(1);

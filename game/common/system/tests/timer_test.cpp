@@ -202,6 +202,37 @@ TYPED_TEST(Timer, TheRestoreChargesItsPaths) {
     }
 }
 
+// The restore moves the saved vector word by word: MOV AX,[offset] and its
+// store, then MOV AX,[segment] and its store. When the offset's store lands
+// the saved segment word is not yet read.
+TYPED_TEST(Timer, TheRestoreReadsTheSavedSegmentAfterTheOffsetsStore) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const Far isr = GameMachine<P>::far_to(P::Rid::timer_isr);
+    m.poke_word(0, 0x20, isr.off);
+    m.poke_word(0, 0x22, isr.seg);
+    m.set_ds_word(P::ds::timer_saved_vector, 0xFE08);
+    m.set_ds_word(P::ds::timer_saved_vector + 2, 0xF000);
+    ReadLog log;
+    write_watch_detail::seen.clear();
+    {
+        // Each store to 0000:0020 notes how long the read log then is.
+        WriteWatch watch(0x20, [](uint32_t, uint16_t) {
+            write_watch_detail::seen.push_back(uint16_t(read_log_detail::seen.size()));
+        });
+        ASSERT_TRUE(m.call(P::Rid::timer_restore).returned);
+    }
+    ASSERT_EQ(write_watch_detail::seen.size(), 1u);
+    const std::vector<ReadSeen> before(log.all().begin(), log.all().begin() + write_watch_detail::seen[0]);
+    const ReadSeen off_read{cpu_linear(P::dgroup, P::ds::timer_saved_vector), 2};
+    const ReadSeen seg_read{cpu_linear(P::dgroup, uint16_t(P::ds::timer_saved_vector + 2)), 2};
+    EXPECT_EQ(std::count(before.begin(), before.end(), off_read), 1);
+    EXPECT_EQ(std::count(before.begin(), before.end(), seg_read), 0) << "the segment is read after the offset's store";
+    EXPECT_EQ(std::count(log.all().begin(), log.all().end(), seg_read), 1);
+    EXPECT_EQ(m.word(0, 0x20), 0xFE08);
+    EXPECT_EQ(m.word(0, 0x22), 0xF000);
+}
+
 // Each port write of the installer and the restore ends its run: the write
 // finds its own run charged whole (the ports waiting 0) and what the steps
 // put after it (the CLI or STI after a mask's write, the divisor's high
