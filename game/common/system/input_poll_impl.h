@@ -212,18 +212,24 @@ void input_wait_deadline_or_key() {
 template <class P>
 void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
-    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL; the sum into
-    // the frame and the JMP to the loop's test; the passes; the reached way
-    // out's JMP to the epilogue, where a word's runs on into it; MOV SP,BP,
-    // POP BP, RETF: the 56 bytes and the pad before the next entry.
+    // PUSH BP, MOV BP,SP, SUB SP,4, PUSH CS and the near CALL (returning
+    // 0Ah in); the sum into the frame and the JMP to the loop's test at 2Ch;
+    // the passes from 18h, the read returning 1Ch in, the reached way's XOR
+    // AX,AX at 28h and its JMP to the epilogue at 2Ah, the hook's call
+    // returning 30h in; MOV SP,BP, POP BP, RETF at 34h, where a word's way
+    // runs on into it: the 56 bytes and the pad before the next entry, which
+    // only this order of the sibling wait's loop, with [BP-n] operands, fills.
+    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
     R.enter(4);
     R.block(5);
-    R.call_far(P::Rid::timer_read_ticks);
-    R.block(5);
+    R.call_far(at(0x0A), P::Rid::timer_read_ticks);
+    R.block(5, at(0x0A));
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    const bool reached = input_poll_detail::wait_until(R, cpu_regs.SS, R.local_addr(-4));
-    if (reached) R.block(1);
-    R.block(3);
+    const bool reached = input_poll_detail::wait_until(
+        R, cpu_regs.SS, R.local_addr(-4),
+        input_poll_detail::WaitPlaces{at(0x18), at(0x1C), at(0x28), at(0x2C), at(0x30)});
+    if (reached) R.block(1, at(0x2A));
+    R.block(3, at(0x34));
     R.leave_ret_far();
 }
 

@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
 #include "game/kit/testing/read_log.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/testing/return_words.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/entry_charge.h"
@@ -196,7 +197,11 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
 // JMP back after the JNZ stands at the entry). The deadline's 32: the JMP
 // to the test at 17h, whose hook call returns 1Bh in; the JZ back to the
 // pass at 02h, whose read returns 06h in; XOR AX,AX and its RETF at 14h,
-// where the JA lands; the word's RETF at 1Fh.
+// where the JA lands; the word's RETF at 1Fh. The tick wait's 56: the
+// first read returns 0Ah in; the sum into the frame and the JMP to the test
+// at 2Ch, whose hook call returns 30h in; the JZ back to the pass at 18h,
+// whose read returns 1Ch in; XOR AX,AX at 28h and its JMP at 2Ah to the
+// epilogue at 34h, which the word's way reaches past the JZ.
 TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -207,6 +212,8 @@ TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
         uint32_t deadline;
         std::vector<uint32_t> counts;
         std::vector<uint16_t> returns, ips;  // offsets from the entry
+        uint32_t n = 0;                      // the tick wait's argument
+        uint16_t bytes = 0x20;               // to the next entry
     };
     const Case cases[] = {
         {"a key after a pass", Rid::input_wait_key, {0, 0x41}, 0, {}, {4, 4}, {0, 4, 0, 0, 4, 0x0A}},
@@ -215,6 +222,12 @@ TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
          {0, 0x17, 0x1B, 0x02, 0x06, 0x14, 0x14}},
         {"a lower count, then a word", Rid::input_wait_deadline_or_key, {0, 0x41}, 0x20005, {0x1FFFF},
          {0x1B, 0x06, 0x1B}, {0, 0x17, 0x1B, 0x02, 0x06, 0x17, 0x1B, 0x1F}},
+        {"ticks: a word at once", Rid::input_wait_ticks, {0x41}, 0, {0x10000}, {0x0A, 0x30},
+         {0, 0x0A, 0x2C, 0x30, 0x34}, 5, 0x39},
+        {"ticks: reached at the first pass", Rid::input_wait_ticks, {}, 0, {0x10000, 0x10005}, {0x0A, 0x30, 0x1C},
+         {0, 0x0A, 0x2C, 0x30, 0x18, 0x1C, 0x28, 0x2A, 0x34}, 5, 0x39},
+        {"ticks: a lower count, then a word", Rid::input_wait_ticks, {0, 0x41}, 0, {0x10000, 0x10004},
+         {0x0A, 0x30, 0x1C, 0x30}, {0, 0x0A, 0x2C, 0x30, 0x18, 0x1C, 0x2C, 0x30, 0x34}, 5, 0x39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -237,12 +250,31 @@ TYPED_TEST(InputPoll, TheWaitsReportWhereTheirBytesPutThem) {
         m.set_ds_word(P::ds::timer_deadline, uint16_t(c.deadline));
         m.set_ds_word(P::ds::timer_deadline + 2, uint16_t(c.deadline >> 16));
         BlockStamps blocks;
-        ASSERT_TRUE(m.call(c.wait).returned);
-        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x20));
+        const CallResult r = c.wait == Rid::input_wait_ticks ? m.call(c.wait, {Far{uint16_t(c.n), uint16_t(c.n >> 16)}})
+                                                             : m.call(c.wait);
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + c.bytes));
         for (uint16_t& ip : ips) ip = uint16_t(ip - entry);
         EXPECT_EQ(returns, c.returns);
         EXPECT_EQ(ips, c.ips);
     }
+}
+
+// The tick wait's JZ back polls at the pass's head, 18h in, where the
+// interrupt it lets in returns.
+TYPED_TEST(InputPoll, TheTickWaitPollsAtThePassHead) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t entry = GameMachine<P>::far_to(P::Rid::input_wait_ticks).off;
+    hook_words = {0, 0x41};
+    install_hook(m);
+    m.fake(P::Rid::timer_read_ticks).action = [] { set_dx_ax(0x10000); };
+    FirstTick<GameMachine<P>> tick(m, P::Rid::timer_isr);
+    const CallResult r = m.call(P::Rid::input_wait_ticks, {Far{5, 0}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x41);
+    ASSERT_TRUE(tick.taken());
+    EXPECT_EQ(uint16_t(tick.back - entry), 0x18);
 }
 
 // The key wait's passes, with the hook faked to charge nothing: PUSH CS and
