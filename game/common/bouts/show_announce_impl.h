@@ -142,10 +142,12 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         // pair, the clock and the index, with no room for a score, so both
         // live in the data words they come from, and each use reads the
         // index in the frame and the word through it again. Each number's
-        // push loads its score (the index scaled, 10 and the text pushed,
-        // the score pushed, CALL); each choice after them (CMP / Jcc)
-        // loads the player's score and compares the opponent's with it, as
-        // p > o is written.
+        // push loads its score (10 and the text pushed, the index scaled,
+        // the score pushed, CALL: 8, and the ADD SP before the second);
+        // each choice after them loads the player's score and compares the
+        // opponent's with it, as p > o is written: MOV BX,[BP-n]; SHL BX,1;
+        // MOV AX,[BX+p]; CMP AX,[BX+o] and its jump, where a register CMP
+        // would be one instruction.
         const auto score = [&](uint16_t scores) {
             const uint16_t j = R.local(COUNT);
             return int16_t(R.ds_word(uint16_t(scores + 2 * j)));
@@ -157,23 +159,23 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         };
         const auto player_higher = [&] { return compared() > 0; };
         const auto differ = [&] { return compared() != 0; };
-        R.block(10);
+        R.block(8);
         R.call_far(P::Rid::rtl_itoa, uint16_t(score(P::ds::bout_player_scores)), player_text, uint16_t(10));
         R.block(9);
         R.call_far(P::Rid::rtl_itoa, uint16_t(score(P::ds::bout_opponent_scores)), opponent_text, uint16_t(10));
-        // ADD SP, the scores' CMP / JLE, the higher text's LEA and a JMP,
-        // pushed, the pair's LEA / PUSH, CALL.
-        R.block(10);
+        // ADD SP, the choice's four and its JLE, the higher text's LEA and a
+        // JMP, pushed, the pair's LEA / PUSH, CALL.
+        R.block(13);
         R.call_far(P::Rid::rtl_strcpy, pair, player_higher() ? player_text : opponent_text);
-        R.block(4);  // ADD SP, the separator chosen the same way
+        R.block(7);  // ADD SP, the separator chosen the same way
         append(R, pair, P::ds::bout_score_separators[player_higher() ? 0 : 1]);
-        R.block(3);  // the other text chosen the same way
+        R.block(6);  // the other text chosen the same way
         append(R, pair, player_higher() ? opponent_text : player_text);
         append(R, line, pair);
-        R.block(2);
+        R.block(5);  // the choice's four and its JE
         if (differ()) {
             append(R, line, phrase(R, P::ds::bout_phrase_scorecard[2]));
-            R.block(3);  // the winner's profile chosen
+            R.block(6);  // the winner's profile chosen the same way
             append(R, line, uint16_t(P::ds::side_profile + (player_higher() ? 0 : PROFILE_SIZE)));
         }
         R.block(3);  // the line's LEA / PUSH, CALL

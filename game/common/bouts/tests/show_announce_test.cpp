@@ -428,6 +428,56 @@ TYPED_TEST(ShowAnnounce, TheScorecardIndexIsReadAtEachScalingAndItsIncrement) {
 // separator and its second number, the test of a differing card and the
 // winner's profile) reads the index, the player's score, then the
 // opponent's again. i: the index, p and o: the scores.
+// A card's charges between its string calls, each score read through the
+// index again: each choice is MOV BX,[BP-n]; SHL BX,1; MOV AX,[BX+p]; CMP
+// AX,[BX+o] and its jump. From the judge's ": " to the player's number (its
+// ADD SP, 10 and the text pushed, the index scaled, the score pushed, CALL),
+// on to the opponent's (ADD SP and the same), the pair's copy (ADD SP, the
+// choice, the higher text's LEA and JMP, pushed, the pair's LEA / PUSH,
+// CALL), the separator (ADD SP, the choice and JMP, the strcat's 5), the
+// other number (ADD SP, the choice and JMP, 5), the pair appended (1 + 5),
+// the " for " phrase (ADD SP, the choice, the phrase's load, 5) and the name
+// (ADD SP, the choice and JMP, 5).
+TYPED_TEST(ShowAnnounce, EachCardChargesItsScoresReloads) {
+    using P = TypeParam;
+    const struct {
+        uint16_t player, opponent;
+        std::vector<uint64_t> gaps;
+    } cases[] = {{10, 9, {9, 9, 13, 12, 12, 6, 12, 12}}, {9, 10, {9, 9, 13, 12, 12, 6, 12, 12}},
+                 {10, 10, {9, 9, 13, 12, 12, 6}}};
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, 2);
+        m.set_ds_word(P::ds::bout_winner, 0);
+        for (uint16_t j = 0; j < 3; j++) {
+            m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), k.player);
+            m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), k.opponent);
+        }
+        // The cycle count at each string call of the first card, from the
+        // judge's ": " on.
+        std::vector<uint64_t> at;
+        bool card = false;
+        Fake& cat = m.fake(P::Rid::rtl_strcat);
+        cat.action = [&] {
+            std::string t = m.ds_text(cat.calls.back().args[1]);
+            if (t == ": " && at.empty()) card = true;
+            if (card) at.push_back(cpu_cycles);
+        };
+        m.fake(P::Rid::rtl_itoa).action = [&] {
+            if (card) at.push_back(cpu_cycles);
+        };
+        m.fake(P::Rid::rtl_strcpy).action = [&] {
+            if (card && at.size() > 1) at.push_back(cpu_cycles);
+        };
+        m.fake(P::Rid::show_text_centered_timed).action = [&] { card = false; };
+        run(m, c);
+        std::vector<uint64_t> gaps;
+        for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(gaps, k.gaps) << k.player << "/" << k.opponent;
+    }
+}
+
 TYPED_TEST(ShowAnnounce, EachScoreTestReadsBothCardsAgainThroughTheIndex) {
     using P = TypeParam;
     const uint16_t index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
