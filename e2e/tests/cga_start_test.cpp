@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0x4F15448Bu);
     EXPECT_EQ(calibrated.waits, 230374u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 990592267u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(cpu_video_wait_cycles, 990633295u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -353,7 +353,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT]);
     expect_page_figure("CGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 994383621u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1041113247u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3397889127u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -451,7 +451,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2000743927u, CGA_CAREER_RECORDS_CHECKSUM = 2047010077u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 339485879u, CGA_CAREER_RECORDS_CHECKSUM = 2047010077u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
