@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603394u, 0x7bd197f1f1d494a9u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603389u, 0x7bd197f1f1d494a9u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462444u, 0x4a145d33261e81beu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7574462447u, 0x4a145d33261e81beu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213333972u, 0x88410d2723a8bb8eu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332665u, 0x88410d2723a8bb8eu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056984u, 0xa35357b74ed0cd06u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730058286u, 0x7182de2ccc788cb2u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600642u, 0x73bd3892d983436du);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600923u, 0x73bd3892d983436du);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459568u, 0x74194a85f182e46fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7574459922u, 0x514a44ef4b285993u);
     return w;
 }
 
