@@ -1461,9 +1461,9 @@ struct Cga {
 
     // The pre-fight camera keeps the camera it replaced.
     static constexpr bool cam_preset_keeps_camera = true;
-    // The whole-file loader's read loads the segment and the offset before
-    // the handle (game/common/system/sys_whole_file_impl.h).
-    static constexpr bool file_read_handle_last = true;
+    // The whole-file loader's read and the saver's write load the segment
+    // and the offset before the handle (game/common/system/sys_whole_file_impl.h).
+    static constexpr bool file_handle_last = true;
     // The career bout's attribute sum loads +32, then +30 and +31
     // (game/common/career/career_fight_impl.h).
     static constexpr bool career_sum_from_32 = true;

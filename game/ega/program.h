@@ -27,9 +27,9 @@ struct Ega {
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
-    // The whole-file loader's read loads the segment and the offset before
-    // the handle (game/common/system/sys_whole_file_impl.h).
-    static constexpr bool file_read_handle_last = true;
+    // The whole-file loader's read and the saver's write load the segment
+    // and the offset before the handle (game/common/system/sys_whole_file_impl.h).
+    static constexpr bool file_handle_last = true;
     // A step of a voice's step table moves the index on before it stores
     // the table's value (game/common/sound/seq_voice_impl.h).
     static constexpr bool seq_step_index_first = true;

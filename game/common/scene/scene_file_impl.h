@@ -19,9 +19,9 @@ constexpr uint16_t FREE_CAMERA = 10;  // left as it is by a load
 // Loads the named scene file and makes it current. The file's length is not
 // looked at: a shorter file leaves the block's remaining bytes to be read
 // as they are. The block's pointer is kept in the frame, its offset at
-// BP-4 and its segment at BP-2 (places of this program's choosing: no text
-// gives them), and loaded from there at each use: LES for the copy and for
-// each word after the slots, two PUSHes for the release.
+// BP-4 and its segment at BP-2 (places of our choosing: nothing fixes
+// them), and loaded from there at each use: LES for the copy and for each
+// word after the slots, two PUSHes for the release.
 template <class P>
 void scene_init() {
     using namespace scene_file_detail;

@@ -89,7 +89,7 @@ void load_body(Here<P>& R) {
             set_hi(cpu_regs.AX, 0x3F);
             // The segment reached so far, then the offset; the handle before
             // them, or after them where the program's read loads it last.
-            constexpr bool handle_last = requires { P::file_read_handle_last; };
+            constexpr bool handle_last = requires { P::file_handle_last; };
             if (!handle_last) cpu_regs.BX = R.local(L_HANDLE);
             cpu_regs.CX = CHUNK;
             cpu_regs.DS = R.local(L_SEG);
@@ -175,9 +175,9 @@ void save_body(Here<P>& R, uint16_t flag) {
             R.block(6);
             set_hi(cpu_regs.AX, 0x40);
             // The segment reached so far, then the offset; the handle before
-            // them, or after them in the programs whose read loads it last
-            // (their texts give the write the same order).
-            constexpr bool handle_last = requires { P::file_read_handle_last; };
+            // them, or after them in the programs that load it last, for the
+            // write as for the read.
+            constexpr bool handle_last = requires { P::file_handle_last; };
             if (!handle_last) cpu_regs.BX = R.local(S_HANDLE);
             cpu_regs.CX = chunk;
             cpu_regs.DS = R.arg(BUF_SEG);

@@ -330,7 +330,7 @@ TYPED_TEST(SysWholeFile, EachReadLoadsTheHandleThenTheSegmentThenTheOffset) {
         if (c.args.size() == 4) r = m.call(c.entry, {c.args[0], c.args[1], c.args[2], c.args[3]});
         else r = m.call(c.entry, {c.args[0], c.args[1], c.args[2]});
         ASSERT_TRUE(r.returned);
-        const std::string pass = requires { P::file_read_handle_last; } ? "SOHS" : "HSOS";
+        const std::string pass = requires { P::file_handle_last; } ? "SOHS" : "HSOS";
         EXPECT_EQ(read_letters(log.all(), cpu_linear(r.regs.SS, bp), {{-2, 'H'}, {-4, 'O'}, {-6, 'S'}}),
                   pass + pass + "H");
     }
@@ -369,7 +369,7 @@ TYPED_TEST(SysWholeFile, EachWritePassSubtractsTheChunkInTheCountWords) {
 // reads it again; the close loads the handle.
 TYPED_TEST(SysWholeFile, EachWriteLoadsTheSegmentBeforeTheOffset) {
     using P = TypeParam;
-    const std::string write = requires { P::file_read_handle_last; } ? "SOK" : "KSO";
+    const std::string write = requires { P::file_handle_last; } ? "SOK" : "KSO";
     EXPECT_EQ(save_pass_reads<P>({{-2, 'K'}, {8, 'O'}, {10, 'S'}}), write + "S" + write + "S" + "K");
 }
 
