@@ -149,4 +149,12 @@ bool clip(const Routine& R, bool& behind, const ClipAt& at) {
     return true;
 }
 
+// The cut left's carry-in at b = 2p bits: DH from the byte at [SI-1]
+// shifted left by 8 - b. For two pixels MOV CL,4 takes CL for the shift,
+// so the count is loaded again from the frame before its test.
+inline void left_cut_carry_in(const Routine& R, int p, int b) {
+    set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
+    if (p == 2) cpu_regs.CX = R.local(COUNT);
+}
+
 }  // namespace cga_bitmap

@@ -143,9 +143,7 @@ void clipped_rows(Here<P>& R) {
             set_hi(cpu_regs.DX, uint8_t(first & LEFT_KEPT[p]));
         } else {
             R.block(CLIPPED_LEFT_CUT[p]);
-            set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
-            // Two pixels: MOV CL,4 takes CL, so the count comes again from the frame.
-            if (p == 2) cpu_regs.CX = R.local(COUNT);
+            left_cut_carry_in(R, p, b);
             bytes = cpu_regs.CX != 0;
         }
         // A count of 0 with the left edge inside is outside the domain: no byte.

@@ -182,10 +182,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             bool bytes = true, spill_untested = false;
             if (!(lo(cpu_regs.DX) & LEFT_INSIDE)) {
                 R.block(LEFT_CUT[p], R.at_or_entry(k.cut_at[p]));
-                set_hi(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)) << (8 - b)));
-                // Two pixels: MOV CL,4 takes CL for the shift, so the count
-                // is loaded again from the frame before its JCXZ.
-                if (p == 2) cpu_regs.CX = R.local(COUNT);
+                left_cut_carry_in(R, p, b);
                 if (cpu_regs.CX == 0) bytes = false, spill_untested = k.is_or;
             }
             // A count of 0 with the left edge inside is outside the domain: no byte.
