@@ -232,9 +232,9 @@ void clipped_body(Here<P>& R, Op op) {
         // edge inside, so that an odd start writes the byte past the bound.
         R.block(4);
         xmax = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);
-        const int16_t over = int16_t(column + count - xmax);
         const int16_t reach = int16_t(column + count);
-        if (op == Op::and_ ? !(reach < xmax) : !(reach <= xmax)) {
+        const int16_t over = int16_t(reach - xmax);
+        if (op == Op::and_ ? reach >= xmax : reach > xmax) {
             // MOV BYTE [BP-20],2; SUB CX,AX; JLE back to the epilogue;
             // then MOV DX,AX and the JMP past the left edge's code.
             R.block(3);

@@ -181,7 +181,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         const uint16_t count = whole ? R.word_at(font, ROW_BYTES) : odd ? R.byte_at(font, WIDTH) : R.word_at(font, WIDTH);
         // Pixels a row and glyph bytes a row.
         const uint16_t bytes = whole ? count : uint16_t((count + 7) >> 3);
-        const uint32_t pixels = whole ? 8u * bytes : (odd ? uint32_t(uint8_t(count) & 0x7F) : count);
+        const uint32_t pixels = whole ? 8u * bytes : (odd ? uint32_t(count & 0x7F) : count);
         if (first_row && !fits(bytes, pixels)) return false;
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
