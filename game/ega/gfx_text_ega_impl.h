@@ -27,7 +27,7 @@ constexpr uint16_t PLAIN_BODY = 0x529B, OPAQUE_BODY = 0x736C;
 // Frames: the transparent drawer's 16h bytes, the opaque drawer's 18h.
 constexpr uint16_t PLAIN_LOCALS = 0x16, OPAQUE_LOCALS = 0x18;
 constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, PLANE_WORD = -8, PLANES_LEFT = -0x0A, ROWS_LEFT = -0x0E,
-              BYTES_LEFT = -0x10, SHIFT = -0x12, SPILL = -0x18;
+              BYTES_LEFT = -0x10, SHIFT = -0x12, FIRST_MASK = -0x14, LAST_MASK = -0x16, SPILL = -0x18;
 
 inline uint16_t font(uint16_t off) { return cpu_read_word(cpu_regs.DS, off); }
 inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (16 - s)) : v; }
@@ -235,6 +235,8 @@ void rows(Here<P>& R, bool framed, uint32_t count_steps, Row row_fn) {
 }
 // A row's byte count, loaded from [12] at the row's start.
 inline uint16_t row_count() { return font(ROW_BYTES); }
+// Its low byte alone (MOV CH,[12] or MOV AH,[12]).
+inline uint8_t row_count_byte() { return cpu_read_byte(cpu_regs.DS, ROW_BYTES); }
 // The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
 // after each byte, and kept in the frame where `framed` (off the screen,
 // unaligned). `per_byte` is a byte's instructions, its count and its jump
@@ -315,19 +317,18 @@ void plain_body(Here<P>& R) {
             reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
             R.block(5);
             const int s = shift_now();
-            const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
             if (s != 0) {
                 R.block(6);
                 R.set_local_byte(SHIFT, uint8_t(s));
-                R.set_local_byte(-0x14, m1);
-                R.set_local_byte(-0x16, m2);
+                R.set_local_byte(FIRST_MASK, uint8_t(0xFF >> s));
+                R.set_local_byte(LAST_MASK, uint8_t(0xFF << (8 - s)));
             }
             // The unaligned path counts the row's bytes in CH, loaded as the
             // low byte of n (MOV CH,[12]; 0 counting 256); the aligned one
             // in CX.
             const auto count = [&] {
                 if (s == 0) return row_count();
-                const uint8_t n = R.byte_at(cpu_regs.DS, ROW_BYTES);
+                const uint8_t n = row_count_byte();
                 return n == 0 ? uint16_t(256) : uint16_t(n);
             };
             // A byte, aligned: MOV AH,[SI]; INC SI; the latches
@@ -349,11 +350,11 @@ void plain_body(Here<P>& R) {
                         return;
                     }
                     const uint16_t r = rotr16(b, s);
-                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(-0x14) & lo(r)));
+                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(FIRST_MASK) & lo(r)));
                     R.block(6);
                     latch_write(cpu_regs.DI, lo(r));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(-0x16) & hi(r)));
+                    reg(R, GC, GC_BIT_MASK, uint8_t(R.local_byte(LAST_MASK) & hi(r)));
                     R.block(4);
                     latch_write(cpu_regs.DI, hi(r));
                 });
@@ -514,7 +515,7 @@ void opaque_body(Here<P>& R) {
         // [12] (MOV AH,[12]).
         const uint16_t w = font(WIDTH);
         const bool narrow = s16(w) <= 8;
-        const bool spill = !narrow && int8_t(uint8_t(s + w)) >= int8_t(uint8_t(R.byte_at(cpu_regs.DS, ROW_BYTES) << 3));
+        const bool spill = !narrow && int8_t(uint8_t(s + w)) >= int8_t(uint8_t(row_count_byte() << 3));
         R.block(narrow ? 12 : spill ? 23 : 25);
         if (narrow) {
             const uint16_t r = rotr16(R.byte_at(R.cs, uint16_t(P::cs::gfx_text_box_masks + w)), s);
@@ -530,8 +531,8 @@ void opaque_body(Here<P>& R) {
             m2 = hi(rotr16(0x00FF, c));
         }
         R.set_local_byte(SHIFT, uint8_t(s));
-        R.set_local_byte(-0x14, m1);
-        R.set_local_byte(-0x16, m2);
+        R.set_local_byte(FIRST_MASK, m1);
+        R.set_local_byte(LAST_MASK, m2);
         for (bool invert : {false, true}) {
             if (invert) {
                 // The second pass's test and Map Mask as on the whole
@@ -557,7 +558,7 @@ void opaque_body(Here<P>& R) {
                 // the middle.
                 R.block(invert ? 8 : 7);
                 uint16_t r = next();
-                reg(R, GC, GC_BIT_MASK, R.local_byte(-0x14));
+                reg(R, GC, GC_BIT_MASK, R.local_byte(FIRST_MASK));
                 R.block(7);
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -566,7 +567,7 @@ void opaque_body(Here<P>& R) {
                 // (MOV CH,[12]); the first pass tests them as a signed
                 // byte (JG), the second only for zero (JNZ).
                 auto more = [&](uint8_t k) { return invert ? k != 0 : int8_t(k) > 0; };
-                uint8_t k = uint8_t(R.byte_at(cpu_regs.DS, ROW_BYTES) - 1);
+                uint8_t k = uint8_t(row_count_byte() - 1);
                 if (more(k)) {
                     // MOV AX,0FF08h; OUT DX,AX.
                     R.block(2);
@@ -602,7 +603,7 @@ void opaque_body(Here<P>& R) {
                 // MOV AL,8; MOV AH,[BP-16h]; OUT DX,AX; then the latches;
                 // MOV ES:[DI],BL.
                 R.block(3);
-                reg(R, GC, GC_BIT_MASK, R.local_byte(-0x16));
+                reg(R, GC, GC_BIT_MASK, R.local_byte(LAST_MASK));
                 R.block(2);
                 latch_write(cpu_regs.DI, carry);
             });
