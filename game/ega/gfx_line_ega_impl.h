@@ -47,6 +47,12 @@ constexpr uint32_t STEEP_STEP1 = 2 + 12, SHALLOW_STEP1 = 4 + 12, PIXEL_STEP3 = 5
 
 // The record's words, SI pointing at it in DS.
 inline uint16_t rec(uint16_t f) { return cpu_read_word(cpu_regs.DS, uint16_t(cpu_regs.SI + f)); }
+// ADD DI,CS:[BF9E]: the screen cases keep no register for the stride
+// (no set-up loads it), so each step down reads it.
+template <class P>
+void add_stride(const Here<P>& R) {
+    cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
+}
 
 // POP DI; POP SI; MOV SP,BP; POP BP; RETF.
 template <class P>
@@ -238,7 +244,7 @@ void screen_right_from_step(Here<P>& R) {
         R.set_local(Y_FRAC, uint16_t(f));
         if (f >> 16) {
             R.block(1);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
+            add_stride(R);
         }
         R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
@@ -386,9 +392,7 @@ void gfx_draw_line_ega() {
     if (code >= 2 * CODES) R.jump_table_out_of_range(code, Ip{SCREEN_TABLE_AT});
     if (code >= CODES) return off_screen_case(R, uint16_t(code - CODES));
     if (code <= 1 || code == 9) return off_screen_case(R, code);
-    // The case's own reads: the slope where the code steps by it. No
-    // register is left for the stride (SI takes the slope, and no set-up
-    // loads it): each ADD DI,CS:[BF9E] reads it.
+    // The case's own reads: the slope where the code steps by it.
     if (code == 8) {
         R.block(1);  // the slope into SI
         cpu_regs.SI = rec(line_rec::slope);
@@ -396,7 +400,6 @@ void gfx_draw_line_ega() {
         return screen_right_from_step(R);
     }
     const uint16_t slope = code >= 5 ? rec(line_rec::slope) : 0;
-    const auto stride = [&] { return ctx(R, draw_ctx::row_stride); };
     // The case's set-up: for codes 5 to 7 the slope into a register, for
     // code 2 the one bit mask write; codes 3 and 4 go straight to the loop.
     if (code != 3 && code != 4) R.block(1);
@@ -421,15 +424,15 @@ void gfx_draw_line_ega() {
             screen_plot(R, code <= 6 ? 6 : 7);
         }
         switch (code) {
-        case 2: cpu_regs.DI = uint16_t(cpu_regs.DI + stride()); break;
+        case 2: add_stride(R); break;
         case 3:
         case 4:
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
+            add_stride(R);
             if (wraps(code == 3)) R.block(2);
             code == 3 ? screen_left() : screen_right();
             break;
         case 5: {
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
+            add_stride(R);
             const uint16_t f = R.local(X_FRAC);
             R.set_local(X_FRAC, uint16_t(f - slope));
             if (f < slope) {
@@ -439,7 +442,7 @@ void gfx_draw_line_ega() {
             break;
         }
         case 6: {
-            cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
+            add_stride(R);
             const uint32_t f = uint32_t(R.local(X_FRAC)) + slope;
             R.set_local(X_FRAC, uint16_t(f));
             if (f >> 16) {
@@ -455,7 +458,7 @@ void gfx_draw_line_ega() {
             R.set_local(Y_FRAC, uint16_t(f));
             if (f >> 16) {
                 R.block(1);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + stride());
+                add_stride(R);
             }
             break;
         }
