@@ -23,6 +23,13 @@ using namespace ega_test;
 constexpr uint16_t FONT_SEG = 0x6800;  // the test's text block
 constexpr uint16_t TEXT = 0x8900;      // the test's strings in the data segment
 
+// s written k times.
+std::string times(const std::string& s, int k) {
+    std::string r;
+    for (int i = 0; i < k; i++) r += s;
+    return r;
+}
+
 struct Glyph {
     int w;  // proportional width; the fixed width otherwise
     std::vector<uint8_t> bytes;
@@ -381,8 +388,7 @@ TEST(EgaText, TheMaskedRowsLastByteIsLoadedBeforeItsSpillTest) {
             if (r.linear == flag) seen += 'f';
         }
     }
-    std::string rows;
-    for (int i = 0; i < 14; i++) rows += "gNgf";
+    const std::string rows = times("gNgf", 14);
     ASSERT_GE(seen.size(), rows.size()) << seen;
     EXPECT_EQ(seen.substr(seen.size() - rows.size()), rows) << seen;
 }
@@ -445,11 +451,6 @@ TEST(EgaText, TheRowCountIsLoadedAtTheWidthOfItsCounter) {
 // byte and MOV AH,[BP-16h] at its last. One byte a row at x = 17 from the
 // cursor. Letters: g a glyph byte, a [BP-14h], z [BP-16h].
 TEST(EgaText, AShiftedGlyphsMasksAreReadFromTheFrameAtEachUse) {
-    const auto times = [](const std::string& s, int k) {
-        std::string r;
-        for (int i = 0; i < k; i++) r += s;
-        return r;
-    };
     for (const auto& [id, want] : {std::pair{Rid::gfx_draw_text_at_cursor_ega, times("gaz", 8)},
                                    std::pair{Rid::gfx_draw_text_alt_at_cursor_ega, times("gaz", 16)}}) {
         SCOPED_TRACE(int(id));
@@ -595,11 +596,6 @@ TEST(EgaText, TheOpaqueDrawerLoadsItsColoursAtEachInstructionThatNamesThem) {
 // pointer, d the top-left byte, s the row step, r the rows left, b the
 // bytes left; from the font h the height, n the bytes per row, w the width.
 TEST(EgaText, EachRowLoadsItsCountAndStepWhereItsStepsTakeThem) {
-    const auto times = [](const std::string& s, int k) {
-        std::string r;
-        for (int i = 0; i < k; i++) r += s;
-        return r;
-    };
     const std::string plain = "pdh" + times("nsr", 8), opaque_whole = "pdh" + times("ns", 8);
     struct Case {
         Rid id;
