@@ -39,7 +39,7 @@ inline void leave_si(const Routine& R) {
     R.leave_ret_far();
 }
 
-// The 16-colour builder keeps SI and DI and, changing no DS, pushes none:
+// The 16-colour builder keeps SI and DI and, changing no DS, pushes no DS:
 // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI: four; POP DI, POP SI, POP BP, RETF.
 constexpr uint32_t FRAME_SI_DI = 4;
 inline void frame_si_di(const Routine& R) {

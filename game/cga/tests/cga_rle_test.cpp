@@ -506,7 +506,7 @@ TEST(CgaRle, TheStreamsRunAndRowExamples) {
 // of 1 or below (0 and FFFFh among them) puts each decoded byte on a row of
 // its own, in each of the three bodies; 8000h becomes 7FFFh and the row goes
 // on (stream 03h 00h 00h, the OR's 03h FFh 00h: a run of three on one row).
-TEST(CgaRle, RowLengthsOfOneOrBelowTakeARowAByte) {
+TEST(CgaRle, RowLengthsOfOneOrBelowButNot8000hTakeARowAByte) {
     const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0x0F}, zeros(3, 0x00), ones(3, 0xFF);
     for (uint16_t width : {0x0001, 0x0000, 0xFFFF, 0x8000})
         for (auto [id, op] : {std::pair{Rid::gfx_draw_rle_bitmap_at_cga, Op::Store},
