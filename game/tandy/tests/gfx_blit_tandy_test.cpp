@@ -70,14 +70,12 @@ void write_bitmap(M& m, uint16_t bytes, int16_t x, int16_t y, uint16_t rows = RO
 }
 
 // The bitmap's first `rows` rows at (x, y) through the operation, inside
-// the window. `past`: the clipped copy and OR, which keep the right edge of
-// a row ending in the window's last byte column inside, so that at an odd x
-// its last pixel lands past the bound.
+// the window. `past`: the clipped copy and OR (see lands_at_bound).
 void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w, int rows = ROWS, bool past = false) {
     for (int j = 0; j < rows; j++)
         for (int i = 0; i < 2 * bytes; i++) {
             const int px = x + i, py = y + j;
-            const bool tail = past && (x & 1) && x >= w.x0 && i == 2 * bytes - 1 && px == w.x1 && py >= w.y0 && py < w.y1;
+            const bool tail = past && lands_at_bound(w, x, i, 2 * bytes, py);
             if (!tail && (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1)) continue;
             const uint8_t b = source_byte(j * bytes + i / 2);
             const uint8_t s = i & 1 ? b & 0x0F : b >> 4;

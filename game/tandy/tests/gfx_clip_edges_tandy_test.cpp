@@ -107,11 +107,7 @@ TEST(TandyClipEdges, ClippedBlitsStopAtEachEdgeOfTheByteWindow) {
                         for (int j = 0; j < ROWS; j++)
                             for (int i = 0; i < 2 * n; i++) {
                                 const int x = p.x + i, y = p.y + j;
-                                // The copy and the OR keep the right edge of a row
-                                // ending in the window's last column inside: at an
-                                // odd x its last pixel lands past the bound.
-                                const bool past = b.op != Op::and_ && (p.x & 1) && p.x >= bytes.x0 && i == 2 * n - 1 && x == bytes.x1 &&
-                                                  inside(bytes, x - 1, y);
+                                const bool past = b.op != Op::and_ && lands_at_bound(bytes, p.x, i, 2 * n, y);
                                 if (!inside(bytes, x, y) && !past) continue;
                                 const uint8_t v = source(j * n + i / 2), s = i & 1 ? v & 0x0F : v >> 4, old = want.get(x, y);
                                 want.set(x, y, b.op == Op::copy ? s : b.op == Op::and_ ? uint8_t(old & s) : uint8_t(old | s));

@@ -46,6 +46,14 @@ struct Clip {
     int16_t x0, x1, y0, y1;  // pixels and rows, x1 and y1 exclusive
 };
 
+// The clipped copy and OR keep the right edge of a row ending in the
+// window's last byte column inside: from an odd x inside the window, the
+// last of a row's `pixels` pixels, i = pixels - 1 at (x + i, y), lands at
+// the bound x1.
+inline bool lands_at_bound(Clip w, int x, int i, int pixels, int y) {
+    return (x & 1) && x >= w.x0 && i == pixels - 1 && x + i == w.x1 && y >= w.y0 && y < w.y1;
+}
+
 // The Tandy card in mode 9, as the game's start sets it: the host's BIOS
 // answers int 10h, the CRT and CPU pages in the top of 640 KB.
 inline void tandy_card(M& m) {
