@@ -38,6 +38,11 @@ void scene_init() {
         cpu_regs.ES = p.seg, cpu_regs.BX = p.off;
         return p;
     };
+    // The word at `at` in the kept file, through a fresh LES.
+    const auto kept_word = [&R, &les](uint16_t at) {
+        const Far p = les();
+        return R.word_at(p.seg, uint16_t(p.off + at));
+    };
     R.block(1);  // LES for the copy
     const Far file = les();
     // Slot by slot, 13 words each. The counter is tested after its
@@ -52,14 +57,11 @@ void scene_init() {
     R.block(3);
     if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);
     R.block(3);  // LES, PUSH; CALL
-    Far p = les();
-    R.call_far(P::Rid::cam_set_mode, R.word_at(p.seg, uint16_t(p.off + MODE)));
+    R.call_far(P::Rid::cam_set_mode, kept_word(MODE));
     R.block(5);  // POP CX; LES, PUSH; PUSH CS; CALL
-    p = les();
-    R.call_far(P::Rid::scene_set_projection, R.word_at(p.seg, uint16_t(p.off + LEVEL)));
+    R.call_far(P::Rid::scene_set_projection, kept_word(LEVEL));
     R.block(5);  // POP CX; LES, PUSH; PUSH CS; CALL
-    p = les();
-    R.call_far(P::Rid::scene_set_update, R.word_at(p.seg, uint16_t(p.off + AUTO)));
+    R.call_far(P::Rid::scene_set_update, kept_word(AUTO));
     R.block(4);  // POP CX; the pointer's two PUSHes; CALL
     R.call_far(P::Rid::mem_free, pushed_local_far(R, KEPT));
     R.block(4);  // ADD SP,4; MOV AX, CMP, JE
