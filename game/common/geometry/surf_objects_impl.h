@@ -3,7 +3,8 @@
 //
 // Object numbers are not checked against the arrays' room of 24 where the
 // game does not check them: such writes land in the words after the arrays,
-// inside the data segment, as in the game.
+// inside the data segment, as in the game. The clear loop and the static
+// mark store nothing past the 24 words.
 #pragma once
 
 #include <utility>
@@ -145,7 +146,8 @@ void surf_collect_dirty_rects() {
     done(R);
 }
 
-// n non-zero: tracking on for n objects, all their flags and marks cleared,
+// n non-zero: tracking on for n objects, the flags and marks of the first
+// 24 of them cleared,
 // a full redraw asked for, set a current. 0: tracking off, nothing else.
 // The clear loop compares its index with the count word at every step.
 template <class P>
@@ -396,16 +398,16 @@ void surf_dirty_add_bitmap_at() {
     grow_by_bitmap(R, true, Ip{uint16_t(R.entry + 0x28)});
 }
 
-// Marks object n static; the game's code does not check n. Its 16 bytes
-// are seven instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the
-// store of 1 at [BX+object_static]; POP BP; RETF. BX = 2n is left. A
-// number outside 0 to 23 stores nothing: the array has 24 words and no
-// word past it is the mark's.
+// Marks object n static. Its 16 bytes are seven instructions: PUSH BP;
+// MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the store of 1 at
+// [BX+object_static]; POP BP; RETF. BX = 2n is left. The game's code does
+// not check n: a number outside 0 to 23, past the array's 24 words, stores
+// nothing.
 template <class P>
 void surf_mark_object_static() {
+    using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_mark_object_static};
     R.enter(0);
-    using surf_objects_detail::OBJECT_ROOM;
     R.block(7);
     const uint16_t n = R.arg(0);
     cpu_regs.BX = uint16_t(2 * n);
