@@ -146,8 +146,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         // the score pushed, CALL: 8, and the ADD SP before the second);
         // each choice after them loads the player's score and compares the
         // opponent's with it, as p > o is written: MOV BX,[BP-n]; SHL BX,1;
-        // MOV AX,[BX+p]; CMP AX,[BX+o] and its jump, where a register CMP
-        // would be one instruction.
+        // MOV AX,[BX+p]; CMP AX,[BX+o] and its jump.
         const auto score = [&](uint16_t scores) {
             const uint16_t j = R.local(COUNT);
             return int16_t(R.ds_word(uint16_t(scores + 2 * j)));

@@ -17,9 +17,8 @@ void scene_set_object_model() {
     const uint16_t which = R.arg(0);
     const uint16_t rec = which != 0 ? P::ds::opponent_head_object : P::ds::player_head_object;
     R.block(which != 0 ? 2 : 1);  // the record's MOV, and JMP past the other's
-    // The number is kept in its argument slot, which no callee keeps for it
-    // in a register: CMP WORD [BP+8],16; JLE; MOV WORD [BP+8],16 when
-    // above; MOV BX,[BP+8]. The colour's call pushes it from there again.
+    // The number is kept in its argument slot, not in a register: CMP WORD
+    // [BP+8],16; JLE; MOV WORD [BP+8],16 when above; MOV BX,[BP+8].
     R.block(3);
     if (int16_t(R.arg(1)) > o::LAST_MODEL) {
         R.block(1);
