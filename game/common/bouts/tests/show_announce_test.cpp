@@ -264,18 +264,24 @@ TYPED_TEST(ShowAnnounce, DecisionReadsTheThreeScorecardsWithTheHigherScorersName
     EXPECT_EQ(c.log.count("fight_boxer_set_presentation_pose(0)"), 1u);
 }
 
+// The bout's result and winner, and each of the three cards' two scores.
+template <class P>
+void scores(GameMachine<P>& m, uint16_t result, uint16_t winner, uint16_t player, uint16_t opponent) {
+    m.set_ds_word(P::ds::bout_result, result);
+    m.set_ds_word(P::ds::bout_winner, winner);
+    for (uint16_t j = 0; j < 3; j++) {
+        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), player);
+        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), opponent);
+    }
+}
+
 // Each scorecard's line: the judge's part is copied first, then the two
 // scores are written and paired, and the pair and the name go after it.
 TYPED_TEST(ShowAnnounce, ScorecardLineTakesTheJudgeBeforeTheScores) {
     using P = TypeParam;
     GameMachine<P> m;
     Ceremony<P> c(m);
-    m.set_ds_word(P::ds::bout_result, 2);
-    m.set_ds_word(P::ds::bout_winner, 0);
-    for (uint16_t j = 0; j < 3; j++) {
-        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), 10);
-        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), 9);
-    }
+    scores(m, 2, 0, 10, 9);
     // The run-time library's string calls done here, each logged with its
     // text; the cycle count as each line's last strcat (the name) returns.
     std::vector<std::string> calls;
@@ -327,12 +333,7 @@ TYPED_TEST(ShowAnnounce, DrawNamesNobodyAndPosesBothBoxers) {
     using P = TypeParam;
     GameMachine<P> m;
     Ceremony<P> c(m);
-    m.set_ds_word(P::ds::bout_result, 5);
-    m.set_ds_word(P::ds::bout_winner, 1);
-    for (uint16_t j = 0; j < 3; j++) {
-        m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), 8);
-        m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), 8);
-    }
+    scores(m, 5, 1, 8, 8);
     std::vector<std::string> shown = run(m, c);
     EXPECT_EQ(shown.back(), "Draw@175");
     EXPECT_EQ(m.ds_word(P::ds::bout_winner), 0xFFFF);
@@ -428,6 +429,34 @@ TYPED_TEST(ShowAnnounce, TheScorecardIndexIsReadAtEachScalingAndItsIncrement) {
 // separator and its second number, the test of a differing card and the
 // winner's profile) reads the index, the player's score, then the
 // opponent's again. i: the index, p and o: the scores.
+TYPED_TEST(ShowAnnounce, EachScoreTestReadsBothCardsAgainThroughTheIndex) {
+    using P = TypeParam;
+    const uint16_t index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
+    const struct {
+        uint16_t player, opponent;
+        const char* card;
+    } cases[] = {{10, 9, "iiipioipoipoipoipoipoi"}, {9, 10, "iiipioipoipoipoipoipoi"}, {10, 10, "iiipioipoipoipoipoi"}};
+    for (const auto& k : cases) {
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        scores(m, 2, 0, k.player, k.opponent);
+        const uint32_t base = cpu_linear(P::dgroup, 0);
+        ReadLog log;
+        run(m, c);
+        const std::string seen =
+            read_letters(log.all(), base,
+                         {{index, 'i'},
+                          {P::ds::bout_player_scores, 'p'}, {P::ds::bout_player_scores + 2, 'p'},
+                          {P::ds::bout_player_scores + 4, 'p'}, {P::ds::bout_opponent_scores, 'o'},
+                          {P::ds::bout_opponent_scores + 2, 'o'}, {P::ds::bout_opponent_scores + 4, 'o'}});
+        // The cards' reads end the run's reads of these words; the minutes'
+        // reads of the index word come before them.
+        const std::string card = k.card, cards = card + card + card + "i";
+        ASSERT_GE(seen.size(), cards.size()) << seen;
+        EXPECT_EQ(seen.substr(seen.size() - cards.size()), cards) << k.player << "/" << k.opponent;
+    }
+}
+
 // A card's charges between its string calls, each score read through the
 // index again: each choice is MOV BX,[BP-n]; SHL BX,1; MOV AX,[BX+p]; CMP
 // AX,[BX+o] and its jump. From the judge's ": " to the player's number (its
@@ -448,66 +477,27 @@ TYPED_TEST(ShowAnnounce, EachCardChargesItsScoresReloads) {
     for (const auto& k : cases) {
         GameMachine<P> m;
         Ceremony<P> c(m);
-        m.set_ds_word(P::ds::bout_result, 2);
-        m.set_ds_word(P::ds::bout_winner, 0);
-        for (uint16_t j = 0; j < 3; j++) {
-            m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), k.player);
-            m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), k.opponent);
-        }
+        scores(m, 2, 0, k.player, k.opponent);
         // The cycle count at each string call of the first card, from the
         // judge's ": " on.
         std::vector<uint64_t> at;
         bool card = false;
+        const auto stamp = [&] {
+            if (card) at.push_back(cpu_cycles);
+        };
         Fake& cat = m.fake(P::Rid::rtl_strcat);
         cat.action = [&] {
             std::string t = m.ds_text(cat.calls.back().args[1]);
             if (t == ": " && at.empty()) card = true;
-            if (card) at.push_back(cpu_cycles);
+            stamp();
         };
-        m.fake(P::Rid::rtl_itoa).action = [&] {
-            if (card) at.push_back(cpu_cycles);
-        };
-        m.fake(P::Rid::rtl_strcpy).action = [&] {
-            if (card && at.size() > 1) at.push_back(cpu_cycles);
-        };
+        m.fake(P::Rid::rtl_itoa).action = stamp;
+        m.fake(P::Rid::rtl_strcpy).action = stamp;
         m.fake(P::Rid::show_text_centered_timed).action = [&] { card = false; };
         run(m, c);
         std::vector<uint64_t> gaps;
         for (size_t i = 1; i < at.size(); i++) gaps.push_back(at[i] - at[i - 1]);
         EXPECT_EQ(gaps, k.gaps) << k.player << "/" << k.opponent;
-    }
-}
-
-TYPED_TEST(ShowAnnounce, EachScoreTestReadsBothCardsAgainThroughTheIndex) {
-    using P = TypeParam;
-    const uint16_t index = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2 - 98);  // [BP-98]
-    const struct {
-        uint16_t player, opponent;
-        const char* card;
-    } cases[] = {{10, 9, "iiipioipoipoipoipoipoi"}, {9, 10, "iiipioipoipoipoipoipoi"}, {10, 10, "iiipioipoipoipoipoi"}};
-    for (const auto& k : cases) {
-        GameMachine<P> m;
-        Ceremony<P> c(m);
-        m.set_ds_word(P::ds::bout_result, 2);
-        m.set_ds_word(P::ds::bout_winner, 0);
-        for (uint16_t j = 0; j < 3; j++) {
-            m.set_ds_word(uint16_t(P::ds::bout_player_scores + 2 * j), k.player);
-            m.set_ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j), k.opponent);
-        }
-        const uint32_t base = cpu_linear(P::dgroup, 0);
-        ReadLog log;
-        run(m, c);
-        const std::string seen =
-            read_letters(log.all(), base,
-                         {{index, 'i'},
-                          {P::ds::bout_player_scores, 'p'}, {P::ds::bout_player_scores + 2, 'p'},
-                          {P::ds::bout_player_scores + 4, 'p'}, {P::ds::bout_opponent_scores, 'o'},
-                          {P::ds::bout_opponent_scores + 2, 'o'}, {P::ds::bout_opponent_scores + 4, 'o'}});
-        // The cards' reads end the run's reads of these words; the minutes'
-        // reads of the index word come before them.
-        const std::string card = k.card, cards = card + card + card + "i";
-        ASSERT_GE(seen.size(), cards.size()) << seen;
-        EXPECT_EQ(seen.substr(seen.size() - cards.size()), cards) << k.player << "/" << k.opponent;
     }
 }
 
