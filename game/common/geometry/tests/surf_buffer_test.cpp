@@ -666,28 +666,9 @@ TYPED_TEST(SurfBuffer, ASurfacesBitmapPointerIsReadSegmentFirst) {
     }
 }
 
-// The bitmap area's right edge shifts by a byte load of the count (MOV
+// Without a view surface the bitmap area is cleared through the window of
+// the bitmap's place; its right edge shifts by a byte load of the count (MOV
 // CL,[align_shift]): the low byte read alone, the high byte not looked at.
-TYPED_TEST(SurfBuffer, TheBitmapAreaLoadsTheShiftCountAsAByte) {
-    using P = TypeParam;
-    GameMachine<P> m;
-    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
-    m.fake(P::Rid::gfx_clear_clip_window);
-    m.set_ds_word(P::ds::view_surface_present, 0);
-    m.set_ds_word(P::ds::align_shift, 0x0301);
-    m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
-    m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
-    const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::align_shift);
-    std::vector<ReadSeen> seen;
-    {
-        ReadLog log;
-        ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
-        seen = log.within(shift, shift + 2);
-    }
-    EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}}));
-    EXPECT_EQ(args(clip, 0, 4), (Words{20, 72, 30, 38}));
-}
-
 TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
     using P = TypeParam;
     struct Bitmap {
@@ -695,6 +676,7 @@ TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
         Words window;  // x0, x1, y0, y1
     };
     for (const Bitmap& c : {Bitmap{16, 8, 20, 30, 0, {20, 36, 30, 38}}, Bitmap{16, 8, 20, 30, 1, {20, 72, 30, 38}},
+                            Bitmap{16, 8, 20, 30, 0x0301, {20, 72, 30, 38}},
                             Bitmap{20, 30, 100, 50, 0, {100, 120, 50, 80}},
                             Bitmap{20, 30, 100, 50, 1, {100, 240, 50, 80}}}) {
         GameMachine<P> m;
@@ -704,7 +686,14 @@ TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
         m.set_ds_word(P::ds::align_shift, c.shift);
         m.poke_word(0x5000, 0x10, c.width), m.poke_word(0x5000, 0x12, c.height);
         m.poke_word(0x5000, 0x18, c.x), m.poke_word(0x5000, 0x1A, c.y);
-        ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
+        const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::align_shift);
+        std::vector<ReadSeen> seen;
+        {
+            ReadLog log;
+            ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
+            seen = log.within(shift, shift + 2);
+        }
+        EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}})) << c.width << " " << c.shift;
         EXPECT_EQ(args(clip, 0, 4), c.window) << c.width << " " << c.shift;
         EXPECT_EQ(args(clear, 0, 1), (Words{3}));
     }

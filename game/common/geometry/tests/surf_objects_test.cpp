@@ -25,6 +25,12 @@ using Rect = std::array<int16_t, 4>;
 
 constexpr uint16_t POINTS = 0x2000, LIST = 0x2100;  // the test's own places: points or the update list, the flags
 
+// The five arrays of 24 words the init clears: the four flag arrays and the static marks.
+template <class P>
+std::array<uint16_t, 5> flag_arrays() {
+    return {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a, P::ds::object_flags_1b,
+            P::ds::object_static};
+}
 template <class P>
 Rect get(const GameMachine<P>& m, uint16_t at) {
     Rect r;
@@ -352,32 +358,10 @@ TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
 
 // Both bitmap entries charge their nineteen instructions, the call's
 // pushes, PUSH CS and the arguments' removal among them, and hand the
-// dirty-rect routine the header's corner and far edges.
+// dirty-rect routine the header's corner and far edges. The right edge's
+// shift count is a byte load (MOV CL,[align_shift]): one read of the low
+// byte alone, the high byte not looked at.
 TYPED_TEST(SurfObjects, TheBitmapEntriesChargeTheirCallsAndReturns) {
-    using P = TypeParam;
-    for (bool at : {false, true}) {
-        GameMachine<P> m;
-        m.set_ds_word(P::ds::align_shift, 1);
-        m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
-        m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
-        Fake& add = m.fake(P::Rid::surf_dirty_add_rect);
-        const uint64_t start = cpu_cycles;
-        const CallResult r = at ? m.call(P::Rid::surf_dirty_add_bitmap_at, {3, Far{0x10, 0x5000}, 20, 30})
-                                : m.call(P::Rid::surf_dirty_add_bitmap, {3, Far{0x10, 0x5000}});
-        ASSERT_TRUE(r.returned);
-        EXPECT_EQ(cpu_cycles - start, 19u) << at;
-        ASSERT_EQ(add.count(), 1u);
-        EXPECT_EQ(add.arg(0, 0), 3);
-        EXPECT_EQ(add.arg(0, 3), 72);
-        EXPECT_EQ(add.arg(0, 4), 38);
-        EXPECT_EQ(r.regs.ES, 0x5000);
-        EXPECT_EQ(r.regs.BX, 0x10);
-    }
-}
-
-// The right edge's shift count is a byte load (MOV CL,[align_shift]): one
-// read of the low byte alone, the high byte not looked at.
-TYPED_TEST(SurfObjects, TheBitmapEntriesLoadTheShiftCountAsAByte) {
     using P = TypeParam;
     for (bool at : {false, true}) {
         SCOPED_TRACE(at);
@@ -387,17 +371,19 @@ TYPED_TEST(SurfObjects, TheBitmapEntriesLoadTheShiftCountAsAByte) {
         m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
         Fake& add = m.fake(P::Rid::surf_dirty_add_rect);
         const uint32_t shift = RoutineMachine::lin(P::dgroup, P::ds::align_shift);
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            const CallResult r = at ? m.call(P::Rid::surf_dirty_add_bitmap_at, {3, Far{0x10, 0x5000}, 20, 30})
-                                    : m.call(P::Rid::surf_dirty_add_bitmap, {3, Far{0x10, 0x5000}});
-            ASSERT_TRUE(r.returned);
-            seen = log.within(shift, shift + 2);
-        }
-        EXPECT_EQ(seen, (std::vector<ReadSeen>{{shift, 1}}));
+        ReadLog log;
+        const uint64_t start = cpu_cycles;
+        const CallResult r = at ? m.call(P::Rid::surf_dirty_add_bitmap_at, {3, Far{0x10, 0x5000}, 20, 30})
+                                : m.call(P::Rid::surf_dirty_add_bitmap, {3, Far{0x10, 0x5000}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, 19u) << at;
+        EXPECT_EQ(log.within(shift, shift + 2), (std::vector<ReadSeen>{{shift, 1}}));
         ASSERT_EQ(add.count(), 1u);
+        EXPECT_EQ(add.arg(0, 0), 3);
         EXPECT_EQ(add.arg(0, 3), 72);
+        EXPECT_EQ(add.arg(0, 4), 38);
+        EXPECT_EQ(r.regs.ES, 0x5000);
+        EXPECT_EQ(r.regs.BX, 0x10);
     }
 }
 
@@ -520,8 +506,7 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     GameMachine<P> m;
     m.set_ds_word(P::ds::buffer_parity, 0);
     m.set_ds_word(P::ds::rect_set_toggle, 1);
-    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
-                          P::ds::object_flags_1b, P::ds::object_static})
+    for (uint16_t base : flag_arrays<P>())
         for (uint16_t i = 0; i < 24; i++) m.set_ds_word(uint16_t(base + 2 * i), 7);
     put(m, P::ds::object_rects_0a, {1, 2, 3, 4});
     ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {10}).returned);
@@ -532,8 +517,7 @@ TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     EXPECT_EQ(m.ds_word(P::ds::full_redraw + 2), 1);
     EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
     EXPECT_EQ(m.ds_word(P::ds::cur_object_rects), P::ds::object_rects_0a);
-    for (uint16_t base : {P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
-                          P::ds::object_flags_1b, P::ds::object_static}) {
+    for (uint16_t base : flag_arrays<P>()) {
         EXPECT_EQ(m.ds_word(uint16_t(base + 18)), 0);
         EXPECT_EQ(m.ds_word(uint16_t(base + 20)), 7) << "object 10 is not touched";
     }
@@ -551,8 +535,7 @@ TYPED_TEST(SurfObjects, InitClearsNoWordPastTheTwentyFourObjects) {
     GameMachine<P> m;
     m.fake(P::Rid::surf_set_redraw_flags);
     m.fake(P::Rid::surf_swap_object_rects);
-    const std::array<uint16_t, 5> arrays{P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
-                                         P::ds::object_flags_1b, P::ds::object_static};
+    const auto arrays = flag_arrays<P>();
     for (uint16_t base : arrays)
         for (uint16_t i = 0; i < 25; i++) m.set_ds_word(uint16_t(base + 2 * i), 5);
     ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {25}).returned);
@@ -563,11 +546,12 @@ TYPED_TEST(SurfObjects, InitClearsNoWordPastTheTwentyFourObjects) {
     }
 }
 
-// The static mark stores into the 24 words only; a number outside 0 to 23
-// stores nothing, with the same seven instructions and BX = 2n left.
+// The static mark's seven instructions, the frame among them, leave the
+// doubled number in BX. It stores into the 24 words only; a number outside
+// 0 to 23 stores nothing, with the same seven instructions and BX = 2n.
 TYPED_TEST(SurfObjects, TheStaticMarkStoresOnlyIntoItsTwentyFourWords) {
     using P = TypeParam;
-    for (const uint16_t n : {uint16_t(23), uint16_t(24), uint16_t(0xFFFF), uint16_t(0x8000)}) {
+    for (const uint16_t n : {uint16_t(3), uint16_t(23), uint16_t(24), uint16_t(0xFFFF), uint16_t(0x8000)}) {
         SCOPED_TRACE(n);
         GameMachine<P> m;
         for (int i = -2; i < 26; i++) m.set_ds_word(uint16_t(P::ds::object_static + 2 * i), 7);
@@ -579,19 +563,6 @@ TYPED_TEST(SurfObjects, TheStaticMarkStoresOnlyIntoItsTwentyFourWords) {
         for (int i = -2; i < 26; i++)
             EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 2 * i)), n < 24 && i == int(n) ? 1 : 7) << "word " << i;
     }
-}
-
-// The static mark's seven instructions, the frame among them; the doubled
-// number is left in BX.
-TYPED_TEST(SurfObjects, TheStaticMarkChargesItsFrameAndLeavesTheDoubledNumberInBx) {
-    using P = TypeParam;
-    GameMachine<P> m;
-    const uint64_t start = cpu_cycles;
-    const CallResult r = m.call(P::Rid::surf_mark_object_static, {3});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(cpu_cycles - start, 7u);
-    EXPECT_EQ(r.regs.BX, 6);
-    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 6)), 1);
 }
 
 // The clear loop compares its index with the count word at every step: a
@@ -611,8 +582,7 @@ TYPED_TEST(SurfObjects, InitReadsTheCountWordAtEveryStep) {
         GameMachine<P> m;
         m.fake(P::Rid::surf_set_redraw_flags);
         m.fake(P::Rid::surf_swap_object_rects);
-        const std::array<uint16_t, 5> arrays{P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
-                                             P::ds::object_flags_1b, P::ds::object_static};
+        const auto arrays = flag_arrays<P>();
         for (uint16_t base : arrays)
             for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(base + 2 * i), 7);
         count_at = RoutineMachine::lin(P::dgroup, P::ds::object_count), count_to = c.changed_to;
