@@ -189,13 +189,12 @@ TYPED_TEST(SceneFile, LoadPollsBetweenSlotsNotAfterTheLast) {
 // at BP-2) and loaded again at each use: by LES (offset word first) for the
 // copy and for each of the three words after the slots, by two PUSHes
 // (segment word first) for the release.
-uint16_t caller_bp = 0;
-
 TYPED_TEST(SceneFile, TheLoadKeepsTheBlocksPointerInTheFrameAndLoadsItAtEachUse) {
     using P = TypeParam;
     GameMachine<P> m;
     Cameras<P> cams(m);
-    m.fake(P::Rid::res_load_raw3).action = [] { caller_bp = cpu_regs.BP, cpu_regs.DX = BLOCK.seg, cpu_regs.AX = BLOCK.off; };
+    uint16_t caller_bp = 0;
+    m.fake(P::Rid::res_load_raw3).action = [&] { caller_bp = cpu_regs.BP, cpu_regs.DX = BLOCK.seg, cpu_regs.AX = BLOCK.off; };
     for (typename P::Rid id : {P::Rid::mem_free, P::Rid::scene_set_projection, P::Rid::scene_set_update})
         m.fake(id);
     m.set_ds_word(P::ds::current_camera, 10);
@@ -205,12 +204,10 @@ TYPED_TEST(SceneFile, TheLoadKeepsTheBlocksPointerInTheFrameAndLoadsItAtEachUse)
     EXPECT_EQ(read_letters(reads.all(), frame, {{-4, 'o'}, {-2, 's'}}) + "|" +
                   read_letters(reads.all(), block, {{0, 'f'}, {234, 'M'}, {236, 'L'}, {238, 'A'}}),
               "ososososso|fMLA");
-    std::string order;
-    for (const ReadSeen& r : reads.all()) {
-        if (r.linear == frame - 4) order += 'o';
-        if (r.linear == block || r.linear == block + 234 || r.linear == block + 236 || r.linear == block + 238) order += 'w';
-    }
-    EXPECT_EQ(order, "owowowowo") << "each use loads the pointer first";
+    const int w = int(int64_t(block) - int64_t(frame));
+    EXPECT_EQ(read_letters(reads.all(), frame, {{-4, 'o'}, {w, 'w'}, {w + 234, 'w'}, {w + 236, 'w'}, {w + 238, 'w'}}),
+              "owowowowo")
+        << "each use loads the pointer first";
 }
 
 // A short file: what lies past its end in the new block is read as it is.
