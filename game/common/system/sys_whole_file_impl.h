@@ -36,6 +36,19 @@ Ip save_body_at(const Here<P>& R) {
     return KIT_CS_PLACE(P, R, sys_save_file_body);
 }
 
+// A read's or a write's registers from the words at SS:handle_at, seg_at
+// and off_at: the handle, CX, the segment reached so far, then the offset;
+// the handle after them in the programs that load it last.
+template <class P>
+void transfer_regs(Here<P>& R, uint16_t handle_at, uint16_t count, uint16_t seg_at, uint16_t off_at) {
+    constexpr bool handle_last = requires { P::file_handle_last; };
+    if (!handle_last) cpu_regs.BX = R.word_at(cpu_regs.SS, handle_at);
+    cpu_regs.CX = count;
+    cpu_regs.DS = R.word_at(cpu_regs.SS, seg_at);
+    cpu_regs.DX = R.word_at(cpu_regs.SS, off_at);
+    if (handle_last) cpu_regs.BX = R.word_at(cpu_regs.SS, handle_at);
+}
+
 template <class P>
 void load_frame(Here<P>& R) {
     R.enter(8);
@@ -87,14 +100,7 @@ void load_body(Here<P>& R) {
         for (;;) {
             R.block(6);
             set_hi(cpu_regs.AX, 0x3F);
-            // The segment reached so far, then the offset; the handle before
-            // them, or after them where the program's read loads it last.
-            constexpr bool handle_last = requires { P::file_handle_last; };
-            if (!handle_last) cpu_regs.BX = R.local(L_HANDLE);
-            cpu_regs.CX = CHUNK;
-            cpu_regs.DS = R.local(L_SEG);
-            cpu_regs.DX = R.local(L_OFF);
-            if (handle_last) cpu_regs.BX = R.local(L_HANDLE);
+            transfer_regs(R, R.local_addr(L_HANDLE), CHUNK, R.local_addr(L_SEG), R.local_addr(L_OFF));
             R.intr(0x21);
             R.block(1);  // the JC after the read
             if (cpu_regs.CF) {
@@ -174,15 +180,7 @@ void save_body(Here<P>& R, uint16_t flag) {
             }
             R.block(6);
             set_hi(cpu_regs.AX, 0x40);
-            // The segment reached so far, then the offset; the handle before
-            // them, or after them in the programs that load it last, for the
-            // write as for the read.
-            constexpr bool handle_last = requires { P::file_handle_last; };
-            if (!handle_last) cpu_regs.BX = R.local(S_HANDLE);
-            cpu_regs.CX = chunk;
-            cpu_regs.DS = R.arg(BUF_SEG);
-            cpu_regs.DX = R.arg(BUF_OFF);
-            if (handle_last) cpu_regs.BX = R.local(S_HANDLE);
+            transfer_regs(R, R.local_addr(S_HANDLE), chunk, R.arg_off(BUF_SEG), R.arg_off(BUF_OFF));
             R.intr(0x21);
             R.block(1);  // the JC after the write
             if (cpu_regs.CF) {
