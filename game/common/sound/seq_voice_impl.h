@@ -530,6 +530,24 @@ inline void dec_byte_in_place(const auto& R, uint16_t at) {
     R.set_ds_byte(at, uint8_t(b - 1));
 }
 
+// CMP [x],0 in memory and the jump; a counter not yet 0 its DEC in place
+// and the JMP out. The compare and the DEC each read the counter; true when
+// the JMP out is taken.
+inline bool count_down_word(const auto& R, uint16_t at) {
+    R.block(2);
+    if (R.ds_word(at) == 0) return false;
+    R.block(2);
+    dec_word_in_place(R, at);
+    return true;
+}
+inline bool count_down_byte(const auto& R, uint16_t at) {
+    R.block(2);
+    if (R.ds_byte(at) == 0) return false;
+    R.block(2);
+    dec_byte_in_place(R, at);
+    return true;
+}
+
 template <class P>
 void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
@@ -607,15 +625,7 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_MOD_ON)) == 0) return;
-    // Each counter's CMP with 0 in memory and jump; a counter not yet 0
-    // its DEC in place and the JMP out: each compare and each DEC reads
-    // the counter.
-    R.block(2);
-    if (R.ds_word(uint16_t(V + V_MOD_DELAY)) != 0) {
-        R.block(2);
-        dec_word_in_place(R, uint16_t(V + V_MOD_DELAY));
-        return;
-    }
+    if (count_down_word(R, uint16_t(V + V_MOD_DELAY))) return;
     // The time's test; the CMP with 7FFFh and the jump, the DEC.
     R.block(3);
     if (R.ds_word(uint16_t(V + V_MOD_TIME)) == 0) return;
@@ -624,12 +634,7 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
         R.block(1);
         dec_word_in_place(R, uint16_t(V + V_MOD_TIME));
     }
-    R.block(2);
-    if (R.ds_byte(uint16_t(V + V_MOD_COUNT)) != 0) {
-        R.block(2);
-        dec_byte_in_place(R, uint16_t(V + V_MOD_COUNT));
-        return;
-    }
+    if (count_down_byte(R, uint16_t(V + V_MOD_COUNT))) return;
     // The period's byte loaded and stored; the direction's CMP with 2 and
     // jump; the step loaded and taken from or added to the value; the
     // value loaded, its sign's OR and JNS (and NEG below 0); the limit's
@@ -666,23 +671,11 @@ void run_step_table(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;
-    // The counters as the modulation's: CMP with 0 in memory and jump,
-    // DEC in place, JMP out.
-    R.block(2);
-    if (R.ds_word(uint16_t(V + V_STEP_DELAY)) != 0) {
-        R.block(2);
-        dec_word_in_place(R, uint16_t(V + V_STEP_DELAY));
-        return;
-    }
+    if (count_down_word(R, uint16_t(V + V_STEP_DELAY))) return;
     R.block(3);
     if (R.ds_word(uint16_t(V + V_STEP_TIME)) == 0) return;
     dec_word_in_place(R, uint16_t(V + V_STEP_TIME));
-    R.block(2);
-    if (R.ds_byte(uint16_t(V + V_STEP_COUNT)) != 0) {
-        R.block(2);
-        dec_byte_in_place(R, uint16_t(V + V_STEP_COUNT));
-        return;
-    }
+    if (count_down_byte(R, uint16_t(V + V_STEP_COUNT))) return;
     R.block(8);
     R.set_ds_byte(uint16_t(V + V_STEP_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_STEP_PERIOD)));
     uint8_t pos = R.ds_byte(uint16_t(V + V_STEP_POS));
