@@ -137,10 +137,10 @@ bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off, WaitPlaces at) {
     R.end_probe(probe);
     return false;
 }
+// The place d bytes into the routine's entry.
 template <class P>
-bool wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
-    const Ip e{R.entry};
-    return wait_until(R, seg, off, WaitPlaces{e, e, e, e, e});
+Ip in(const Here<P>& R, uint16_t d) {
+    return Ip{uint16_t(R.entry + d)};
 }
 
 }  // namespace input_poll_detail
@@ -200,12 +200,12 @@ void input_wait_deadline_or_key() {
     // the JA lands; the test at 17h: PUSH CS and the hook's near CALL
     // (returning 1Bh in), OR AX,AX and the JZ back to 02h, then the word's
     // RETF at 1Fh.
-    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
+    using input_poll_detail::in;
     R.block(1);
     const bool reached = input_poll_detail::wait_until(
         R, cpu_regs.DS, P::ds::timer_deadline,
-        input_poll_detail::WaitPlaces{at(0x02), at(0x06), at(0x14), at(0x17), at(0x1B)});
-    R.block(1, reached ? at(0x14) : at(0x1F));  // RETF
+        input_poll_detail::WaitPlaces{in(R, 0x02), in(R, 0x06), in(R, 0x14), in(R, 0x17), in(R, 0x1B)});
+    R.block(1, reached ? in(R, 0x14) : in(R, 0x1F));  // RETF
     R.ret_far();
 }
 
@@ -219,17 +219,17 @@ void input_wait_ticks() {
     // returning 30h in; MOV SP,BP, POP BP, RETF at 34h, where a word's way
     // runs on into it: the 56 bytes and the pad before the next entry, which
     // only this order of the sibling wait's loop, with [BP-n] operands, fills.
-    const auto at = [&R](uint16_t d) { return Ip{uint16_t(R.entry + d)}; };
+    using input_poll_detail::in;
     R.enter(4);
     R.block(5);
-    R.call_far(at(0x0A), P::Rid::timer_read_ticks);
-    R.block(5, at(0x0A));
+    R.call_far(in(R, 0x0A), P::Rid::timer_read_ticks);
+    R.block(5, in(R, 0x0A));
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     const bool reached = input_poll_detail::wait_until(
         R, cpu_regs.SS, R.local_addr(-4),
-        input_poll_detail::WaitPlaces{at(0x18), at(0x1C), at(0x28), at(0x2C), at(0x30)});
-    if (reached) R.block(1, at(0x2A));
-    R.block(3, at(0x34));
+        input_poll_detail::WaitPlaces{in(R, 0x18), in(R, 0x1C), in(R, 0x28), in(R, 0x2C), in(R, 0x30)});
+    if (reached) R.block(1, in(R, 0x2A));
+    R.block(3, in(R, 0x34));
     R.leave_ret_far();
 }
 
