@@ -15,6 +15,10 @@ constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
 // The clock's channel counter and the interpreter's operand byte, under
 // the saved DS; the decoder's copy of the event address, under SI, DI and DS.
 constexpr int TICK_COUNTER = -4, RUN_OPERAND = -4, DECODE_POSITION = -10;
+// INC BYTE [BP-4] on the clock's channel counter: read, then stored.
+inline void inc_counter(const auto& R) {
+    R.set_local_byte(TICK_COUNTER, uint8_t(R.local_byte(TICK_COUNTER) + 1));
+}
 // The channel step's frame keeps the driver slots' address under its
 // operand's word.
 constexpr int RUN_SLOT = -8;
@@ -108,7 +112,7 @@ void seq_music_tick() {
                     R.block(5);  // the counter read, widened and pushed, PUSH CS and the call
                     R.call_far(P::Rid::seq_run_channel, uint16_t(R.local_byte(TICK_COUNTER)));
                     R.block(2);  // the argument removed, the counter's INC
-                    R.set_local_byte(TICK_COUNTER, uint8_t(R.local_byte(TICK_COUNTER) + 1));
+                    inc_counter(R);
                     if (!channel_due()) break;
                 }
             if (!step_due()) break;
@@ -135,7 +139,7 @@ void seq_effects_tick() {
         R.block(5, head);  // the counter read, widened and pushed, PUSH CS and the call
         R.call_far(P::Rid::seq_run_channel, uint16_t(R.local_byte(TICK_COUNTER)));
         R.block(4);  // the argument removed, the counter's INC (in place), its compare and jump
-        R.set_local_byte(TICK_COUNTER, uint8_t(R.local_byte(TICK_COUNTER) + 1));
+        inc_counter(R);
         if (R.local_byte(TICK_COUNTER) > snd::LAST_EFFECT) break;
         R.poll(head);
     }
