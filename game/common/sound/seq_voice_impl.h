@@ -31,6 +31,13 @@ uint16_t drum_for_key(uint8_t key) {
 
 inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off); }
 
+// The voice's owner byte loaded, then compared with the channel's number
+// byte: true where the voice at V plays for the channel at K.
+inline bool owned_by(const auto& R, uint16_t V, uint16_t K) {
+    const uint8_t owner = R.ds_byte(uint16_t(V + snd::V_OWNER));
+    return owner == R.ds_byte(uint16_t(K + snd::CH_NUMBER));
+}
+
 // A pass over the voices of the channel: the count tested at the entry (its
 // CMP with 0 and the jump past the pass) and the index set to 0; each pass
 // the record's address stepped, the owner's byte loaded, widened, compared
@@ -343,8 +350,7 @@ void seq_alloc_voice() {
         bool usable = (R.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i)) & mask) != 0;
         if (usable && !below_limit) {
             R.block(3);  // the owner's byte loaded, compared with the channel's and jumped on
-            const uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
-            usable = owner == R.ds_byte(uint16_t(K + CH_NUMBER));
+            usable = owned_by(R, V, K);
         }
         if (usable) {
             R.block(2);  // the free test
@@ -923,8 +929,7 @@ void seq_control_change() {
         uint16_t V = voice<P>(i);
         cpu_regs.SI = V, cpu_regs.DI = i;
         R.block(8);
-        const uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
-        bool mine = owner == R.ds_byte(uint16_t(K + CH_NUMBER));
+        bool mine = owned_by(R, V, K);
         if (mine && !midi) {
             // The value pushed; the controller's byte, widened, pushed; the
             // record and the index pushed.
@@ -944,8 +949,7 @@ void seq_control_change() {
                 R.block(2);
                 if (R.ds_byte(uint16_t(V + V_STATE)) == RELEASED) {
                     R.block(3);
-                    const uint8_t owner_now = R.ds_byte(uint16_t(V + V_OWNER));
-                    if (owner_now == R.ds_byte(uint16_t(K + CH_NUMBER))) {
+                    if (owned_by(R, V, K)) {
                         R.block(1);
                         R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
                     }
