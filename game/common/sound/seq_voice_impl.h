@@ -648,10 +648,7 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     R.block(2 + 2 + 2 + 3 + 2);
     R.set_ds_byte(uint16_t(V + V_MOD_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_MOD_PERIOD)));
     const bool down = R.ds_byte(uint16_t(V + V_MOD_DIR)) == 2;
-    // The step loaded, then SUB or ADD [value],AX in place: the step is
-    // stored before the bound turns the direction or clears it. The value
-    // is loaded again for its sign and the limit's compare; the shape only
-    // at the limit.
+    // SUB or ADD [value],AX in place, the value stored before the limit's test.
     const uint16_t step = R.ds_word(uint16_t(V + V_MOD_STEP));
     const uint16_t was = R.ds_word(uint16_t(V + V_MOD_VALUE));
     R.set_ds_word(uint16_t(V + V_MOD_VALUE), uint16_t(down ? was - step : was + step));
