@@ -183,7 +183,7 @@ void dsp_read() {
     cpu_regs.CX = 100;
     status_wait(R, true, R.entry);
     R.block(6);
-    set_lo(cpu_regs.DX, uint8_t(uint8_t(cpu_regs.DX) - (READ_STATUS - READ_DATA)));
+    set_lo(cpu_regs.DX, uint8_t(lo(cpu_regs.DX) - (READ_STATUS - READ_DATA)));
     cpu_regs.AX = R.in8(cpu_regs.DX);
     R.pop_regs(Reg::DX, Reg::CX);
     R.ret_near();

@@ -127,9 +127,7 @@ void speaker_off(const DrvHere<D>& R) {
 // DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the JE at 012Dh
 // follows the flags as found, the flag's register DX as found too. Either
 // point's own run reports there, the runs after it where the bytes put
-// them: the 5-byte +10 test at 011Fh and its JE put the flag's clear at
-// 0126h, two bytes before the +5 test at 0128h; its JE at 012Dh, the INC at
-// 012Fh and the key's load at 0130h.
+// them.
 enum class SampleFrom { start, at_120, at_12c };
 
 template <class D>
@@ -145,8 +143,9 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
     } else {
         // ES: CMP BYTE [BX+0Ah],0 at 011Fh; JE to the exit the path's end
         // shares (POP SI; POP DI; POP BP; RETF).
-        R.block(2, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : uint16_t(0x011F)});
-        uint16_t seg = from == SampleFrom::at_120 ? cpu_regs.DS : cpu_regs.ES;
+        const bool at_120 = from == SampleFrom::at_120;
+        R.block(2, Ip{at_120 ? uint16_t(0x0120) : uint16_t(0x011F)});
+        uint16_t seg = at_120 ? cpu_regs.DS : cpu_regs.ES;
         uint8_t on = R.byte_at(seg, uint16_t(cpu_regs.BX + instrument::sample_on));
         kit_sub8(on, 0);
         if (on == 0) {
