@@ -118,8 +118,9 @@ template <class P>
 void ui_read_joystick_axis() {
     Here<P> R{P::Rid::ui_read_joystick_axis};
     // Its 36 bytes hold the word kept at [BP-2]: PUSH BP, MOV BP,SP,
-    // SUB SP,2 and the CALL; then the store, both loads, the AND, MOV CL,8,
-    // SAR, OR, the store to the data, MOV SP,BP, POP BP and RETF.
+    // SUB SP,2 and the CALL; then the store, the low half's load and AND,
+    // MOV CL,8, the high half's load, SAR, OR, the store to the data,
+    // MOV SP,BP, POP BP and RETF.
     // The CALL returns 0Bh bytes in.
     const Ip polled{uint16_t(R.entry + 0x0B)};
     R.enter(2);
@@ -127,8 +128,8 @@ void ui_read_joystick_axis() {
     R.call_far(polled, P::Rid::input_joystick_poll);
     R.set_local(-2, cpu_regs.AX);
     R.block(11, polled);
-    // Both halves loaded from the kept word: MOV AX,[BP-2]; AND; MOV DX,[BP-2];
-    // SAR DX,CL; OR AX,DX.
+    // Both halves loaded from the kept word: MOV AX,[BP-2]; AND AX,00FFh;
+    // MOV CL,8; MOV DX,[BP-2]; SAR DX,CL; OR AX,DX.
     const auto low = uint16_t(R.local(-2) & 0x00FF);
     set_lo(cpu_regs.CX, 8);
     cpu_regs.DX = uint16_t(int16_t(R.local(-2)) >> 8);
