@@ -283,6 +283,19 @@ TYPED_TEST(SeqVoiceReadings, TheEnvelopeReadsItsLevelAndPhaseAtEachStep) {
     }
 }
 
+// One voice in use, owned by channel 3, its instrument at data:instr with
+// all 68 bytes cleared.
+template <class P>
+void one_voice(GameMachine<P>& m, uint16_t data, uint16_t instr) {
+    const uint16_t V = snd::voice<P>(0);
+    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+    m.set_ds_word(uint16_t(V + snd::V_INSTR), instr);
+    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
+}
+
 // A modulation step reads as it goes: the count (c), the period's byte
 // (r) for its reload, the direction (d) for its compare with 2, the step
 // (t) taken from or added to the value in place (v), the value loaded again
@@ -308,20 +321,15 @@ TYPED_TEST(SeqVoiceReadings, TheModulationStepReadsEachWordWhereItsStepUsesIt) {
         GameMachine<P> m;
         DriverLog drv;
         drv.install_for<P>(m);
-        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        one_voice(m, DATA, INSTR);
         m.poke(DATA, uint16_t(INSTR + snd::I_MOD_ON), {1});
         m.poke(DATA, uint16_t(INSTR + snd::I_MOD_SHAPE), {1});
         m.poke_word(DATA, uint16_t(INSTR + snd::I_MOD_LIMIT), c.limit);
-        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
         m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
         m.set_ds_dword(uint16_t(V + snd::V_MOD_DELAY), 0x00050000);  // no delay, 5 ticks left
         m.set_ds_word(uint16_t(V + snd::V_MOD_VALUE), 0);
         m.set_ds_word(uint16_t(V + snd::V_MOD_STEP), 12);
         m.poke(P::dgroup, uint16_t(V + snd::V_MOD_DIR), {c.dir, 0});
-        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
-        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
@@ -365,18 +373,13 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassComparesAndStepsItsCountersInMemory) {
         GameMachine<P> m;
         DriverLog drv;
         drv.install_for<P>(m);
-        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        one_voice(m, DATA, INSTR);
         m.poke(DATA, uint16_t(INSTR + snd::I_MOD_ON), {1});
         m.poke(DATA, uint16_t(INSTR + snd::I_STEP_ON), {1});
-        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
         m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
         for (uint16_t at : {snd::V_MOD_DELAY, snd::V_STEP_DELAY}) m.set_ds_word(uint16_t(V + at), c.delay);
         for (uint16_t at : {snd::V_MOD_TIME, snd::V_STEP_TIME}) m.set_ds_word(uint16_t(V + at), c.time);
         m.poke(P::dgroup, uint16_t(V + snd::V_MOD_COUNT), {3, 3});  // and the step table's count beside it
-        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
-        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
         std::vector<ReadSeen> seen;
         {
             ReadLog log;
@@ -401,19 +404,14 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassComparesAndStepsItsCountersInMemory) {
 template <class P>
 void one_table_step(GameMachine<P>& m, uint16_t data, uint16_t instr) {
     const uint16_t V = snd::voice<P>(0);
-    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
+    one_voice(m, data, instr);
     m.poke(data, uint16_t(instr + snd::I_STEP_ON), {1});
     m.poke(data, uint16_t(instr + snd::I_STEP_PERIOD), {3});
     for (uint8_t k = 0; k < 8; k++) m.poke(data, uint16_t(instr + snd::I_STEP_TABLE + k), {uint8_t(0x70 + k)});
-    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
-    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
     m.set_ds_word(uint16_t(V + snd::V_STEP_DELAY), 0);
     m.set_ds_word(uint16_t(V + snd::V_STEP_TIME), 5);
     m.poke(P::dgroup, uint16_t(V + snd::V_STEP_VALUE), {0x11});
     m.poke(P::dgroup, uint16_t(V + snd::V_STEP_COUNT), {0, 2});  // the count, then the index
-    m.set_ds_word(uint16_t(V + snd::V_INSTR), instr);
-    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
 }
 
 // A step of the table: the count reloaded, the value of the index's byte
