@@ -729,6 +729,36 @@ TYPED_TEST(M3dCells, ThePolarTestChargesItsDifferenceAndBits) {
     }
 }
 
+// rtl_lmul faked to return the product of its two longs and to mark its
+// call in the read log as a read of width 0 (M).
+template <class P>
+Fake& marked_lmul(GameMachine<P>& m) {
+    Fake& mul = m.fake(P::Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [&mul] {
+        read_log_detail::seen.push_back({0, 0});
+        const auto& a = mul.calls.back().args;
+        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
+    };
+    return mul;
+}
+
+// The tilt longs' reads and the products' calls as letters: c C the
+// cosine's low and high words, s S the sine's, M a long product's call.
+template <class P>
+std::string tilt_letters(const std::vector<ReadSeen>& seen) {
+    const uint32_t base = uint32_t(P::dgroup) * 16;
+    std::string got;
+    for (const ReadSeen& s : seen) {
+        if (s.width == 0) got += 'M';
+        else if (s.linear == base + P::ds::cell_tilt_cos_upper) got += 'c';
+        else if (s.linear == base + P::ds::cell_tilt_cos_upper + 2) got += 'C';
+        else if (s.linear == base + P::ds::cell_tilt_sin_upper) got += 's';
+        else if (s.linear == base + P::ds::cell_tilt_sin_upper + 2) got += 'S';
+    }
+    return got;
+}
+
 // The tilt compare loads and compares the low words, then the high words,
 // and leaves at the first that differ; each product then pushes its tilt
 // long from memory, high word first. Letters: c C the cosine's low and high
@@ -746,13 +776,7 @@ TYPED_TEST(M3dCells, TheCellComparesTheTiltWordsLowFirstAndPushesThemAgain) {
     for (const auto& c : cases) {
         GameMachine<P> m;
         Calls<P> calls(m);
-        Fake& mul = m.fake(P::Rid::rtl_lmul);  // over the one Calls put in: marks its call in the log
-        mul.pops = 8;
-        mul.action = [&mul] {
-            read_log_detail::seen.push_back({0, 0});
-            const auto& a = mul.calls.back().args;
-            set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
-        };
+        marked_lmul(m);  // over the one Calls put in
         m.set_ds_dword(P::ds::cell_tilt_cos_upper, c.cos);
         m.set_ds_dword(P::ds::cell_tilt_sin_upper, c.sin);
         put(m, VEC, {3, 5, 4});
@@ -760,14 +784,7 @@ TYPED_TEST(M3dCells, TheCellComparesTheTiltWordsLowFirstAndPushesThemAgain) {
         {
             ReadLog log;
             ASSERT_TRUE(m.call(P::Rid::m3d_bounds32, {VEC}).returned);
-            const uint32_t base = uint32_t(P::dgroup) * 16;
-            for (const ReadSeen& s : log.all()) {
-                if (s.width == 0) got += 'M';
-                else if (s.linear == base + P::ds::cell_tilt_cos_upper) got += 'c';
-                else if (s.linear == base + P::ds::cell_tilt_cos_upper + 2) got += 'C';
-                else if (s.linear == base + P::ds::cell_tilt_sin_upper) got += 's';
-                else if (s.linear == base + P::ds::cell_tilt_sin_upper + 2) got += 'S';
-            }
+            got = tilt_letters<P>(log.all());
         }
         EXPECT_EQ(got, c.reads) << std::hex << c.cos << " " << c.sin;
     }
@@ -780,13 +797,7 @@ TYPED_TEST(M3dCells, ThePolarTestPushesEachTiltLongAtItsProduct) {
     using P = TypeParam;
     GameMachine<P> m;
     Calls<P> calls(m);
-    Fake& mul = m.fake(P::Rid::rtl_lmul);  // over the one Calls put in: marks its call in the log
-    mul.pops = 8;
-    mul.action = [&mul] {
-        read_log_detail::seen.push_back({0, 0});
-        const auto& a = mul.calls.back().args;
-        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
-    };
+    marked_lmul(m);  // over the one Calls put in
     m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);
     m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
     put(m, VEC, {3, -5, 4});
@@ -796,14 +807,7 @@ TYPED_TEST(M3dCells, ThePolarTestPushesEachTiltLongAtItsProduct) {
         const CallResult r = m.call(P::Rid::m3d_abs_compare32, {VEC});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 5);  // 50 x 100 against 5 x 300: less steep, below
-        const uint32_t base = uint32_t(P::dgroup) * 16;
-        for (const ReadSeen& s : log.all()) {
-            if (s.width == 0) got += 'M';
-            else if (s.linear == base + P::ds::cell_tilt_cos_upper) got += 'c';
-            else if (s.linear == base + P::ds::cell_tilt_cos_upper + 2) got += 'C';
-            else if (s.linear == base + P::ds::cell_tilt_sin_upper) got += 's';
-            else if (s.linear == base + P::ds::cell_tilt_sin_upper + 2) got += 'S';
-        }
+        got = tilt_letters<P>(log.all());
     }
     EXPECT_EQ(got, "SsMCcM");
 }
@@ -815,13 +819,7 @@ TYPED_TEST(M3dCells, ThePolarTestPushesEachTiltLongAtItsProduct) {
 TYPED_TEST(M3dCells, TheBandTestPushesEachCornerLongBeforeTheNormalsComponent) {
     using P = TypeParam;
     GameMachine<P> m;
-    Fake& mul = m.fake(P::Rid::rtl_lmul);
-    mul.pops = 8;
-    mul.action = [&mul] {
-        read_log_detail::seen.push_back({0, 0});
-        const auto& a = mul.calls.back().args;
-        set_dx_ax((uint32_t(a[0]) | uint32_t(a[1]) << 16) * (uint32_t(a[2]) | uint32_t(a[3]) << 16));
-    };
+    Fake& mul = marked_lmul(m);
     put(m, VEC, {1, 2, 3});
     const uint16_t k = P::ds::cell_direction_table;  // entry 0, row 0: the first corner
     m.set_ds_dword(k, 10);

@@ -209,6 +209,27 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassWritesEachStepAsItGoes) {
     }
 }
 
+// One voice in use, owned by channel 3, its instrument at data:instr with
+// all 68 bytes cleared.
+template <class P>
+void one_voice(GameMachine<P>& m, uint16_t data, uint16_t instr) {
+    const uint16_t V = snd::voice<P>(0);
+    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+    m.set_ds_word(uint16_t(V + snd::V_INSTR), instr);
+    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
+}
+
+// One voice pass under a read log: the reads it makes, in order.
+template <class P>
+std::vector<ReadSeen> pass_reads(GameMachine<P>& m) {
+    ReadLog log;
+    EXPECT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+    return log.all();
+}
+
 // The envelope keeps the level and the phase in the record: each phase's
 // test compares the phase byte (p); each step takes the instrument's word,
 // adds it to or takes it from the level in place (l) and loads the level
@@ -252,23 +273,13 @@ TYPED_TEST(SeqVoiceReadings, TheEnvelopeReadsItsLevelAndPhaseAtEachStep) {
         drv.install_for<P>(m);
         envelope_reads::owner_at = RoutineMachine::lin(P::dgroup, uint16_t(V + snd::V_OWNER));
         cpu_outside_call_hook = envelope_reads::on_call;
-        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        one_voice(m, DATA, INSTR);
         for (const auto& [field, word] : c.instrument) m.poke_word(DATA, uint16_t(INSTR + field), word);
-        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
-        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
         m.set_ds_word(uint16_t(V + snd::V_LEVEL), c.level);
         m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {c.phase});
-        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
-        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
         m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 3), {0x33});
         m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 7), {0x77});
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = pass_reads(m);
         std::string got;
         for (const ReadSeen& r : seen) {
             got += read_letters({r}, RoutineMachine::lin(P::dgroup, V),
@@ -281,19 +292,6 @@ TYPED_TEST(SeqVoiceReadings, TheEnvelopeReadsItsLevelAndPhaseAtEachStep) {
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 7)), ended ? 0 : 0x77);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 3)), 0x33);
     }
-}
-
-// One voice in use, owned by channel 3, its instrument at data:instr with
-// all 68 bytes cleared.
-template <class P>
-void one_voice(GameMachine<P>& m, uint16_t data, uint16_t instr) {
-    const uint16_t V = snd::voice<P>(0);
-    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
-    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
-    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
-    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
-    m.set_ds_word(uint16_t(V + snd::V_INSTR), instr);
-    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
 }
 
 // A modulation step reads as it goes: the count (c), the period's byte
@@ -330,12 +328,7 @@ TYPED_TEST(SeqVoiceReadings, TheModulationStepReadsEachWordWhereItsStepUsesIt) {
         m.set_ds_word(uint16_t(V + snd::V_MOD_VALUE), 0);
         m.set_ds_word(uint16_t(V + snd::V_MOD_STEP), 12);
         m.poke(P::dgroup, uint16_t(V + snd::V_MOD_DIR), {c.dir, 0});
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = pass_reads(m);
         std::string got;
         for (const ReadSeen& r : seen) {
             got += read_letters({r}, RoutineMachine::lin(P::dgroup, V),
@@ -380,12 +373,7 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassComparesAndStepsItsCountersInMemory) {
         for (uint16_t at : {snd::V_MOD_DELAY, snd::V_STEP_DELAY}) m.set_ds_word(uint16_t(V + at), c.delay);
         for (uint16_t at : {snd::V_MOD_TIME, snd::V_STEP_TIME}) m.set_ds_word(uint16_t(V + at), c.time);
         m.poke(P::dgroup, uint16_t(V + snd::V_MOD_COUNT), {3, 3});  // and the step table's count beside it
-        std::vector<ReadSeen> seen;
-        {
-            ReadLog log;
-            ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
-            seen = log.all();
-        }
+        const std::vector<ReadSeen> seen = pass_reads(m);
         EXPECT_EQ(read_letters(seen, RoutineMachine::lin(P::dgroup, V),
                                {{snd::V_MOD_DELAY, 'D'}, {snd::V_MOD_TIME, 'T'}, {snd::V_MOD_COUNT, 'C'},
                                 {snd::V_STEP_DELAY, 'e'}, {snd::V_STEP_TIME, 'i'}, {snd::V_STEP_COUNT, 'n'}}),
